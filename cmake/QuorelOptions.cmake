@@ -1,0 +1,37 @@
+# Interface targets carrying the project's compile policy; every target links them
+# instead of relying on global flags.
+add_library(quorel_warnings INTERFACE)
+target_compile_options(quorel_warnings INTERFACE -Wall -Wextra -Wpedantic -Werror)
+
+add_library(quorel_sanitizers INTERFACE)
+if(QUOREL_SANITIZE)
+  target_compile_options(quorel_sanitizers INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                     -fno-sanitize-recover=undefined)
+  target_link_options(quorel_sanitizers INTERFACE -fsanitize=address,undefined)
+endif()
+if(QUOREL_TSAN)
+  target_compile_options(quorel_sanitizers INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(quorel_sanitizers INTERFACE -fsanitize=thread)
+endif()
+
+add_library(quorel_policy INTERFACE)
+target_link_libraries(quorel_policy INTERFACE quorel_warnings quorel_sanitizers)
+
+# quorel_add_library(name SOURCES ... DEPS ...): a layer library with the project policy.
+function(quorel_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE quorel_policy ${ARG_PRIVATE_DEPS})
+  target_link_libraries(${name} INTERFACE quorel_sanitizers)
+endfunction()
+
+# quorel_add_test(name SOURCES ... DEPS ... [LABELS ...]): a GoogleTest executable, one ctest entry per case.
+function(quorel_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main quorel_policy)
+  target_compile_definitions(${name} PRIVATE QUOREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             QUOREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
+endfunction()

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package Quorel needs to build, test and run its demo.
+# Idempotent: packages already present are left as they are.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
+  # window
+  qt6-base-dev qt6-base-dev-tools libqt6test6 xvfb xauth fonts-dejavu-core
+  # HTTPS, certificates, tokens
+  libcurl4-openssl-dev libssl-dev openssl ca-certificates
+  libp11-dev libengine-pkcs11-openssl softhsm2 opensc p11-kit gnutls-bin
+  # XML schemas and signatures
+  libxml2-dev libxmlsec1-dev libxmlsec1-openssl xmlsec1 libxml2-utils
+  # command line, JSON, local HTTPS server of the simulator
+  libcli11-dev nlohmann-json3-dev libcpp-httplib-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev tinyproxy-bin python3
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all ${#packages[@]} packages present"
+  exit 0
+fi
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+echo "install-deps: installing ${missing[*]}"
+$SUDO apt-get update -q
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

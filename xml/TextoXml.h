@@ -1,0 +1,18 @@
+#pragma once
+// Text operations applied to XML by the writer, the reader and the transport.
+
+#include <string>
+#include <string_view>
+
+namespace quorel {
+
+std::string ConteudoDoElemento(std::string_view s, std::string_view tag, bool comTags = false);
+std::string TratarEntidades(std::string_view b, bool decodificar, bool utf8 = true);
+// Raises EConversao on a malformed "&#x" reference.
+std::string DecodificarEntidades(std::string_view b);
+std::string LimparTextoXml(bool espacos, std::string_view b, bool acentos, bool quebras);
+bool XmlDeclaraUTF8(std::string_view s);
+std::string GarantirXmlUTF8(std::string_view s);
+bool XmlTemAssinatura(std::string_view s);
+
+}  // namespace quorel
