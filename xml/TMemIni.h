@@ -2,8 +2,10 @@
 // In-memory INI table: case-insensitive sections and keys, keys kept in file order,
 // key = text before the first "=", ";" comments, CR LF or LF line ends.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace quorel {
@@ -30,17 +32,33 @@ class TMemIni {
   std::string Texto() const;
 
  private:
+  // ASCII case folding: the tables are 7-bit text, and folding bytes keeps any other input harmless.
+  struct HashSemCaixa {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept;
+  };
+  struct IgualSemCaixa {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
+  };
+  using Indice = std::unordered_map<std::string, std::size_t, HashSemCaixa, IgualSemCaixa>;
+
   struct Par {
     std::string chave, valor;
   };
   struct Secao {
     std::string nome;
     std::vector<Par> pares;
+    Indice indice;  // key -> position in pares
   };
   const Secao* Achar(std::string_view secao) const;
+  Secao& AcharOuCriar(std::string_view secao);
+  // Adds the pair unless the key exists; returns the pair holding the key.
+  static Par& Acrescentar(Secao& s, std::string_view chave, std::string_view valor);
 
   std::string FNomeArquivo;
   std::vector<Secao> FSecoes;
+  Indice FIndice;  // section name -> position in FSecoes
 };
 
 }  // namespace quorel
