@@ -1,0 +1,48 @@
+#include "security/SenhaEmbaralhada.h"
+
+#include <openssl/crypto.h>
+
+#include <cstdio>
+
+#include "xml/Bytes.h"
+#include "xml/DataHora.h"
+
+namespace quorel {
+
+namespace {
+void Apagar(std::string& s) {
+  if (!s.empty()) OPENSSL_cleanse(s.data(), s.size());
+  s.clear();
+}
+}  // namespace
+
+TSenhaEmbaralhada::~TSenhaEmbaralhada() {
+  Limpar();
+}
+
+std::string ChaveDoRelogio() {
+  const TDataHora agora = TDataHora::Agora();
+  char texto[16];
+  std::snprintf(texto, sizeof texto, "%02d%02d%02d%03d", agora.Hora(), agora.Minuto(), agora.Segundo(),
+                agora.Milissegundo());
+  return texto;
+}
+
+bool TSenhaEmbaralhada::Definir(std::string_view clara) {
+  if (!FK.empty() && EmbaralharSenha(clara, FK) == FSenha) return false;
+  FK = ChaveDoRelogio();
+  Apagar(FSenha);
+  FSenha = EmbaralharSenha(clara, FK);
+  return true;
+}
+
+std::string TSenhaEmbaralhada::Clara() const {
+  return EmbaralharSenha(FSenha, FK);
+}
+
+void TSenhaEmbaralhada::Limpar() {
+  Apagar(FSenha);
+  FK.clear();
+}
+
+}  // namespace quorel

@@ -1,0 +1,77 @@
+#pragma once
+// Base of the facade's back ends. Every operation has a default here: the certificate readers
+// answer empty values, the engines raise "not supported". Back ends override what they provide.
+
+#include <string>
+#include <string_view>
+
+#include "security/TiposSSL.h"
+#include "xml/DataHora.h"
+
+namespace quorel {
+
+class TDFeSSL;
+struct TMaterialTLS;
+
+class TDFeSSLClass {
+ public:
+  // The back end keeps a plain reference to its owning facade, through which it reads the settings.
+  explicit TDFeSSLClass(TDFeSSL& ADFeSSL);
+  virtual ~TDFeSSLClass();
+  TDFeSSLClass(const TDFeSSLClass&) = delete;
+  TDFeSSLClass& operator=(const TDFeSSLClass&) = delete;
+
+  // True while the back end counts a certificate as loaded; reading it never loads anything.
+  bool CertificadoLido() const { return FpCertificadoLido; }
+
+  // Certificate readers (a certificate back end loads the certificate on demand).
+  virtual TDataHora CertDataVenc();
+  virtual std::string CertNumeroSerie();
+  virtual std::string CertIssuerName();
+  virtual std::string CertCertificadora();
+  virtual std::string CertSubjectName();
+  virtual std::string CertRazaoSocial();
+  virtual std::string CertCNPJ();
+  virtual int HTTPResultCode();
+  virtual int InternalErrorCode();
+  virtual TSSLTipoCertificado CertTipo();
+
+  // The empty XML-Signature template of one line; IdSignature is written right after the namespace.
+  virtual std::string MontarElementoSignature(std::string_view URI, bool IncluirX509,
+                                              std::string_view IdSignature);
+
+  virtual std::string Assinar(const std::string& ConteudoXML, const std::string& docElement,
+                              const std::string& infElement, const std::string& SignatureNode,
+                              const std::string& SelectionNamespaces, const std::string& IdSignature);
+  // Posts the SOAP envelope to URL and returns the reply body.
+  virtual std::string Enviar(const std::string& ConteudoXML, const std::string& URL,
+                             const std::string& SoapAction, const std::string& MimeType);
+  virtual bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
+  virtual bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
+                                   const std::string& infElement, const std::string& SignatureNode,
+                                   const std::string& SelectionNamespaces);
+  // The raw digest (or signature, when Assinar) of the bytes.
+  virtual std::string CalcHash(std::string_view Dados, TSSLDgst Digest, bool Assinar);
+  virtual void CarregarCertificado();
+  virtual void DescarregarCertificado();
+  // Lets the user pick a certificate; returns its serial number, empty when none was picked.
+  virtual std::string SelecionarCertificado();
+
+  // The loaded certificate, chain and key for a TLS client (loads on demand); nullptr when the back
+  // end has no certificate material.
+  virtual const TMaterialTLS* MaterialTLS();
+
+  // The run-time class name of this back end, as error messages show it.
+  std::string NomeClasse() const;
+
+  // Names cut out of certificate names ("CN=NOME:CNPJ, OU=..., O=..., C=BR").
+  static std::string ExtrairRazaoSocialDoSubject(std::string_view Subject);
+  static std::string ExtrairCertificadoraDoIssuer(std::string_view Issuer);
+  static std::string ExtrairCNPJDoSubject(std::string_view Subject);
+
+ protected:
+  TDFeSSL& FpDFeSSL;
+  bool FpCertificadoLido = false;
+};
+
+}  // namespace quorel
