@@ -1,0 +1,43 @@
+#include "resources/Recursos.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace quorel {
+namespace {
+
+std::string LerArquivo(const std::string& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  EXPECT_TRUE(f) << caminho;
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+TEST(Recursos, ServiceTablesAreEmbeddedByteForByteAndFoundInAnyCase) {
+  struct Caso {
+    const char* nome;
+    const char* arquivo;
+  };
+  const Caso casos[] = {
+      {"ZeltNFeServicos", "ZeltNFeServicos.ini"},
+      {"ZELTCTESERVICOS", "ZeltCTeServicos.ini"},
+      {"zeltmdfeservicos", "ZeltMDFeServicos.ini"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const auto recurso = AcharRecurso(c.nome);
+    ASSERT_TRUE(recurso.has_value());
+    EXPECT_EQ(*recurso, LerArquivo(std::string(QUOREL_SOURCE_DIR) + "/resources/" + c.arquivo));
+  }
+}
+
+TEST(Recursos, UnknownNamesAreNotFound) {
+  for (const char* nome : {"", "ZeltServicos", "ZeltNFeServicos.ini", "ZELTNFESERVICOSX", "ZELTNFESERVICO"}) {
+    EXPECT_FALSE(AcharRecurso(nome).has_value()) << nome;
+  }
+}
+
+}  // namespace
+}  // namespace quorel
