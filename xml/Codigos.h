@@ -2,11 +2,13 @@
 // Code tables of the fiscal XML: UFs, environments, emission forms, models, layout versions and
 // service names, with their text conversions.
 
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace quorel {
 
+// clang-format off
 enum class TdoxTipoAmbiente { taProducao, taHomologacao };
 enum class TdoxTipoEmissao { teNormal, teContingencia, teSCAN, teDPEC, teFSDA, teSVCAN, teSVCRS, teSVCSP, teOffLine };
 enum class TdoxModeloDF { moNFe, moNFCe };
@@ -29,8 +31,42 @@ enum class TLayOutMDFe {
   LayMDFeRecepcao, LayMDFeRetRecepcao, LayMDFeConsulta, LayMDFeStatusServico, LayMDFeEvento,
   LayMDFeConsNaoEnc, LayMDFeDistDFeInt
 };
+// clang-format on
 
 // --- enumeration <-> code text ---
+// One (value, code text) pair of an enumeration's code table.
+template <class E>
+struct TParEnum {
+  E valor;
+  const char* texto;
+};
+
+// ASCII letters compared without regard to case.
+bool IguaisSemCaixa(std::string_view a, std::string_view b);
+
+// The text of the last pair holding v; empty when none does.
+template <class E>
+std::string EnumeradoParaTexto(E v, std::span<const TParEnum<E>> pares) {
+  std::string r;
+  for (const auto& p : pares)
+    if (p.valor == v) r = p.texto;
+  return r;
+}
+
+// The value of the last pair whose text equals s ignoring case (ok = true); otherwise the
+// enumeration's first value (ok = false).
+template <class E>
+E TextoParaEnumerado(bool& ok, std::string_view s, std::span<const TParEnum<E>> pares) {
+  ok = false;
+  E r{};
+  for (const auto& p : pares)
+    if (IguaisSemCaixa(s, p.texto)) {
+      r = p.valor;
+      ok = true;
+    }
+  return r;
+}
+
 std::string AmbienteParaTexto(TdoxTipoAmbiente v);
 TdoxTipoAmbiente TextoParaAmbiente(bool& ok, std::string_view s);
 std::string EmissaoParaTexto(TdoxTipoEmissao v);

@@ -11,8 +11,12 @@ namespace quorel {
 bool TextoVazio(std::string_view s);
 bool TextoPreenchido(std::string_view s);
 std::string Aparar(std::string_view s);  // trims blanks and control characters at both ends
+// ASCII letters only: the callers compare tags, codes and declarations.
 std::string Maiusculas(std::string_view s);
 std::string Minusculas(std::string_view s);
+// Characters (code points; an invalid UTF-8 byte counts as one).
+std::size_t ContarCaracteres(std::string_view s);
+std::string_view PrimeirosCaracteres(std::string_view s, std::size_t n);
 std::string SoDigitos(std::string_view s);
 bool ApenasDigitos(std::string_view s);
 std::string CompletarEsquerda(std::string_view s, int n, char c);

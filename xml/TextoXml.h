@@ -7,6 +7,8 @@
 namespace quorel {
 
 std::string ConteudoDoElemento(std::string_view s, std::string_view tag, bool comTags = false);
+// b is read as UTF-8 (an invalid byte as its Windows-1252 character) in both directions; utf8 is
+// kept for callers that still tell where the bytes came from.
 std::string TratarEntidades(std::string_view b, bool decodificar, bool utf8 = true);
 // Raises EConversao on a malformed "&#x" reference.
 std::string DecodificarEntidades(std::string_view b);
