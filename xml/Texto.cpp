@@ -44,7 +44,7 @@ std::size_t ContarCaracteres(std::string_view s) {
   return n;
 }
 
-std::string_view PrimeirosCaracteres(std::string_view s, std::size_t n) {
+std::string_view CaracteresIniciais(std::string_view s, std::size_t n) {
   std::size_t i = 0;
   for (; n > 0 && i < s.size(); --n) i += std::max<std::size_t>(1, SequenciaUTF8(s, i));
   return s.substr(0, i);
@@ -92,7 +92,7 @@ std::string CompletarEsquerda(std::string_view s, int n, char c) {
   const auto alvo = static_cast<std::size_t>(n);
   const std::size_t tamanho = ContarCaracteres(s);
   if (tamanho < alvo) return std::string(alvo - tamanho, c) + std::string(s);
-  return std::string(PrimeirosCaracteres(s, alvo));
+  return std::string(CaracteresIniciais(s, alvo));
 }
 
 std::string ZerosAEsquerda(std::int64_t i, int n) {

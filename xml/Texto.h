@@ -16,7 +16,7 @@ std::string Maiusculas(std::string_view s);
 std::string Minusculas(std::string_view s);
 // Characters (code points; an invalid UTF-8 byte counts as one).
 std::size_t ContarCaracteres(std::string_view s);
-std::string_view PrimeirosCaracteres(std::string_view s, std::size_t n);
+std::string_view CaracteresIniciais(std::string_view s, std::size_t n);
 std::string SoDigitos(std::string_view s);
 bool ApenasDigitos(std::string_view s);
 std::string CompletarEsquerda(std::string_view s, int n, char c);

@@ -70,7 +70,7 @@ char32_t CodigoDaReferencia(std::string_view ref, std::string_view hex) {
     c = c * 16 + static_cast<char32_t>(digito ? h - '0' : (minuscula ? h - 'a' : h - 'A') + 10);
   }
   if (!valido || c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-    throw EConversao("Referência de caractere inválida: '" + std::string(PrimeirosCaracteres(ref, 20)) + "'");
+    throw EConversao("Referência de caractere inválida: '" + std::string(CaracteresIniciais(ref, 20)) + "'");
   return c;
 }
 
@@ -145,7 +145,7 @@ std::string LimparTextoXml(bool espacos, std::string_view b, bool acentos, bool 
 }
 
 bool XmlDeclaraUTF8(std::string_view s) {
-  return Minusculas(PrimeirosCaracteres(s, 50)).find("encoding=\"utf-8\"") != std::string::npos;
+  return Minusculas(CaracteresIniciais(s, 50)).find("encoding=\"utf-8\"") != std::string::npos;
 }
 
 std::string GarantirXmlUTF8(std::string_view s) {
