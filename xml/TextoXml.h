@@ -10,7 +10,8 @@ std::string ConteudoDoElemento(std::string_view s, std::string_view tag, bool co
 // b is read as UTF-8 (an invalid byte as its Windows-1252 character) in both directions; utf8 is
 // kept for callers that still tell where the bytes came from.
 std::string TratarEntidades(std::string_view b, bool decodificar, bool utf8 = true);
-// Raises EConversao on a malformed "&#x" reference.
+// Decodes the five basic entities, then every "&#x…;" reference as one code point (UTF-8);
+// raises EConversao on a malformed reference. The result is trimmed.
 std::string DecodificarEntidades(std::string_view b);
 std::string LimparTextoXml(bool espacos, std::string_view b, bool acentos, bool quebras);
 bool XmlDeclaraUTF8(std::string_view s);

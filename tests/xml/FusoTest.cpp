@@ -186,6 +186,7 @@ TEST(TimeZoneConf, ManualTextValidation) {
 
 TEST_F(FusoGlobal, ProcessWideInstanceIsCopiedWhole) {
   // Writers and readers race; every read must see a mode and text that belong together.
+  const TRelogioFixo relogio(T::De(2026, 1, 15, 10));
   std::vector<std::thread> threads;
   for (int k = 0; k < 2; ++k)
     threads.emplace_back([] {
