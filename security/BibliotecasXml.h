@@ -1,0 +1,94 @@
+#pragma once
+// libxml2 and xmlsec inside the security layer: the process-wide start of both libraries, owners of
+// their handles, error collection and the one way untrusted XML text is parsed. Only .cpp files of
+// this folder include it (the xmlsec headers need the pkg-config compile flags).
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlschemas.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+#include <xmlsec/keys.h>
+#include <xmlsec/keysmngr.h>
+#include <xmlsec/xmldsig.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorel {
+
+// Starts libxml2 and xmlsec (OpenSSL crypto) once per process; safe to call from any thread.
+void IniciarBibliotecasXml();
+
+template <typename T, void (*Liberar)(T*)>
+struct TLiberadorXml {
+  void operator()(T* p) const noexcept { Liberar(p); }
+};
+
+struct TLiberadorXmlChar {
+  void operator()(xmlChar* p) const noexcept { xmlFree(p); }
+};
+using UniqueXmlChar = std::unique_ptr<xmlChar, TLiberadorXmlChar>;
+using UniqueXmlDoc = std::unique_ptr<xmlDoc, TLiberadorXml<xmlDoc, xmlFreeDoc>>;
+using UniqueXmlSchemaParserCtxt =
+    std::unique_ptr<xmlSchemaParserCtxt, TLiberadorXml<xmlSchemaParserCtxt, xmlSchemaFreeParserCtxt>>;
+using UniqueXmlSchema = std::unique_ptr<xmlSchema, TLiberadorXml<xmlSchema, xmlSchemaFree>>;
+using UniqueXmlSchemaValidCtxt =
+    std::unique_ptr<xmlSchemaValidCtxt, TLiberadorXml<xmlSchemaValidCtxt, xmlSchemaFreeValidCtxt>>;
+using UniqueXmlXPathContext =
+    std::unique_ptr<xmlXPathContext, TLiberadorXml<xmlXPathContext, xmlXPathFreeContext>>;
+using UniqueXmlXPathObject =
+    std::unique_ptr<xmlXPathObject, TLiberadorXml<xmlXPathObject, xmlXPathFreeObject>>;
+using UniqueXmlSecKey = std::unique_ptr<xmlSecKey, TLiberadorXml<xmlSecKey, xmlSecKeyDestroy>>;
+using UniqueXmlSecKeysMngr =
+    std::unique_ptr<xmlSecKeysMngr, TLiberadorXml<xmlSecKeysMngr, xmlSecKeysMngrDestroy>>;
+using UniqueXmlSecDSigCtx =
+    std::unique_ptr<xmlSecDSigCtx, TLiberadorXml<xmlSecDSigCtx, xmlSecDSigCtxDestroy>>;
+
+// Messages reported by libxml2, one per entry, "Linha N: ..." when the library knows the line.
+class TErrosXml {
+ public:
+  void Adicionar(const xmlError& erro);
+  void Adicionar(std::string mensagem);
+  bool Vazio() const { return FLinhas.empty(); }
+  // The messages, one per line.
+  std::string Texto() const;
+  // Structured-error callback of libxml2; ctx is a TErrosXml.
+  static void Coletar(void* ctx, xmlErrorPtr erro);
+
+ private:
+  std::vector<std::string> FLinhas;
+};
+
+// While alive, libxml2 errors raised on this thread (the library keeps its error handler per
+// thread) go to `erros` instead of stderr.
+class TCapturaErrosXml {
+ public:
+  explicit TCapturaErrosXml(TErrosXml& erros);
+  ~TCapturaErrosXml();
+  TCapturaErrosXml(const TCapturaErrosXml&) = delete;
+  TCapturaErrosXml& operator=(const TCapturaErrosXml&) = delete;
+
+ private:
+  void* FContextoAnterior;
+  xmlStructuredErrorFunc FFuncaoAnterior;
+};
+
+// Parses XML text as UTF-8 without network access and without expanding entities (the text is
+// untrusted). Returns null when the text is not well-formed; the reasons are in `erros`.
+UniqueXmlDoc LerDocumentoXml(std::string_view conteudo, TErrosXml& erros);
+
+// Serialises the document as UTF-8, with an XML declaration only when `comDeclaracao`.
+std::string GravarDocumentoXml(xmlDoc* doc, bool comDeclaracao);
+
+// True when the text starts with an XML declaration (after a byte-order mark or blanks).
+bool TemDeclaracaoXml(std::string_view conteudo);
+
+// xmlsec reports errors through one process-wide callback; this gives the messages reported on
+// the calling thread since the last ErrosXmlSec() call, and forgets them.
+std::string ErrosXmlSec();
+
+}  // namespace quorel
