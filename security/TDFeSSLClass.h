@@ -39,6 +39,14 @@ class TDFeSSLClass {
   // The empty XML-Signature template of one line; IdSignature is written right after the namespace.
   virtual std::string MontarElementoSignature(std::string_view URI, bool IncluirX509,
                                               std::string_view IdSignature);
+  // The template put right before the last closing tag of docElement, whatever followed that tag
+  // dropped; the reference is the value of the first Id= attribute from the 6th character on.
+  std::string InserirElementoSignature(std::string_view ConteudoXML, bool IncluirX509,
+                                       std::string_view docElement, std::string_view IdSignature);
+  // Tidies what a signing engine returned: a declaration that is not UTF-8 goes, line breaks go, one
+  // certificate element is left (CertificadoDER, the Base64 text, when given) and the blanks of the
+  // signature value and key info go.
+  static std::string NormalizarXMLAssinado(std::string_view ConteudoXML, std::string_view CertificadoDER);
 
   virtual std::string Assinar(const std::string& ConteudoXML, const std::string& docElement,
                               const std::string& infElement, const std::string& SignatureNode,
