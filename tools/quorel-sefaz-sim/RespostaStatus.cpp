@@ -1,0 +1,222 @@
+#include "RespostaStatus.h"
+
+#include <cctype>
+
+namespace quorel::sim {
+namespace {
+
+constexpr std::string_view Portal = "http://www.portalfiscal.inf.br";
+
+struct TElemento {
+  bool Achado = false;
+  std::string_view TagAbertura;  // "<x:nome a='1'>"
+  std::string_view Conteudo;
+};
+
+// First element with the given local name (any prefix); enough for the envelopes clients send.
+TElemento AcharElemento(std::string_view xml, std::string_view nome) {
+  for (std::size_t p = xml.find('<'); p != std::string_view::npos; p = xml.find('<', p + 1)) {
+    std::size_t q = p + 1;
+    if (q < xml.size() && (xml[q] == '/' || xml[q] == '?' || xml[q] == '!')) continue;
+    std::size_t fimNome = q;
+    while (fimNome < xml.size() && xml[fimNome] != ' ' && xml[fimNome] != '>' && xml[fimNome] != '/' &&
+           xml[fimNome] != '\t' && xml[fimNome] != '\r' && xml[fimNome] != '\n')
+      ++fimNome;
+    std::string_view qnome = xml.substr(q, fimNome - q);
+    const std::size_t doisPontos = qnome.find(':');
+    if ((doisPontos == std::string_view::npos ? qnome : qnome.substr(doisPontos + 1)) != nome) continue;
+    const std::size_t fimTag = xml.find('>', fimNome);
+    if (fimTag == std::string_view::npos) return {};
+    TElemento e{true, xml.substr(p, fimTag - p + 1), {}};
+    if (xml[fimTag - 1] == '/') return e;
+    const std::string fechamento = "</" + std::string(qnome) + ">";
+    const std::size_t fim = xml.find(fechamento, fimTag + 1);
+    if (fim == std::string_view::npos) return {};
+    e.Conteudo = xml.substr(fimTag + 1, fim - fimTag - 1);
+    return e;
+  }
+  return {};
+}
+
+std::string Atributo(std::string_view tag, std::string_view nome) {
+  for (std::size_t p = tag.find(nome); p != std::string_view::npos; p = tag.find(nome, p + 1)) {
+    const std::size_t igual = p + nome.size();
+    if (p == 0 || (tag[p - 1] != ' ' && tag[p - 1] != '\t' && tag[p - 1] != '\n') || igual + 1 >= tag.size() ||
+        tag[igual] != '=' || (tag[igual + 1] != '"' && tag[igual + 1] != '\''))
+      continue;
+    const std::size_t fim = tag.find(tag[igual + 1], igual + 2);
+    if (fim == std::string_view::npos) return {};
+    return std::string(tag.substr(igual + 2, fim - igual - 2));
+  }
+  return {};
+}
+
+std::string Texto(std::string_view xml, std::string_view nome) {
+  return std::string(AcharElemento(xml, nome).Conteudo);
+}
+
+std::string Escapar(std::string_view t) {
+  std::string r;
+  r.reserve(t.size());
+  for (char c : t) {
+    if (c == '&') r += "&amp;";
+    else if (c == '<') r += "&lt;";
+    else if (c == '>') r += "&gt;";
+    else r += c;
+  }
+  return r;
+}
+
+TLeiaute LeiauteNFe(const std::string& versao, std::string_view nsCorpo) {
+  const std::string doc = std::string(Portal) + "/nfe";
+  if (versao >= "4.00")
+    return {"nfe" + versao.substr(0, 1) + versao.substr(2), versao, doc, doc + "/wsdl/NFeStatusServico4",
+            doc + "/wsdl/NFeStatusServico4/nfeStatusServicoNF", "", "nfeResultMsg", "retConsStatServ"};
+  const std::string id = "nfe" + versao.substr(0, 1) + versao.substr(2);
+  // Bahia's own 3.10 service kept the first-generation names.
+  if (nsCorpo == doc + "/wsdl/NfeStatusServico")
+    return {id, versao, doc, doc + "/wsdl/NfeStatusServico", doc + "/wsdl/NfeStatusServico/nfeStatusServicoNF",
+            "nfeCabecMsg", "nfeStatusServicoNFResult", "retConsStatServ"};
+  return {id, versao, doc, doc + "/wsdl/NfeStatusServico2", doc + "/wsdl/NfeStatusServico2/nfeStatusServicoNF2",
+          "nfeCabecMsg", "nfeStatusServicoNF2Result", "retConsStatServ"};
+}
+
+TLeiaute LeiauteCTe(const std::string& versao) {
+  const std::string doc = std::string(Portal) + "/cte";
+  const std::string id = "cte" + versao.substr(0, 1) + versao.substr(2);
+  if (versao >= "4.00")
+    return {id, versao, doc, doc + "/wsdl/CTeStatusServicoV4", doc + "/wsdl/CTeStatusServicoV4/cteStatusServicoCT",
+            "", "cteStatusServicoCTResult", "retConsStatServCTe"};
+  return {id, versao, doc, doc + "/wsdl/CteStatusServico", doc + "/wsdl/CteStatusServico/cteStatusServicoCT",
+          "cteCabecMsg", "cteStatusServicoCTResult", "retConsStatServCte"};
+}
+
+TLeiaute LeiauteMDFe(const std::string& versao) {
+  const std::string doc = std::string(Portal) + "/mdfe";
+  return {"mdfe" + versao.substr(0, 1) + versao.substr(2), versao, doc, doc + "/wsdl/MDFeStatusServico",
+          doc + "/wsdl/MDFeStatusServico/mdfeStatusServicoMDF", "mdfeCabecMsg", "mdfeStatusServicoMDFResult",
+          "retConsStatServMDFe"};
+}
+
+bool VersaoValida(const std::string& v) {
+  return v.size() == 4 && v[1] == '.' && std::isdigit(static_cast<unsigned char>(v[0])) &&
+         std::isdigit(static_cast<unsigned char>(v[2])) && std::isdigit(static_cast<unsigned char>(v[3]));
+}
+
+}  // namespace
+
+TPedidoStatus ReconhecerPedido(std::string_view corpo) {
+  TPedidoStatus p;
+  const TElemento envelope = AcharElemento(corpo, "Envelope");
+  if (!envelope.Achado) {
+    p.Motivo = "Envelope SOAP não encontrado";
+    return p;
+  }
+  for (std::string_view ns : {NsSoap12, NsSoap11})
+    if (envelope.TagAbertura.find(ns) != std::string_view::npos) p.NsEnvelope = std::string(ns);
+  if (p.NsEnvelope.empty()) {
+    p.Motivo = "namespace do envelope SOAP desconhecido";
+    return p;
+  }
+  const TElemento body = AcharElemento(corpo, "Body");
+  struct TFamilia {
+    std::string_view Dados, Cabecalho, Raiz1, Raiz2;
+  };
+  static constexpr TFamilia familias[] = {
+      {"nfeDadosMsg", "nfeCabecMsg", "consStatServ", ""},
+      {"cteDadosMsg", "cteCabecMsg", "consStatServCTe", "consStatServCte"},
+      {"mdfeDadosMsg", "mdfeCabecMsg", "consStatServMDFe", ""},
+  };
+  for (const TFamilia& f : familias) {
+    const TElemento dados = AcharElemento(body.Conteudo, f.Dados);
+    if (!dados.Achado) continue;
+    p.NsCorpo = Atributo(dados.TagAbertura, "xmlns");
+    TElemento raiz = AcharElemento(dados.Conteudo, f.Raiz1);
+    if (!raiz.Achado && !f.Raiz2.empty()) raiz = AcharElemento(dados.Conteudo, f.Raiz2);
+    if (!raiz.Achado) {
+      p.Motivo = "documento de consulta de status não encontrado em " + std::string(f.Dados);
+      return p;
+    }
+    std::string versao = Atributo(raiz.TagAbertura, "versao");
+    const TElemento cab = AcharElemento(corpo, f.Cabecalho);
+    p.TpAmb = Texto(raiz.Conteudo, "tpAmb");
+    p.CUF = Texto(raiz.Conteudo, "cUF");
+    if (p.CUF.empty()) p.CUF = Texto(cab.Conteudo, "cUF");
+    p.VersaoDados = Texto(cab.Conteudo, "versaoDados");
+    if (!VersaoValida(versao)) versao = VersaoValida(p.VersaoDados) ? p.VersaoDados : "4.00";
+    if (f.Dados == "nfeDadosMsg") {
+      p.Leiaute = LeiauteNFe(versao, p.NsCorpo);
+      p.VersaoSuportada = versao == "3.10" || versao == "4.00";
+    } else if (f.Dados == "cteDadosMsg") {
+      p.Leiaute = LeiauteCTe(versao);
+      p.VersaoSuportada = versao == "3.00" || versao == "4.00";
+    } else {
+      p.Leiaute = LeiauteMDFe(versao);
+      p.VersaoSuportada = versao == "1.00" || versao == "3.00";
+    }
+    p.Reconhecido = true;
+    return p;
+  }
+  p.Motivo = "elemento de dados de status (nfeDadosMsg, cteDadosMsg, mdfeDadosMsg) não encontrado";
+  return p;
+}
+
+std::string MontarResposta(const TPedidoStatus& pedido, const TAcao& acao, std::string_view dhRecbto) {
+  const TLeiaute& l = pedido.Leiaute;
+  int cStat = acao.CStat;
+  if (pedido.TpAmb.empty()) cStat = 215;
+  else if (!pedido.VersaoSuportada) cStat = 239;
+  const std::string xMotivo = cStat == acao.CStat && acao.XMotivo ? *acao.XMotivo : XMotivoPadrao(cStat);
+  const std::string cUF = pedido.CUF.empty() ? "0" : pedido.CUF;
+
+  std::string r = R"(<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap=")" + pedido.NsEnvelope +
+                  R"(" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" )"
+                  R"(xmlns:xsd="http://www.w3.org/2001/XMLSchema">)";
+  if (!l.Cabecalho.empty()) {
+    r += "<soap:Header><" + l.Cabecalho + " xmlns=\"" + l.NsWsdl + "\"><cUF>" + Escapar(cUF) + "</cUF><versaoDados>" +
+         Escapar(pedido.VersaoDados.empty() ? l.Versao : pedido.VersaoDados) + "</versaoDados></" + l.Cabecalho +
+         "></soap:Header>";
+  }
+  r += "<soap:Body><" + l.Resultado + " xmlns=\"" + l.NsWsdl + "\"><" + l.RaizResposta + " versao=\"" + l.Versao +
+       "\" xmlns=\"" + l.NsDocumento + "\">";
+  r += "<tpAmb>" + Escapar(pedido.TpAmb.empty() ? "2" : pedido.TpAmb) + "</tpAmb>";
+  r += "<verAplic>QUOREL-SIM-1.0</verAplic>";
+  r += "<cStat>" + std::to_string(cStat) + "</cStat>";
+  r += "<xMotivo>" + Escapar(xMotivo) + "</xMotivo>";
+  r += "<cUF>" + Escapar(cUF) + "</cUF>";
+  r += "<dhRecbto>" + std::string(dhRecbto) + "</dhRecbto>";
+  r += "<tMed>" + std::to_string(acao.TMed) + "</tMed>";
+  if (acao.DhRetorno) r += "<dhRetorno>" + Escapar(*acao.DhRetorno) + "</dhRetorno>";
+  if (acao.XObs) r += "<xObs>" + Escapar(*acao.XObs) + "</xObs>";
+  r += "</" + l.RaizResposta + "></" + l.Resultado + "></soap:Body></soap:Envelope>";
+  return r;
+}
+
+std::string MontarFalhaSoap(std::string_view nsEnvelope, std::string_view texto) {
+  const bool soap11 = nsEnvelope == NsSoap11;
+  std::string r = R"(<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap=")" +
+                  std::string(soap11 ? NsSoap11 : NsSoap12) +
+                  R"(" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" )"
+                  R"(xmlns:xsd="http://www.w3.org/2001/XMLSchema"><soap:Body><soap:Fault>)";
+  if (soap11) {
+    r += "<faultcode>soap:Server</faultcode><faultstring>" + Escapar(texto) + "</faultstring><detail />";
+  } else {
+    r += R"(<soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code><soap:Reason>)"
+         R"(<soap:Text xml:lang="en">)" +
+         Escapar(texto) + "</soap:Text></soap:Reason><soap:Detail />";
+  }
+  r += "</soap:Fault></soap:Body></soap:Envelope>";
+  return r;
+}
+
+std::string PaginaHtml(int status, std::string_view titulo) {
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + std::to_string(status) + " - " +
+         Escapar(titulo) + "</title></head><body><h1>" + std::to_string(status) + " - " + Escapar(titulo) +
+         "</h1><p>Simulador SEFAZ do Quorel.</p></body></html>";
+}
+
+std::string TipoConteudoSoap(std::string_view nsEnvelope) {
+  return nsEnvelope == NsSoap11 ? "text/xml; charset=utf-8" : "application/soap+xml; charset=utf-8";
+}
+
+}  // namespace quorel::sim

@@ -1,0 +1,412 @@
+// quorel-sefaz-sim: a local stand-in for the SEFAZ status web services, for tests, demos and benchmarks.
+// HTTPS on 127.0.0.1 with a client certificate demanded from a given CA; answers the status service of
+// every family and layout as the real authorisers do, and injects faults from a small scenario.
+
+#include <httplib.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "Cenario.h"
+#include "Gravador.h"
+#include "RespostaStatus.h"
+
+namespace quorel::sim {
+namespace {
+
+struct TOpcoes {
+  std::string Certificado, Chave, CaCliente, Host = "127.0.0.1", ArquivoPorta, Registro, Cenario, Agora, TlsMax;
+  int Porta = 0;
+  double Limite = 300;
+  bool Estrito = false, Silencioso = false;
+  std::vector<std::string> Regras;
+};
+
+// Wakes waiting handlers when the simulator stops.
+class TParada {
+ public:
+  void Parar() {
+    {
+      std::lock_guard t(FTrava);
+      FParado = true;
+    }
+    FCond.notify_all();
+  }
+  // Waits up to `ms` (forever when negative). False when the simulator stops or the peer hangs up first.
+  bool Esperar(int ms, int fd) {
+    const auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
+    std::unique_lock t(FTrava);
+    while (!FParado) {
+      if (ms >= 0 && std::chrono::steady_clock::now() >= fim) return true;
+      pollfd p{fd, POLLRDHUP, 0};
+      if (fd >= 0 && poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) return false;
+      FCond.wait_for(t, std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+ private:
+  std::mutex FTrava;
+  std::condition_variable FCond;
+  bool FParado = false;
+};
+
+// Drops the connection with a TCP reset; the socket number stays valid (an unconnected socket takes its
+// place) so the HTTP library's own later writes fail quietly instead of touching someone else's socket.
+void Derrubar(int fd) {
+  if (fd < 0) return;
+  linger l{1, 0};
+  setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+  const int vazio = socket(AF_INET, SOCK_STREAM, 0);
+  if (vazio >= 0) {
+    dup2(vazio, fd);
+    close(vazio);
+  } else {
+    shutdown(fd, SHUT_RDWR);
+  }
+}
+
+std::string AgoraSefaz(const std::string& fixo) {
+  if (!fixo.empty()) return fixo;
+  const std::time_t t = std::time(nullptr) - 3 * 3600;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[40];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S-03:00", &tm);
+  return buf;
+}
+
+std::string AcaoRecebida(const httplib::Request& req) {
+  const std::string ct = req.get_header_value("Content-Type");
+  if (const auto p = ct.find("action=\""); p != std::string::npos) {
+    const auto fim = ct.find('"', p + 8);
+    return ct.substr(p + 8, fim == std::string::npos ? std::string::npos : fim - p - 8);
+  }
+  std::string a = req.get_header_value("SOAPAction");
+  if (a.size() >= 2 && a.front() == '"' && a.back() == '"') a = a.substr(1, a.size() - 2);
+  return a;
+}
+
+std::string SujeitoCliente(const SSL* ssl) {
+  if (!ssl) return {};
+  X509* c = SSL_get1_peer_certificate(ssl);
+  if (!c) return {};
+  BIO* b = BIO_new(BIO_s_mem());
+  X509_NAME_print_ex(b, X509_get_subject_name(c), 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
+  char* dados = nullptr;
+  const long n = BIO_get_mem_data(b, &dados);
+  std::string s(dados, static_cast<std::size_t>(n));
+  BIO_free(b);
+  X509_free(c);
+  return s;
+}
+
+std::string TextoStatus(int status) {
+  switch (status) {
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return "Erro";
+  }
+}
+
+int VersaoTls(const std::string& v) {
+  if (v == "1.0") return TLS1_VERSION;
+  if (v == "1.1") return TLS1_1_VERSION;
+  if (v == "1.2") return TLS1_2_VERSION;
+  if (v == "1.3") return TLS1_3_VERSION;
+  throw CLI::ValidationError("--tls-max", "use 1.0, 1.1, 1.2 ou 1.3");
+}
+
+std::string ErrosOpenSSL() {
+  std::string s;
+  for (unsigned long e = ERR_get_error(); e != 0; e = ERR_get_error()) {
+    char buf[256];
+    ERR_error_string_n(e, buf, sizeof buf);
+    s += std::string(s.empty() ? "" : "; ") + buf;
+  }
+  return s;
+}
+
+class TSimulador {
+ public:
+  explicit TSimulador(const TOpcoes& o) : FOpcoes(o), FGravador(o.Registro) {
+    if (!o.Cenario.empty()) {
+      std::ifstream f(o.Cenario, std::ios::binary);
+      if (!f) throw ECenario("não foi possível ler o cenário " + o.Cenario);
+      std::stringstream ss;
+      ss << f.rdbuf();
+      FCenario.AdicionarTexto(ss.str(), o.Cenario);
+    }
+    for (const std::string& r : o.Regras) FCenario.Adicionar(LerRegra(r));
+  }
+
+  int Executar() {
+    std::string erroTls;
+    httplib::SSLServer srv([&](SSL_CTX& ctx) { return ConfigurarTls(ctx, erroTls); });
+    if (!srv.is_valid()) {
+      std::cerr << "quorel-sefaz-sim: TLS: " << erroTls << "\n";
+      return 2;
+    }
+    srv.set_tcp_nodelay(true);
+    srv.set_keep_alive_timeout(1);
+    srv.set_read_timeout(10);
+    srv.set_payload_max_length(16u << 20);
+    srv.Post(".*", [this](const httplib::Request& req, httplib::Response& res) { Atender(req, res); });
+    srv.Get(".*", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 404;
+      res.set_content(PaginaHtml(404, "Not Found"), "text/html; charset=utf-8");
+    });
+
+    const int porta = FOpcoes.Porta == 0 ? srv.bind_to_any_port(FOpcoes.Host)
+                                         : (srv.bind_to_port(FOpcoes.Host, FOpcoes.Porta) ? FOpcoes.Porta : -1);
+    if (porta <= 0) {
+      std::cerr << "quorel-sefaz-sim: não foi possível escutar em " << FOpcoes.Host << ":" << FOpcoes.Porta << "\n";
+      return 2;
+    }
+    if (!FOpcoes.ArquivoPorta.empty()) {
+      const std::string temp = FOpcoes.ArquivoPorta + ".tmp";
+      std::ofstream(temp) << porta << "\n";
+      std::rename(temp.c_str(), FOpcoes.ArquivoPorta.c_str());
+    }
+    std::cout << porta << std::endl;
+
+    std::thread vigia([&] { Vigiar(srv); });
+    const bool ok = srv.listen_after_bind();
+    pthread_kill(vigia.native_handle(), SIGTERM);  // wakes the watcher when listening ended on its own
+    vigia.join();
+    return ok ? 0 : 1;
+  }
+
+ private:
+  bool ConfigurarTls(SSL_CTX& ctx, std::string& erro) {
+    const bool antigo = !FOpcoes.TlsMax.empty() && VersaoTls(FOpcoes.TlsMax) < TLS1_2_VERSION;
+    if (antigo) SSL_CTX_set_security_level(&ctx, 0);  // OpenSSL 3 refuses TLS 1.0/1.1 above level 0
+    SSL_CTX_set_min_proto_version(&ctx, antigo ? TLS1_VERSION : TLS1_2_VERSION);
+    if (!FOpcoes.TlsMax.empty()) SSL_CTX_set_max_proto_version(&ctx, VersaoTls(FOpcoes.TlsMax));
+    if (SSL_CTX_use_certificate_chain_file(&ctx, FOpcoes.Certificado.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(&ctx, FOpcoes.Chave.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_check_private_key(&ctx) != 1) {
+      erro = "certificado ou chave do servidor: " + ErrosOpenSSL();
+      return false;
+    }
+    if (!FOpcoes.CaCliente.empty()) {
+      STACK_OF(X509_NAME)* nomes = SSL_load_client_CA_file(FOpcoes.CaCliente.c_str());
+      if (!nomes || SSL_CTX_load_verify_locations(&ctx, FOpcoes.CaCliente.c_str(), nullptr) != 1) {
+        erro = "CA de clientes " + FOpcoes.CaCliente + ": " + ErrosOpenSSL();
+        return false;
+      }
+      SSL_CTX_set_client_CA_list(&ctx, nomes);
+      SSL_CTX_set_verify(&ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+    }
+    return true;
+  }
+
+  // Stops at the time limit or on SIGTERM/SIGINT (blocked in every thread; see main).
+  void Vigiar(httplib::SSLServer& srv) {
+    sigset_t sinais;
+    sigemptyset(&sinais);
+    sigaddset(&sinais, SIGTERM);
+    sigaddset(&sinais, SIGINT);
+    const auto fim = std::chrono::steady_clock::now() + std::chrono::duration<double>(FOpcoes.Limite);
+    for (;;) {
+      const auto resta = fim - std::chrono::steady_clock::now();
+      if (resta <= std::chrono::nanoseconds(0)) break;
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(resta).count();
+      const timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+      const int s = sigtimedwait(&sinais, nullptr, &ts);
+      if (s == SIGTERM || s == SIGINT) break;
+    }
+    FParada.Parar();
+    srv.stop();
+  }
+
+  void Atender(const httplib::Request& req, httplib::Response& res) {
+    const std::size_t numero = FGravador.ProximoNumero();
+    const int fd = req.ssl ? SSL_get_fd(req.ssl) : -1;
+    std::vector<TCabecalho> cabecalhos;
+    for (const auto& [nome, valor] : req.headers)
+      if (nome != "REMOTE_ADDR" && nome != "REMOTE_PORT" && nome != "LOCAL_ADDR" && nome != "LOCAL_PORT")
+        cabecalhos.push_back({nome, valor});
+    FGravador.Gravar(numero, req.method + " " + req.target + " " + req.version, cabecalhos, req.body,
+                     SujeitoCliente(req.ssl));
+
+    const TPedidoStatus pedido = ReconhecerPedido(req.body);
+    std::string regra;
+    const TAcao acao = FCenario.Escolher(req.path, pedido.Reconhecido ? pedido.Leiaute.Id : "", &regra);
+    const int status = Responder(req, res, pedido, acao, fd);
+    if (!FOpcoes.Silencioso) {
+      std::ostringstream log;
+      log << "quorel-sefaz-sim: " << numero << " " << req.method << " " << req.path << " "
+          << (pedido.Reconhecido ? pedido.Leiaute.Id : "?") << " -> " << status
+          << (regra.empty() ? "" : " [" + regra + "]") << "\n";
+      std::cerr << log.str();
+    }
+  }
+
+  // Fills the reply; returns the status for the log (0 when the connection was dropped).
+  int Responder(const httplib::Request& req, httplib::Response& res, const TPedidoStatus& pedido,
+                const TAcao& acao, int fd) {
+    if (acao.AtrasoMs > 0 && !FParada.Esperar(acao.AtrasoMs, fd)) {
+      Derrubar(fd);
+      return 0;
+    }
+    const std::string nsEnvelope = pedido.NsEnvelope.empty() ? std::string(NsSoap12) : pedido.NsEnvelope;
+    const std::string tipoSoap = TipoConteudoSoap(nsEnvelope);
+    auto definir = [&](int status, std::string corpo, const std::string& tipo) {
+      res.status = status;
+      res.set_content(std::move(corpo), acao.TipoConteudo.value_or(tipo));
+      return status;
+    };
+    auto resposta = [&] { return MontarResposta(pedido, acao, AgoraSefaz(FOpcoes.Agora)); };
+
+    switch (acao.Falha) {
+      case TFalha::Reset:
+        Derrubar(fd);
+        return 0;
+      case TFalha::Tls: {
+        static constexpr char lixo[] = "\x17\x03\x03\x00\x10QUOREL-SIM-TLS!!";
+        [[maybe_unused]] const ssize_t n = ::send(fd, lixo, sizeof lixo - 1, MSG_NOSIGNAL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Derrubar(fd);
+        return 0;
+      }
+      case TFalha::Silencio:
+        FParada.Esperar(-1, fd);
+        Derrubar(fd);
+        return 0;
+      case TFalha::Soap:
+        return definir(acao.StatusHttp.value_or(500),
+                       MontarFalhaSoap(nsEnvelope, "Server was unable to process request. ---> Falha simulada"),
+                       tipoSoap);
+      case TFalha::Html:
+        return definir(acao.StatusHttp.value_or(200), PaginaHtml(acao.StatusHttp.value_or(200), "Página simulada"),
+                       "text/html; charset=utf-8");
+      case TFalha::Texto:
+        return definir(acao.StatusHttp.value_or(200), "Falha simulada", "text/plain; charset=utf-8");
+      case TFalha::Vazio:
+        return definir(acao.StatusHttp.value_or(200), "", tipoSoap);
+      case TFalha::Lixo:
+        return definir(acao.StatusHttp.value_or(200), std::string("\x01\xff\xfe lixo \x80 <<>", 13), tipoSoap);
+      case TFalha::Truncado:
+      case TFalha::Enorme:
+        if (pedido.Reconhecido) return Fluxo(res, acao, resposta(), tipoSoap);
+        break;
+      case TFalha::Nenhuma:
+        break;
+    }
+
+    if (!pedido.Reconhecido)
+      return definir(500, MontarFalhaSoap(nsEnvelope, "Server was unable to process request. ---> " + pedido.Motivo),
+                     tipoSoap);
+    if (FOpcoes.Estrito) {
+      const std::string recebida = AcaoRecebida(req);
+      if (recebida != pedido.Leiaute.Acao)
+        return definir(500, MontarFalhaSoap(nsEnvelope, "The action '" + recebida + "' was not recognized."), tipoSoap);
+      if (pedido.NsCorpo != pedido.Leiaute.NsWsdl)
+        return definir(500,
+                       MontarFalhaSoap(nsEnvelope, "Server did not recognize the namespace '" + pedido.NsCorpo + "'."),
+                       tipoSoap);
+    }
+    if (acao.StatusHttp && *acao.StatusHttp == 500)
+      return definir(500, MontarFalhaSoap(nsEnvelope, "Server was unable to process request."), tipoSoap);
+    if (acao.StatusHttp && *acao.StatusHttp >= 300)
+      return definir(*acao.StatusHttp, PaginaHtml(*acao.StatusHttp, TextoStatus(*acao.StatusHttp)),
+                     "text/html; charset=utf-8");
+    return definir(acao.StatusHttp.value_or(200), resposta(), tipoSoap);
+  }
+
+  // Truncated or huge reply, streamed with its length announced up front.
+  int Fluxo(httplib::Response& res, const TAcao& acao, std::string corpo, const std::string& tipo) {
+    res.status = acao.StatusHttp.value_or(200);
+    std::size_t total = corpo.size();
+    std::size_t enviar = total;
+    if (acao.Falha == TFalha::Enorme) {
+      // A comment after the declaration pads the reply; the document stays well-formed.
+      const std::size_t declaracao = corpo.find("?>") + 2;
+      const std::size_t minimo = corpo.size() + 7;
+      total = enviar = std::max(acao.Tamanho, minimo);
+      corpo.insert(declaracao, "<!--" + std::string(total - minimo, ' ') + "-->");
+    } else {
+      enviar = total / 2;
+    }
+    auto dados = std::make_shared<std::string>(std::move(corpo));
+    res.set_content_provider(total, acao.TipoConteudo.value_or(tipo),
+                             [dados, enviar](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                               if (offset >= enviar) return false;  // closes the connection mid-body
+                               const std::size_t n = std::min({length, enviar - offset, std::size_t{64} << 10});
+                               return sink.write(dados->data() + offset, n);
+                             });
+    return res.status;
+  }
+
+  const TOpcoes& FOpcoes;
+  TGravador FGravador;
+  TCenario FCenario;
+  TParada FParada;
+};
+
+}  // namespace
+}  // namespace quorel::sim
+
+int main(int argc, char** argv) {
+  using namespace quorel::sim;
+  TOpcoes o;
+  CLI::App app{"quorel-sefaz-sim: simulador local dos serviços de status da SEFAZ (HTTPS com certificado de cliente)"};
+  app.add_option("--certificado", o.Certificado, "certificado do servidor em PEM (pode trazer a cadeia)")
+      ->required()
+      ->check(CLI::ExistingFile);
+  app.add_option("--chave", o.Chave, "chave privada do servidor em PEM")->required()->check(CLI::ExistingFile);
+  app.add_option("--ca-cliente", o.CaCliente, "exige certificado de cliente emitido por esta CA (PEM)")
+      ->check(CLI::ExistingFile);
+  app.add_option("--host", o.Host, "endereço de escuta")->capture_default_str();
+  app.add_option("--porta", o.Porta, "porta; 0 escolhe uma livre")->capture_default_str();
+  app.add_option("--arquivo-porta", o.ArquivoPorta, "grava a porta escolhida neste arquivo");
+  app.add_option("--limite", o.Limite, "encerra após estes segundos")->capture_default_str();
+  app.add_option("--registro", o.Registro, "pasta onde cada requisição recebida é gravada");
+  app.add_option("--regra", o.Regras, "regra do cenário (repetível), p.ex. \"servico=cte n=2 cstat=108\"");
+  app.add_option("--cenario", o.Cenario, "arquivo de cenário: uma regra por linha, # comenta")
+      ->check(CLI::ExistingFile);
+  app.add_option("--agora", o.Agora, "dhRecbto fixo das respostas, p.ex. 2026-12-12T10:00:00-03:00");
+  app.add_option("--tls-max", o.TlsMax, "versão máxima de TLS aceita (1.0, 1.1, 1.2, 1.3)");
+  app.add_flag("--estrito", o.Estrito, "recusa (SOAP fault) ação ou namespace que não sejam os oficiais do leiaute");
+  app.add_flag("--silencioso", o.Silencioso, "não registra as requisições no stderr");
+  CLI11_PARSE(app, argc, argv);
+
+  // Signals are taken by the watcher thread only; a peer that vanishes must not kill the process.
+  sigset_t sinais;
+  sigemptyset(&sinais);
+  sigaddset(&sinais, SIGTERM);
+  sigaddset(&sinais, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    TSimulador sim(o);
+    return sim.Executar();
+  } catch (const std::exception& e) {
+    std::cerr << "quorel-sefaz-sim: " << e.what() << "\n";
+    return 2;
+  }
+}
