@@ -60,9 +60,9 @@ std::size_t Tamanho(std::string_view texto) {
 
 TFalha Falha(std::string_view nome) {
   static const std::pair<std::string_view, TFalha> nomes[] = {
-      {"reset", TFalha::Reset},       {"tls", TFalha::Tls},       {"soap", TFalha::Soap},
-      {"html", TFalha::Html},         {"texto", TFalha::Texto},   {"truncado", TFalha::Truncado},
-      {"enorme", TFalha::Enorme},     {"silencio", TFalha::Silencio}, {"vazio", TFalha::Vazio},
+      {"reset", TFalha::Reset},   {"tls", TFalha::Tls},           {"soap", TFalha::Soap},
+      {"html", TFalha::Html},     {"texto", TFalha::Texto},       {"truncado", TFalha::Truncado},
+      {"enorme", TFalha::Enorme}, {"silencio", TFalha::Silencio}, {"vazio", TFalha::Vazio},
       {"lixo", TFalha::Lixo},
   };
   for (const auto& [n, f] : nomes)
@@ -99,20 +99,34 @@ TRegra LerRegra(std::string_view linha) {
   for (const auto& [chave, valor] : Tokens(linha)) {
     const bool acao = chave != "caminho" && chave != "servico" && chave != "n";
     temAcao = temAcao || acao;
-    if (chave == "caminho") r.Seletor.Caminho = valor;
-    else if (chave == "servico") r.Seletor.Servico = valor;
-    else if (chave == "n") LerN(valor, r.Seletor);
-    else if (chave == "cstat") r.Acao.CStat = static_cast<int>(Numero(chave, valor));
-    else if (chave == "xmotivo") r.Acao.XMotivo = valor;
-    else if (chave == "xobs") r.Acao.XObs = valor;
-    else if (chave == "dhretorno") r.Acao.DhRetorno = valor;
-    else if (chave == "tmed") r.Acao.TMed = static_cast<int>(Numero(chave, valor));
-    else if (chave == "atraso") r.Acao.AtrasoMs = static_cast<int>(Numero(chave, valor));
-    else if (chave == "http") r.Acao.StatusHttp = static_cast<int>(Numero(chave, valor));
-    else if (chave == "falha") r.Acao.Falha = Falha(valor);
-    else if (chave == "tamanho") r.Acao.Tamanho = Tamanho(valor);
-    else if (chave == "tipo") r.Acao.TipoConteudo = valor;
-    else throw ECenario("chave desconhecida na regra: '" + chave + "'");
+    if (chave == "caminho")
+      r.Seletor.Caminho = valor;
+    else if (chave == "servico")
+      r.Seletor.Servico = valor;
+    else if (chave == "n")
+      LerN(valor, r.Seletor);
+    else if (chave == "cstat")
+      r.Acao.CStat = static_cast<int>(Numero(chave, valor));
+    else if (chave == "xmotivo")
+      r.Acao.XMotivo = valor;
+    else if (chave == "xobs")
+      r.Acao.XObs = valor;
+    else if (chave == "dhretorno")
+      r.Acao.DhRetorno = valor;
+    else if (chave == "tmed")
+      r.Acao.TMed = static_cast<int>(Numero(chave, valor));
+    else if (chave == "atraso")
+      r.Acao.AtrasoMs = static_cast<int>(Numero(chave, valor));
+    else if (chave == "http")
+      r.Acao.StatusHttp = static_cast<int>(Numero(chave, valor));
+    else if (chave == "falha")
+      r.Acao.Falha = Falha(valor);
+    else if (chave == "tamanho")
+      r.Acao.Tamanho = Tamanho(valor);
+    else if (chave == "tipo")
+      r.Acao.TipoConteudo = valor;
+    else
+      throw ECenario("chave desconhecida na regra: '" + chave + "'");
   }
   if (!temAcao) throw ECenario("regra sem ação: '" + r.Texto + "'");
   if (r.Acao.StatusHttp && (*r.Acao.StatusHttp < 100 || *r.Acao.StatusHttp > 599))
@@ -163,21 +177,36 @@ TAcao TCenario::Escolher(std::string_view caminho, std::string_view servico, std
 
 std::string XMotivoPadrao(int cStat) {
   switch (cStat) {
-    case 107: return "Serviço em Operação";
-    case 108: return "Serviço Paralisado Momentaneamente (curto prazo)";
-    case 109: return "Serviço Paralisado sem Previsão";
-    case 113: return "SVC em processo de desativação";
-    case 114: return "SVC desabilitada pela SEFAZ de Origem";
-    case 214: return "Rejeição: Tamanho da mensagem excedeu o limite estabelecido";
-    case 215: return "Rejeição: Falha no schema XML";
-    case 239: return "Rejeição: Versão do arquivo XML não suportada";
-    case 243: return "Rejeição: XML Mal Formado";
-    case 252: return "Rejeição: Ambiente informado diverge do Ambiente de recebimento";
-    case 280: return "Rejeição: Certificado Transmissor inválido";
-    case 289: return "Rejeição: Código da UF informada diverge da UF solicitada";
-    case 410: return "Rejeição: UF informada no campo cUF não é atendida pelo WebService";
-    case 656: return "Rejeição: Consumo Indevido";
-    default: return "Rejeição: Erro não catalogado";
+    case 107:
+      return "Serviço em Operação";
+    case 108:
+      return "Serviço Paralisado Momentaneamente (curto prazo)";
+    case 109:
+      return "Serviço Paralisado sem Previsão";
+    case 113:
+      return "SVC em processo de desativação";
+    case 114:
+      return "SVC desabilitada pela SEFAZ de Origem";
+    case 214:
+      return "Rejeição: Tamanho da mensagem excedeu o limite estabelecido";
+    case 215:
+      return "Rejeição: Falha no schema XML";
+    case 239:
+      return "Rejeição: Versão do arquivo XML não suportada";
+    case 243:
+      return "Rejeição: XML Mal Formado";
+    case 252:
+      return "Rejeição: Ambiente informado diverge do Ambiente de recebimento";
+    case 280:
+      return "Rejeição: Certificado Transmissor inválido";
+    case 289:
+      return "Rejeição: Código da UF informada diverge da UF solicitada";
+    case 410:
+      return "Rejeição: UF informada no campo cUF não é atendida pelo WebService";
+    case 656:
+      return "Rejeição: Consumo Indevido";
+    default:
+      return "Rejeição: Erro não catalogado";
   }
 }
 

@@ -22,8 +22,9 @@ void TGravador::GravarArquivo(const std::string& nome, std::string_view conteudo
   std::filesystem::rename(temp, destino);
 }
 
-void TGravador::Gravar(std::size_t numero, std::string_view linhaPedido, const std::vector<TCabecalho>& cabecalhos,
-                       std::string_view corpo, std::string_view sujeitoCliente) const {
+void TGravador::Gravar(std::size_t numero, std::string_view linhaPedido,
+                       const std::vector<TCabecalho>& cabecalhos, std::string_view corpo,
+                       std::string_view sujeitoCliente) const {
   if (FPasta.empty()) return;
   char base[16];
   std::snprintf(base, sizeof base, "%04zu", numero);

@@ -41,8 +41,8 @@ TElemento AcharElemento(std::string_view xml, std::string_view nome) {
 std::string Atributo(std::string_view tag, std::string_view nome) {
   for (std::size_t p = tag.find(nome); p != std::string_view::npos; p = tag.find(nome, p + 1)) {
     const std::size_t igual = p + nome.size();
-    if (p == 0 || (tag[p - 1] != ' ' && tag[p - 1] != '\t' && tag[p - 1] != '\n') || igual + 1 >= tag.size() ||
-        tag[igual] != '=' || (tag[igual + 1] != '"' && tag[igual + 1] != '\''))
+    if (p == 0 || (tag[p - 1] != ' ' && tag[p - 1] != '\t' && tag[p - 1] != '\n') ||
+        igual + 1 >= tag.size() || tag[igual] != '=' || (tag[igual + 1] != '"' && tag[igual + 1] != '\''))
       continue;
     const std::size_t fim = tag.find(tag[igual + 1], igual + 2);
     if (fim == std::string_view::npos) return {};
@@ -59,10 +59,14 @@ std::string Escapar(std::string_view t) {
   std::string r;
   r.reserve(t.size());
   for (char c : t) {
-    if (c == '&') r += "&amp;";
-    else if (c == '<') r += "&lt;";
-    else if (c == '>') r += "&gt;";
-    else r += c;
+    if (c == '&')
+      r += "&amp;";
+    else if (c == '<')
+      r += "&lt;";
+    else if (c == '>')
+      r += "&gt;";
+    else
+      r += c;
   }
   return r;
 }
@@ -70,31 +74,66 @@ std::string Escapar(std::string_view t) {
 TLeiaute LeiauteNFe(const std::string& versao, std::string_view nsCorpo) {
   const std::string doc = std::string(Portal) + "/nfe";
   if (versao >= "4.00")
-    return {"nfe" + versao.substr(0, 1) + versao.substr(2), versao, doc, doc + "/wsdl/NFeStatusServico4",
-            doc + "/wsdl/NFeStatusServico4/nfeStatusServicoNF", "", "nfeResultMsg", "retConsStatServ"};
+    return {"nfe" + versao.substr(0, 1) + versao.substr(2),
+            versao,
+            doc,
+            doc + "/wsdl/NFeStatusServico4",
+            doc + "/wsdl/NFeStatusServico4/nfeStatusServicoNF",
+            "",
+            "nfeResultMsg",
+            "retConsStatServ"};
   const std::string id = "nfe" + versao.substr(0, 1) + versao.substr(2);
   // Bahia's own 3.10 service kept the first-generation names.
   if (nsCorpo == doc + "/wsdl/NfeStatusServico")
-    return {id, versao, doc, doc + "/wsdl/NfeStatusServico", doc + "/wsdl/NfeStatusServico/nfeStatusServicoNF",
-            "nfeCabecMsg", "nfeStatusServicoNFResult", "retConsStatServ"};
-  return {id, versao, doc, doc + "/wsdl/NfeStatusServico2", doc + "/wsdl/NfeStatusServico2/nfeStatusServicoNF2",
-          "nfeCabecMsg", "nfeStatusServicoNF2Result", "retConsStatServ"};
+    return {id,
+            versao,
+            doc,
+            doc + "/wsdl/NfeStatusServico",
+            doc + "/wsdl/NfeStatusServico/nfeStatusServicoNF",
+            "nfeCabecMsg",
+            "nfeStatusServicoNFResult",
+            "retConsStatServ"};
+  return {id,
+          versao,
+          doc,
+          doc + "/wsdl/NfeStatusServico2",
+          doc + "/wsdl/NfeStatusServico2/nfeStatusServicoNF2",
+          "nfeCabecMsg",
+          "nfeStatusServicoNF2Result",
+          "retConsStatServ"};
 }
 
 TLeiaute LeiauteCTe(const std::string& versao) {
   const std::string doc = std::string(Portal) + "/cte";
   const std::string id = "cte" + versao.substr(0, 1) + versao.substr(2);
   if (versao >= "4.00")
-    return {id, versao, doc, doc + "/wsdl/CTeStatusServicoV4", doc + "/wsdl/CTeStatusServicoV4/cteStatusServicoCT",
-            "", "cteStatusServicoCTResult", "retConsStatServCTe"};
-  return {id, versao, doc, doc + "/wsdl/CteStatusServico", doc + "/wsdl/CteStatusServico/cteStatusServicoCT",
-          "cteCabecMsg", "cteStatusServicoCTResult", "retConsStatServCte"};
+    return {id,
+            versao,
+            doc,
+            doc + "/wsdl/CTeStatusServicoV4",
+            doc + "/wsdl/CTeStatusServicoV4/cteStatusServicoCT",
+            "",
+            "cteStatusServicoCTResult",
+            "retConsStatServCTe"};
+  return {id,
+          versao,
+          doc,
+          doc + "/wsdl/CteStatusServico",
+          doc + "/wsdl/CteStatusServico/cteStatusServicoCT",
+          "cteCabecMsg",
+          "cteStatusServicoCTResult",
+          "retConsStatServCte"};
 }
 
 TLeiaute LeiauteMDFe(const std::string& versao) {
   const std::string doc = std::string(Portal) + "/mdfe";
-  return {"mdfe" + versao.substr(0, 1) + versao.substr(2), versao, doc, doc + "/wsdl/MDFeStatusServico",
-          doc + "/wsdl/MDFeStatusServico/mdfeStatusServicoMDF", "mdfeCabecMsg", "mdfeStatusServicoMDFResult",
+  return {"mdfe" + versao.substr(0, 1) + versao.substr(2),
+          versao,
+          doc,
+          doc + "/wsdl/MDFeStatusServico",
+          doc + "/wsdl/MDFeStatusServico/mdfeStatusServicoMDF",
+          "mdfeCabecMsg",
+          "mdfeStatusServicoMDFResult",
           "retConsStatServMDFe"};
 }
 
@@ -164,8 +203,10 @@ TPedidoStatus ReconhecerPedido(std::string_view corpo) {
 std::string MontarResposta(const TPedidoStatus& pedido, const TAcao& acao, std::string_view dhRecbto) {
   const TLeiaute& l = pedido.Leiaute;
   int cStat = acao.CStat;
-  if (pedido.TpAmb.empty()) cStat = 215;
-  else if (!pedido.VersaoSuportada) cStat = 239;
+  if (pedido.TpAmb.empty())
+    cStat = 215;
+  else if (!pedido.VersaoSuportada)
+    cStat = 239;
   const std::string xMotivo = cStat == acao.CStat && acao.XMotivo ? *acao.XMotivo : XMotivoPadrao(cStat);
   const std::string cUF = pedido.CUF.empty() ? "0" : pedido.CUF;
 
@@ -173,12 +214,15 @@ std::string MontarResposta(const TPedidoStatus& pedido, const TAcao& acao, std::
                   R"(" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" )"
                   R"(xmlns:xsd="http://www.w3.org/2001/XMLSchema">)";
   if (!l.Cabecalho.empty()) {
-    r += "<soap:Header><" + l.Cabecalho + " xmlns=\"" + l.NsWsdl + "\"><cUF>" + Escapar(cUF) + "</cUF><versaoDados>" +
-         Escapar(pedido.VersaoDados.empty() ? l.Versao : pedido.VersaoDados) + "</versaoDados></" + l.Cabecalho +
-         "></soap:Header>";
+    r += "<soap:Header><" + l.Cabecalho + " xmlns=\"" + l.NsWsdl + "\"><cUF>" + Escapar(cUF) +
+         "</cUF><versaoDados>" + Escapar(pedido.VersaoDados.empty() ? l.Versao : pedido.VersaoDados) +
+         "</versaoDados></" + l.Cabecalho + "></soap:Header>";
   }
-  r += "<soap:Body><" + l.Resultado + " xmlns=\"" + l.NsWsdl + "\"><" + l.RaizResposta + " versao=\"" + l.Versao +
-       "\" xmlns=\"" + l.NsDocumento + "\">";
+  // SVRS writes the CT-e reply's namespace before the version; the other authorisers the other way round.
+  const std::string versao = " versao=\"" + l.Versao + "\"", ns = " xmlns=\"" + l.NsDocumento + "\"";
+  const bool nsPrimeiro = l.Id.rfind("cte", 0) == 0;
+  r += "<soap:Body><" + l.Resultado + " xmlns=\"" + l.NsWsdl + "\"><" + l.RaizResposta +
+       (nsPrimeiro ? ns + versao : versao + ns) + ">";
   r += "<tpAmb>" + Escapar(pedido.TpAmb.empty() ? "2" : pedido.TpAmb) + "</tpAmb>";
   r += "<verAplic>QUOREL-SIM-1.0</verAplic>";
   r += "<cStat>" + std::to_string(cStat) + "</cStat>";

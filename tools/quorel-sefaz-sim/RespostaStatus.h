@@ -23,7 +23,7 @@ struct TLeiaute {
 
 struct TPedidoStatus {
   bool Reconhecido = false;
-  std::string Motivo;      // why it was not recognised
+  std::string Motivo;  // why it was not recognised
   TLeiaute Leiaute;
   std::string NsEnvelope;  // SOAP 1.2 or 1.1 envelope namespace, as received
   std::string NsCorpo;     // xmlns of the body element, as received

@@ -30,7 +30,8 @@ namespace quorel::sim {
 namespace {
 
 struct TOpcoes {
-  std::string Certificado, Chave, CaCliente, Host = "127.0.0.1", ArquivoPorta, Registro, Cenario, Agora, TlsMax;
+  std::string Certificado, Chave, CaCliente, Host = "127.0.0.1", ArquivoPorta, Registro, Cenario, Agora,
+                                             TlsMax;
   int Porta = 0;
   double Limite = 300;
   bool Estrito = false, Silencioso = false;
@@ -118,17 +119,28 @@ std::string SujeitoCliente(const SSL* ssl) {
 
 std::string TextoStatus(int status) {
   switch (status) {
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Erro";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    case 504:
+      return "Gateway Timeout";
+    default:
+      return "Erro";
   }
 }
 
@@ -180,10 +192,12 @@ class TSimulador {
       res.set_content(PaginaHtml(404, "Not Found"), "text/html; charset=utf-8");
     });
 
-    const int porta = FOpcoes.Porta == 0 ? srv.bind_to_any_port(FOpcoes.Host)
-                                         : (srv.bind_to_port(FOpcoes.Host, FOpcoes.Porta) ? FOpcoes.Porta : -1);
+    const int porta = FOpcoes.Porta == 0
+                          ? srv.bind_to_any_port(FOpcoes.Host)
+                          : (srv.bind_to_port(FOpcoes.Host, FOpcoes.Porta) ? FOpcoes.Porta : -1);
     if (porta <= 0) {
-      std::cerr << "quorel-sefaz-sim: não foi possível escutar em " << FOpcoes.Host << ":" << FOpcoes.Porta << "\n";
+      std::cerr << "quorel-sefaz-sim: não foi possível escutar em " << FOpcoes.Host << ":" << FOpcoes.Porta
+                << "\n";
       return 2;
     }
     if (!FOpcoes.ArquivoPorta.empty()) {
@@ -298,18 +312,21 @@ class TSimulador {
         Derrubar(fd);
         return 0;
       case TFalha::Soap:
-        return definir(acao.StatusHttp.value_or(500),
-                       MontarFalhaSoap(nsEnvelope, "Server was unable to process request. ---> Falha simulada"),
-                       tipoSoap);
+        return definir(
+            acao.StatusHttp.value_or(500),
+            MontarFalhaSoap(nsEnvelope, "Server was unable to process request. ---> Falha simulada"),
+            tipoSoap);
       case TFalha::Html:
-        return definir(acao.StatusHttp.value_or(200), PaginaHtml(acao.StatusHttp.value_or(200), "Página simulada"),
+        return definir(acao.StatusHttp.value_or(200),
+                       PaginaHtml(acao.StatusHttp.value_or(200), "Página simulada"),
                        "text/html; charset=utf-8");
       case TFalha::Texto:
         return definir(acao.StatusHttp.value_or(200), "Falha simulada", "text/plain; charset=utf-8");
       case TFalha::Vazio:
         return definir(acao.StatusHttp.value_or(200), "", tipoSoap);
       case TFalha::Lixo:
-        return definir(acao.StatusHttp.value_or(200), std::string("\x01\xff\xfe lixo \x80 <<>", 13), tipoSoap);
+        return definir(acao.StatusHttp.value_or(200), std::string("\x01\xff\xfe lixo \x80 <<>", 13),
+                       tipoSoap);
       case TFalha::Truncado:
       case TFalha::Enorme:
         if (pedido.Reconhecido) return Fluxo(res, acao, resposta(), tipoSoap);
@@ -319,16 +336,19 @@ class TSimulador {
     }
 
     if (!pedido.Reconhecido)
-      return definir(500, MontarFalhaSoap(nsEnvelope, "Server was unable to process request. ---> " + pedido.Motivo),
-                     tipoSoap);
+      return definir(
+          500, MontarFalhaSoap(nsEnvelope, "Server was unable to process request. ---> " + pedido.Motivo),
+          tipoSoap);
     if (FOpcoes.Estrito) {
       const std::string recebida = AcaoRecebida(req);
       if (recebida != pedido.Leiaute.Acao)
-        return definir(500, MontarFalhaSoap(nsEnvelope, "The action '" + recebida + "' was not recognized."), tipoSoap);
-      if (pedido.NsCorpo != pedido.Leiaute.NsWsdl)
-        return definir(500,
-                       MontarFalhaSoap(nsEnvelope, "Server did not recognize the namespace '" + pedido.NsCorpo + "'."),
+        return definir(500, MontarFalhaSoap(nsEnvelope, "The action '" + recebida + "' was not recognized."),
                        tipoSoap);
+      if (pedido.NsCorpo != pedido.Leiaute.NsWsdl)
+        return definir(
+            500,
+            MontarFalhaSoap(nsEnvelope, "Server did not recognize the namespace '" + pedido.NsCorpo + "'."),
+            tipoSoap);
     }
     if (acao.StatusHttp && *acao.StatusHttp == 500)
       return definir(500, MontarFalhaSoap(nsEnvelope, "Server was unable to process request."), tipoSoap);
@@ -353,12 +373,13 @@ class TSimulador {
       enviar = total / 2;
     }
     auto dados = std::make_shared<std::string>(std::move(corpo));
-    res.set_content_provider(total, acao.TipoConteudo.value_or(tipo),
-                             [dados, enviar](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                               if (offset >= enviar) return false;  // closes the connection mid-body
-                               const std::size_t n = std::min({length, enviar - offset, std::size_t{64} << 10});
-                               return sink.write(dados->data() + offset, n);
-                             });
+    res.set_content_provider(
+        total, acao.TipoConteudo.value_or(tipo),
+        [dados, enviar](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+          if (offset >= enviar) return false;  // closes the connection mid-body
+          const std::size_t n = std::min({length, enviar - offset, std::size_t{64} << 10});
+          return sink.write(dados->data() + offset, n);
+        });
     return res.status;
   }
 
@@ -374,11 +395,14 @@ class TSimulador {
 int main(int argc, char** argv) {
   using namespace quorel::sim;
   TOpcoes o;
-  CLI::App app{"quorel-sefaz-sim: simulador local dos serviços de status da SEFAZ (HTTPS com certificado de cliente)"};
+  CLI::App app{
+      "quorel-sefaz-sim: simulador local dos serviços de status da SEFAZ (HTTPS com certificado de cliente)"};
   app.add_option("--certificado", o.Certificado, "certificado do servidor em PEM (pode trazer a cadeia)")
       ->required()
       ->check(CLI::ExistingFile);
-  app.add_option("--chave", o.Chave, "chave privada do servidor em PEM")->required()->check(CLI::ExistingFile);
+  app.add_option("--chave", o.Chave, "chave privada do servidor em PEM")
+      ->required()
+      ->check(CLI::ExistingFile);
   app.add_option("--ca-cliente", o.CaCliente, "exige certificado de cliente emitido por esta CA (PEM)")
       ->check(CLI::ExistingFile);
   app.add_option("--host", o.Host, "endereço de escuta")->capture_default_str();
@@ -391,7 +415,8 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingFile);
   app.add_option("--agora", o.Agora, "dhRecbto fixo das respostas, p.ex. 2026-12-12T10:00:00-03:00");
   app.add_option("--tls-max", o.TlsMax, "versão máxima de TLS aceita (1.0, 1.1, 1.2, 1.3)");
-  app.add_flag("--estrito", o.Estrito, "recusa (SOAP fault) ação ou namespace que não sejam os oficiais do leiaute");
+  app.add_flag("--estrito", o.Estrito,
+               "recusa (SOAP fault) ação ou namespace que não sejam os oficiais do leiaute");
   app.add_flag("--silencioso", o.Silencioso, "não registra as requisições no stderr");
   CLI11_PARSE(app, argc, argv);
 
