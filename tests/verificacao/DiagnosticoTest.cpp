@@ -1,0 +1,104 @@
+// The failure layer of a status call, from what the transport reports and from the reply.
+// The codes and messages are libcurl's and OpenSSL's own (a refused client certificate under
+// TLS 1.3 races between a send and a receive error).
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include "verificacao/TDiagnostico.h"
+
+namespace quorel {
+namespace {
+
+constexpr const char* kPrefixo =
+    "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.\r\n";
+
+TEST(Diagnostico, CamadaDaExcecao) {
+  struct Caso {
+    TFatosFalha fatos;
+    TCamadaFalha camada;
+    bool recusado;
+  };
+  const Caso casos[] = {
+      {{false, 0, 0, "URL não definida para: TNFeStatusServico"}, TCamadaFalha::cfLocal, false},
+      {{false, 7, 200, std::string(kPrefixo) + "Data de Validade do Certificado já expirou: 01/01/2024"},
+       TCamadaFalha::cfLocal,
+       false},
+      {{true, CURLE_COULDNT_RESOLVE_HOST, 0, "Could not resolve host: nfe.sefaz.xx.gov.br"},
+       TCamadaFalha::cfResolucaoNome,
+       false},
+      {{true, CURLE_COULDNT_CONNECT, 0, "Failed to connect to 127.0.0.1 port 9: Connection refused"},
+       TCamadaFalha::cfConexaoTCP,
+       false},
+      {{true, CURLE_COULDNT_CONNECT, 0, "Failed to connect to proxy.local port 3128"},
+       TCamadaFalha::cfProxy,
+       false},
+      {{true, CURLE_RECV_ERROR, 0, "CONNECT tunnel failed, response 407"}, TCamadaFalha::cfProxy, false},
+      {{true, CURLE_OPERATION_TIMEDOUT, 0, "SSL connection timeout"}, TCamadaFalha::cfHandshakeTLS, false},
+      {{true, CURLE_OPERATION_TIMEDOUT, 0, "Connection timed out after 300 milliseconds"},
+       TCamadaFalha::cfConexaoTCP,
+       false},
+      {{true, CURLE_OPERATION_TIMEDOUT, 0,
+        "Operation timed out after 5001 milliseconds with 0 bytes received"},
+       TCamadaFalha::cfHTTP,
+       false},
+      {{true, CURLE_RECV_ERROR, 0,
+        "OpenSSL SSL_read: error:0A00045C:SSL routines::tlsv13 alert certificate required"},
+       TCamadaFalha::cfHandshakeTLS,
+       true},
+      {{true, CURLE_SEND_ERROR, 0, "OpenSSL: sslv3 alert certificate expired"},
+       TCamadaFalha::cfHandshakeTLS,
+       true},
+      {{true, CURLE_SSL_CONNECT_ERROR, 0, "error:0A000410:SSL routines::sslv3 alert handshake failure"},
+       TCamadaFalha::cfHandshakeTLS,
+       false},
+      {{true, CURLE_RECV_ERROR, 0, "Recv failure: Connection reset by peer"}, TCamadaFalha::cfHTTP, false},
+      {{true, CURLE_GOT_NOTHING, 0, "Empty reply from server"}, TCamadaFalha::cfHTTP, false},
+      {{true, 0, 404, "Not Found (404) - 'https://127.0.0.1/ws'"}, TCamadaFalha::cfHTTP, false},
+      {{true, 0, 200,
+        "Received content of invalid Content-Type setting: text/html - SOAP expects \"text/xml\""},
+       TCamadaFalha::cfHTTP,
+       false},
+      // No transport code at all: the transport's texts still tell the layer.
+      {{true, 0, 0, "Failed to connect to 127.0.0.1 port 9 - URL:https://127.0.0.1:9/ws - SOAPAction:x"},
+       TCamadaFalha::cfConexaoTCP,
+       false},
+      {{true, 0, 0, "Senha do certificado inválida"}, TCamadaFalha::cfLocal, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fatos.Mensagem);
+    const TDiagnostico d = DiagnosticarExcecao(c.fatos);
+    EXPECT_EQ(d.Camada, c.camada) << NomeCamada(d.Camada);
+    EXPECT_EQ(d.CertificadoRecusado, c.recusado);
+    EXPECT_TRUE(d.Texto.starts_with(DescricaoCamada(c.camada))) << d.Texto;
+    EXPECT_EQ(d.Texto.find("Inativo ou Inoperante"), std::string::npos) << d.Texto;
+    EXPECT_EQ(d.Texto.find('\n'), std::string::npos) << d.Texto;
+  }
+}
+
+TEST(Diagnostico, CamadaDaResposta) {
+  EXPECT_FALSE(DiagnosticarResposta(107, "Serviço em Operação", "").Falhou());
+
+  const TDiagnostico servico = DiagnosticarResposta(108, "Serviço Paralisado Momentaneamente", "");
+  EXPECT_EQ(servico.Camada, TCamadaFalha::cfServico);
+  EXPECT_EQ(servico.Texto, "Serviço da SEFAZ: cStat 108 - Serviço Paralisado Momentaneamente");
+
+  const char* fault12 =
+      "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><soap:Fault>"
+      "<soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code>"
+      "<soap:Reason><soap:Text xml:lang=\"pt\">Erro interno do servidor</soap:Text></soap:Reason>"
+      "</soap:Fault></soap:Body></soap:Envelope>";
+  const TDiagnostico soap = DiagnosticarResposta(0, "", fault12, 500);
+  EXPECT_EQ(soap.Camada, TCamadaFalha::cfSOAP);
+  EXPECT_EQ(soap.Texto, "Resposta SOAP: SOAP Fault: Erro interno do servidor (HTTP 500)");
+
+  EXPECT_EQ(MotivoFalhaSoap("<Envelope><Body><Fault><faultcode>Server</faultcode><faultstring>Falhou"
+                            "</faultstring></Fault></Body></Envelope>"),
+            "Falhou");
+  EXPECT_EQ(DiagnosticarResposta(0, "", "<x>lixo</x>").Texto,
+            "Resposta SOAP: resposta sem o documento de status");
+  EXPECT_EQ(DiagnosticarResposta(0, "", "").Texto, "Resposta SOAP: resposta vazia");
+}
+
+}  // namespace
+}  // namespace quorel

@@ -1,0 +1,64 @@
+#pragma once
+// Tells, for a status call that failed, which layer failed: something on this machine before
+// anything was sent, name resolution, the TCP connection, a proxy, the TLS handshake (and whether
+// the server refused the client certificate), the HTTP exchange, the SOAP layer, or the service
+// itself answering a cStat other than 107. Local faults and SEFAZ faults read apart.
+
+#include <string>
+#include <string_view>
+
+namespace quorel {
+
+enum class TCamadaFalha {
+  cfNenhuma,        // the call succeeded
+  cfLocal,          // before anything went out: address table, schemas, saving, certificate, settings
+  cfResolucaoNome,  // the server's name did not resolve
+  cfConexaoTCP,     // no TCP connection to the server
+  cfProxy,          // the configured proxy failed or refused
+  cfHandshakeTLS,   // the TLS handshake failed
+  cfHTTP,           // the HTTP exchange: status code, content type, cut or missing reply, time-out
+  cfSOAP,           // a SOAP fault, or a reply without the status document
+  cfServico,        // the service answered, with a cStat other than 107
+};
+
+// Stable identifier for machine-readable output: "nenhuma", "local", "resolucao-nome", "conexao-tcp",
+// "proxy", "tls", "http", "soap", "cstat".
+std::string_view NomeCamada(TCamadaFalha c);
+// Portuguese name of the layer for people ("Conexão TCP", ...).
+std::string_view DescricaoCamada(TCamadaFalha c);
+
+struct TDiagnostico {
+  TCamadaFalha Camada = TCamadaFalha::cfNenhuma;
+  // The TLS handshake failed because the server refused the client certificate.
+  bool CertificadoRecusado = false;
+  // What the transport reported for the call (0 when nothing).
+  int CodigoHTTP = 0;
+  int CodigoInterno = 0;  // libcurl's result code
+  // One Portuguese line: the layer, then the detail ("Conexão TCP: Failed to connect ...").
+  std::string Texto;
+
+  bool Falhou() const { return Camada != TCamadaFalha::cfNenhuma; }
+};
+
+// What is known about a call that raised.
+struct TFatosFalha {
+  // The transport was asked to post (its transmit-error hook fired); false when the call failed
+  // before that (address table, schema folder, saving the request, expired certificate).
+  bool Transmitiu = false;
+  int CodigoInterno = 0;  // the facade's InternalErrorCode after the failure
+  int CodigoHTTP = 0;     // the facade's HTTPResultCode after the failure
+  std::string Mensagem;   // the exception's message
+};
+
+TDiagnostico DiagnosticarExcecao(const TFatosFalha& f);
+
+// A call that returned: cStat 107 is no failure; any other cStat read from the reply is the
+// service's; no status document at all (cStat 0) is the SOAP layer's, with the fault's reason
+// when the reply carries one.
+TDiagnostico DiagnosticarResposta(int cStat, std::string_view xMotivo, std::string_view RetornoWS,
+                                  int CodigoHTTP = 0);
+
+// The text of a SOAP fault (SOAP 1.2 Reason/Text or SOAP 1.1 faultstring); empty when none.
+std::string MotivoFalhaSoap(std::string_view RetornoWS);
+
+}  // namespace quorel
