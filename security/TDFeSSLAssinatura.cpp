@@ -1,9 +1,11 @@
 // The facade's signing, schema-validation and hashing services.
 #include <openssl/evp.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "security/TDFeSSL.h"
 #include "xml/Excecoes.h"
@@ -106,7 +108,9 @@ std::string TDFeSSL::CalcHash(const std::vector<std::string>& AStringList, TSSLD
 std::string TDFeSSL::CalcHashArquivo(const std::string& NomeArquivo, TSSLDgst Digest,
                                      TSSLHashOutput ModoSaida, bool Assinar) {
   std::ifstream arquivo(NomeArquivo, std::ios::binary);
-  if (!arquivo) throw EZeltDFeException("Stream inválido");
+  // A file that cannot be opened is the file system's error, with its reason.
+  if (!arquivo)
+    throw std::system_error(errno, std::generic_category(), "Erro ao abrir o arquivo " + NomeArquivo);
   return CalcHash(arquivo, Digest, ModoSaida, Assinar);
 }
 
