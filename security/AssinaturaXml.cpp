@@ -1,5 +1,6 @@
 #include "security/AssinaturaXml.h"
 
+#include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/list.h>
 #include <xmlsec/openssl/app.h>
@@ -155,8 +156,32 @@ UniqueXmlSecKey ChaveDeAssinatura(X509* certificado, EVP_PKEY* chave) {
   return key;
 }
 
-UniqueXmlSecDSigCtx ContextoDSig(xmlSecKeysMngr* gerenciador) {
-  UniqueXmlSecDSigCtx ctx(xmlSecDSigCtxCreate(gerenciador));
+// The public key of the certificate the signature carries (KeyInfo/X509Data/X509Certificate). The
+// signature is checked with it; whether that certificate is trusted is a question for the
+// certificate chain, not for this check. Taking the key directly also spares loading the system's
+// trust store on every check. Null, with the reason in `erro`, when there is no usable certificate.
+UniqueXmlSecKey ChaveDoCertificadoDaAssinatura(xmlNode* signature, std::string& erro) {
+  xmlNode* no = xmlSecFindChild(signature, xmlSecNodeKeyInfo, xmlSecDSigNs);
+  if (no != nullptr) no = xmlSecFindChild(no, xmlSecNodeX509Data, xmlSecDSigNs);
+  if (no != nullptr) no = xmlSecFindChild(no, xmlSecNodeX509Certificate, xmlSecDSigNs);
+  if (no == nullptr) {
+    erro = "Certificado Digital não encontrado na assinatura (X509Certificate)";
+    return nullptr;
+  }
+  UniqueXmlChar base64(xmlNodeGetContent(no));
+  xmlSecSize tamanho = 0;
+  if (!base64 || xmlSecBase64DecodeInPlace(base64.get(), &tamanho) < 0 || tamanho == 0) {
+    erro = "Certificado Digital da assinatura ilegível (X509Certificate)";
+    return nullptr;
+  }
+  UniqueXmlSecKey key(xmlSecOpenSSLAppKeyLoadMemory(base64.get(), tamanho, xmlSecKeyDataFormatCertDer,
+                                                    nullptr, nullptr, nullptr));
+  if (!key) erro = "Certificado Digital da assinatura ilegível (X509Certificate): " + ErrosXmlSec();
+  return key;
+}
+
+UniqueXmlSecDSigCtx ContextoDSig() {
+  UniqueXmlSecDSigCtx ctx(xmlSecDSigCtxCreate(nullptr));
   if (!ctx) throw std::bad_alloc();
   // References may point only inside the document: nothing is ever fetched from elsewhere.
   ctx->enabledReferenceUris =
@@ -196,7 +221,7 @@ std::string AssinarXml(std::string_view conteudoXml, std::string_view infElement
   // the signing context, which holds a reference to it.
   std::unique_ptr<TChaveRSAExterna> externa;
   if (TChaveRSAExterna::Precisa(chave)) externa = std::make_unique<TChaveRSAExterna>(chave);
-  UniqueXmlSecDSigCtx ctx = ContextoDSig(nullptr);
+  UniqueXmlSecDSigCtx ctx = ContextoDSig();
   ctx->signKey = ChaveDeAssinatura(certificado, externa ? externa->Chave() : chave).release();
   if (xmlSecDSigCtxSign(ctx.get(), signature) < 0) {
     std::string motivo = ErrosXmlSec();
@@ -225,13 +250,9 @@ bool VerificarAssinaturaXml(std::string_view conteudoXml, std::string& msgErro, 
   if (!msgErro.empty()) return false;
 
   ErrosXmlSec();
-  UniqueXmlSecKeysMngr gerenciador(xmlSecKeysMngrCreate());
-  if (!gerenciador || xmlSecCryptoAppDefaultKeysMngrInit(gerenciador.get()) < 0)
-    throw EZeltDFeException("Erro ao preparar a verificação da assinatura: " + ErrosXmlSec());
-  UniqueXmlSecDSigCtx ctx = ContextoDSig(gerenciador.get());
-  // The key is the one of the certificate the signature carries; whether that certificate is
-  // trusted is a question for the certificate chain, not for this check.
-  ctx->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
+  UniqueXmlSecDSigCtx ctx = ContextoDSig();
+  ctx->signKey = ChaveDoCertificadoDaAssinatura(signature, msgErro).release();
+  if (ctx->signKey == nullptr) return false;
   // Only the algorithms of fiscal documents: no XSLT, XPath or other transform from the sender.
   for (xmlSecTransformId id :
        {xmlSecTransformInclC14NId, xmlSecTransformInclC14NWithCommentsId, xmlSecTransformExclC14NId,

@@ -10,7 +10,6 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 #include <xmlsec/keys.h>
-#include <xmlsec/keysmngr.h>
 #include <xmlsec/xmldsig.h>
 
 #include <memory>
@@ -43,8 +42,6 @@ using UniqueXmlXPathContext =
 using UniqueXmlXPathObject =
     std::unique_ptr<xmlXPathObject, TLiberadorXml<xmlXPathObject, xmlXPathFreeObject>>;
 using UniqueXmlSecKey = std::unique_ptr<xmlSecKey, TLiberadorXml<xmlSecKey, xmlSecKeyDestroy>>;
-using UniqueXmlSecKeysMngr =
-    std::unique_ptr<xmlSecKeysMngr, TLiberadorXml<xmlSecKeysMngr, xmlSecKeysMngrDestroy>>;
 using UniqueXmlSecDSigCtx =
     std::unique_ptr<xmlSecDSigCtx, TLiberadorXml<xmlSecDSigCtx, xmlSecDSigCtxDestroy>>;
 

@@ -166,9 +166,18 @@ TEST_F(AssinaturaXml, AlteradoOuMalReferenciadoNaoConfere) {
   idRepetido.replace(idRepetido.find("<cOrgao>"), 0,
                      R"(<x Id="ID1101113512345678000195550010000000011000000019"/>)");
 
+  const std::string semCertificado =
+      assinado.substr(0, assinado.find("<KeyInfo>")) + "<KeyInfo></KeyInfo></Signature>" + kFim;
+  const UniqueX509 outro = teste::LerCertificadoPem("client2.crt");
+  std::string outroCertificado = assinado;
+  const std::size_t c = outroCertificado.find("<X509Certificate>") + 17;
+  outroCertificado.replace(c, outroCertificado.find("</X509Certificate>") - c, Base64Der(outro.get()));
+
   struct Caso {
     std::string nome, xml, infElement, mensagem;
   } casos[] = {
+      {"sem certificado", semCertificado, "infEvento", "Certificado Digital não encontrado na assinatura"},
+      {"certificado de outro", outroCertificado, "infEvento", "Assinatura inválida: o valor da assinatura"},
       {"conteúdo", conteudoTrocado, "infEvento", "Assinatura inválida: o resumo (DigestValue) não confere"},
       {"valor", assinaturaTrocada, "infEvento",
        "Assinatura inválida: o valor da assinatura (SignatureValue)"},
