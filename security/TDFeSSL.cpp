@@ -67,7 +67,7 @@ void TDFeSSL::SetDadosPFX(const std::string& v) {
 void TDFeSSL::SetNumeroSerie(const std::string& v) {
   // Compared as given, before normalising: "3a 4f" differs from a stored "3A4F" and unloads again.
   if (v == FNumeroSerie) return;
-  FNumeroSerie = Aparar(Maiusculas(RemoverTexto(v, " ")));
+  FNumeroSerie = NormalizarNumeroSerie(v);
   DescarregarCertificado();
 }
 

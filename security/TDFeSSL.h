@@ -23,6 +23,9 @@ using TDFeSSLAntesDeAssinar =
                        const std::string& SignatureNode, const std::string& SelectionNamespaces,
                        const std::string& IdSignature)>;
 
+// A certificate serial number as the facade keeps it: blanks removed, upper case, trimmed.
+std::string NormalizarNumeroSerie(std::string_view numeroSerie);
+
 class TDFeSSL {
  public:
   TDFeSSL();

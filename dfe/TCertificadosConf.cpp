@@ -1,0 +1,43 @@
+#include "dfe/TCertificadosConf.h"
+
+#include <openssl/crypto.h>
+
+#include "dfe/TConfiguracoes.h"
+#include "dfe/TZeltDFe.h"
+
+namespace quorel {
+
+TCertificadosConf::TCertificadosConf(TConfiguracoes& AConfiguracoes) : FConfiguracoes(AConfiguracoes) {}
+
+void TCertificadosConf::Assign(const TCertificadosConf& DeCertificadosConf) {
+  SetDadosPFX(DeCertificadosConf.DadosPFX());
+  std::string senha = DeCertificadosConf.Senha();
+  SetSenha(senha);
+  OPENSSL_cleanse(senha.data(), senha.size());
+  SetNumeroSerie(DeCertificadosConf.NumeroSerie());
+  SetArquivoPFX(DeCertificadosConf.ArquivoPFX());
+}
+
+void TCertificadosConf::SetArquivoPFX(const std::string& v) {
+  if (v == FArquivoPFX) return;
+  FArquivoPFX = v;
+  FConfiguracoes.Owner().SSL().SetArquivoPFX(v);
+}
+
+void TCertificadosConf::SetDadosPFX(const std::string& v) {
+  if (v == FDadosPFX) return;
+  FDadosPFX = v;
+  FConfiguracoes.Owner().SSL().SetDadosPFX(v);
+}
+
+void TCertificadosConf::SetNumeroSerie(const std::string& v) {
+  if (v == FNumeroSerie) return;
+  FNumeroSerie = NormalizarNumeroSerie(v);
+  FConfiguracoes.Owner().SSL().SetNumeroSerie(FNumeroSerie);
+}
+
+void TCertificadosConf::SetSenha(std::string_view v) {
+  if (FSenha.Definir(v)) FConfiguracoes.Owner().SSL().SetSenha(v);
+}
+
+}  // namespace quorel

@@ -1,0 +1,106 @@
+#include "dfe/TWebServicesConf.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "dfe/TConfiguracoes.h"
+#include "dfe/TZeltDFe.h"
+#include "dfe/TextoDeArquivo.h"
+#include "resources/Recursos.h"
+
+namespace quorel {
+
+TWebServicesConf::TWebServicesConf(TConfiguracoes& AConfiguracoes) : FConfiguracoes(AConfiguracoes) {}
+
+std::string TWebServicesConf::LerParamsArquivo() {
+  const std::string arquivo = FConfiguracoes.Arquivos().IniServicos();
+  std::error_code erro;
+  if (arquivo.empty() || !std::filesystem::exists(arquivo, erro)) return {};
+  return LerTextoDeArquivo(arquivo);
+}
+
+std::string TWebServicesConf::LerParamsRecurso() {
+  const auto recurso = AcharRecurso(FResourceName);
+  if (!recurso) throw std::runtime_error("Recurso " + FResourceName + " não encontrado");
+  return std::string(*recurso);
+}
+
+void TWebServicesConf::Assign(const TWebServicesConf& DeWebServicesConf) {
+  const TWebServicesConf& de = DeWebServicesConf;
+  FResourceName = de.FResourceName;
+  FVisualizar = de.FVisualizar;
+  SetUF(de.FUF);
+  SetAmbiente(de.FAmbiente);
+  SetProxyHost(de.FProxyHost);
+  SetProxyPort(de.FProxyPort);
+  SetProxyUser(de.FProxyUser);
+  SetProxyPass(de.FProxyPass);
+  FAguardarConsultaRet = de.FAguardarConsultaRet;
+  SetTentativas(de.FTentativas);
+  SetIntervaloTentativas(de.FIntervaloTentativas);
+  FAjustaAguardaConsultaRet = de.FAjustaAguardaConsultaRet;
+  FSalvar = de.FSalvar;
+  FParams = de.FParams;
+}
+
+void TWebServicesConf::LerParams() {
+  std::string texto = LerParamsArquivo();
+  if (texto.empty()) texto = LerParamsRecurso();
+  FParams = DividirLinhas(texto);
+}
+
+std::string TWebServicesConf::ParamsTexto() const {
+  return JuntarLinhas(FParams);
+}
+
+void TWebServicesConf::SetUF(const std::string& v) {
+  const int codigo = SiglaUFParaCodigo(v);
+  if (codigo <= 0) return;
+  FUF = v;
+  FUFCodigo = codigo;
+}
+
+void TWebServicesConf::SetAmbiente(TdoxTipoAmbiente v) {
+  FAmbiente = v;
+  FAmbienteCodigo = v == TdoxTipoAmbiente::taProducao ? 1 : 2;
+}
+
+void TWebServicesConf::SetProxyHost(const std::string& v) {
+  if (v == FProxyHost) return;
+  FProxyHost = v;
+  FConfiguracoes.Owner().SSL().SetProxyHost(v);
+}
+
+void TWebServicesConf::SetProxyPort(const std::string& v) {
+  if (v == FProxyPort) return;
+  FProxyPort = v;
+  FConfiguracoes.Owner().SSL().SetProxyPort(v);
+}
+
+void TWebServicesConf::SetProxyUser(const std::string& v) {
+  if (v == FProxyUser) return;
+  FProxyUser = v;
+  FConfiguracoes.Owner().SSL().SetProxyUser(v);
+}
+
+void TWebServicesConf::SetProxyPass(const std::string& v) {
+  if (v == FProxyPass) return;
+  FProxyPass = v;
+  FConfiguracoes.Owner().SSL().SetProxyPass(v);
+}
+
+void TWebServicesConf::SetTentativas(int v) {
+  FTentativas = v <= 0 ? 5 : v;
+}
+
+void TWebServicesConf::SetIntervaloTentativas(std::uint32_t v) {
+  FIntervaloTentativas = v < 1000 ? 1000 : v;
+}
+
+void TWebServicesConf::SetTimeOut(std::int32_t v) {
+  if (v == FTimeOut) return;
+  FTimeOut = v;
+  FConfiguracoes.Owner().SSL().SetTimeOut(v);
+}
+
+}  // namespace quorel

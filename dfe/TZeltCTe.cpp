@@ -1,0 +1,43 @@
+#include "dfe/TZeltCTe.h"
+
+#include "dfe/CStat.h"
+
+namespace quorel {
+
+TZeltCTe::TZeltCTe() : TZeltDFe(TConstrucaoAdiada{}) {
+  Construir();
+}
+
+TZeltCTe::~TZeltCTe() = default;
+
+void TZeltCTe::SetStatus(TStatusZeltCTe stNewStatus) {
+  MudarStatus(FStatus, stNewStatus);
+}
+
+std::string TZeltCTe::GetNomeModeloDFe() const {
+  return Configuracoes().Geral().ModeloDF() == TModeloCTe::moCTeOS ? "CTeOS" : "CTe";
+}
+
+std::string TZeltCTe::GetNameSpaceURI() const {
+  return std::string(kNameSpaceBaseDFe) + "/cte";
+}
+
+bool TZeltCTe::cStatConfirmado(int AValue) {
+  return cStatConfirmadoCTeMDFe(AValue);
+}
+bool TZeltCTe::cStatProcessado(int AValue) {
+  return cStatProcessadoCTeMDFe(AValue);
+}
+bool TZeltCTe::cStatCancelado(int AValue) {
+  return cStatCanceladoDFe(AValue);
+}
+
+std::string TZeltCTe::LerAbout() const {
+  return "ZeltCTe";
+}
+
+std::unique_ptr<TConfiguracoes> TZeltCTe::CriarConfiguracoes() {
+  return std::make_unique<TConfiguracoesCTe>(this);
+}
+
+}  // namespace quorel

@@ -1,0 +1,108 @@
+#pragma once
+// The fiscal-document component base: owns the configuration tree, the certificate and transport
+// facade and the service parameter table, and offers the calls of a family the shared services:
+// log hook, the one error path, saving of XML files and the transmit-error hook.
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "security/TDFeSSL.h"
+#include "xml/TMemIni.h"
+
+namespace quorel {
+
+class TConfiguracoes;
+class TZeltDFe;
+
+// The national fiscal-document namespace; each family adds "/nfe", "/cte" or "/mdfe".
+inline constexpr std::string_view kNameSpaceBaseDFe = "http://www.portalfiscal.inf.br";
+
+// One log line; the handler sets Tratado when it has dealt with it.
+using TZeltGravarLog = std::function<void(const std::string& ALogLine, bool& Tratado)>;
+// A failed transmission; Retentar sends again, Tratado drops the failure.
+using TZeltDFeOnTransmitError = std::function<void(
+    int HttpError, int InternalError, const std::string& URL, const std::string& DadosEnviados,
+    const std::string& SoapAction, bool& Retentar, bool& Tratado)>;
+using TZeltNotifyEvent = std::function<void(TZeltDFe& Sender)>;
+
+class TZeltDFe {
+ public:
+  TZeltDFe();
+  virtual ~TZeltDFe();
+  TZeltDFe(const TZeltDFe&) = delete;
+  TZeltDFe& operator=(const TZeltDFe&) = delete;
+
+  TConfiguracoes& Configuracoes() const { return *FPConfiguracoes; }
+  TDFeSSL& SSL() const { return *FSSL; }
+  std::string About() const { return LerAbout(); }
+
+  // Design mode: the program-folder defaults of the file settings are not filled in while it is on.
+  bool Projetando() const { return FProjetando; }
+  void SetProjetando(bool v) { FProjetando = v; }
+
+  // --- events ---
+  const TZeltGravarLog& OnGerarLog() const { return FOnGerarLog; }
+  void SetOnGerarLog(TZeltGravarLog v) { FOnGerarLog = std::move(v); }
+  const TZeltDFeOnTransmitError& OnTransmitError() const { return FOnTransmitError; }
+  void SetOnTransmitError(TZeltDFeOnTransmitError v) { FOnTransmitError = std::move(v); }
+  const TZeltNotifyEvent& OnStatusChange() const { return FOnStatusChange; }
+  void SetOnStatusChange(TZeltNotifyEvent v) { FOnStatusChange = std::move(v); }
+  const TDFeSSLAntesDeAssinar& OnAntesDeAssinar() const { return FSSL->AntesDeAssinar(); }
+  void SetOnAntesDeAssinar(TDFeSSLAntesDeAssinar v) { FSSL->SetAntesDeAssinar(std::move(v)); }
+
+  // Model name used in the service address table ("NFe", "NFCe", "CTe", "CTeOS", "MDFe").
+  virtual std::string GetNomeModeloDFe() const;
+  virtual std::string GetNameSpaceURI() const;
+
+  // Offers a non-empty message to OnGerarLog; Tratado tells whether the handler dealt with it.
+  void FazerLog(const std::string& Msg, bool& Tratado);
+  // Logs "ERRO: " + the text and raises EZeltDFeException with it, unless the log handler
+  // marked it handled; then it returns and the caller carries on.
+  void GerarException(const std::string& Msg, const std::exception* E = nullptr);
+  // Saves an XML text with the UTF-8 declaration in front. The file is replaced whole or not at all.
+  // False only when a failure was absorbed by the log handler.
+  bool Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath = {},
+              bool ConteudoEhUTF8 = true);
+
+  // The service parameter table and whether it has been filled.
+  TMemIni& IniParams() const { return *FPIniParams; }
+  const std::vector<std::string>& ListaDeSchemas() const { return FListaDeSchemas; }
+
+ protected:
+  // Families construct through this and call Construir() in their own constructor, so that the
+  // construction steps reach the family's CriarConfiguracoes and GetNameSpaceURI.
+  struct TConstrucaoAdiada {};
+  explicit TZeltDFe(TConstrucaoAdiada) {}
+  void Construir();
+
+  // The families' SetStatus: a new value is stored and announced through OnStatusChange.
+  template <typename TStatus>
+  void MudarStatus(TStatus& atual, TStatus novo) {
+    if (novo == atual) return;
+    atual = novo;
+    if (FOnStatusChange) FOnStatusChange(*this);
+  }
+
+  virtual std::string LerAbout() const;
+  virtual std::unique_ptr<TConfiguracoes> CriarConfiguracoes();
+
+  // Declared so that destruction frees the facade first, then the schema list, the configuration
+  // and the parameter table (members die in reverse order).
+  std::unique_ptr<TMemIni> FPIniParams;
+  bool FPIniParamsCarregado = false;
+  std::unique_ptr<TConfiguracoes> FPConfiguracoes;
+  std::vector<std::string> FListaDeSchemas;
+  std::unique_ptr<TDFeSSL> FSSL;
+
+ private:
+  TZeltDFeOnTransmitError FOnTransmitError;
+  TZeltNotifyEvent FOnStatusChange;
+  TZeltGravarLog FOnGerarLog;
+  bool FProjetando = false;
+};
+
+}  // namespace quorel

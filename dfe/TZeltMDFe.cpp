@@ -1,0 +1,43 @@
+#include "dfe/TZeltMDFe.h"
+
+#include "dfe/CStat.h"
+
+namespace quorel {
+
+TZeltMDFe::TZeltMDFe() : TZeltDFe(TConstrucaoAdiada{}) {
+  Construir();
+}
+
+TZeltMDFe::~TZeltMDFe() = default;
+
+void TZeltMDFe::SetStatus(TStatusZeltMDFe stNewStatus) {
+  MudarStatus(FStatus, stNewStatus);
+}
+
+std::string TZeltMDFe::GetNomeModeloDFe() const {
+  return "MDFe";
+}
+
+std::string TZeltMDFe::GetNameSpaceURI() const {
+  return std::string(kNameSpaceBaseDFe) + "/mdfe";
+}
+
+bool TZeltMDFe::cStatConfirmado(int AValue) {
+  return cStatConfirmadoCTeMDFe(AValue);
+}
+bool TZeltMDFe::cStatProcessado(int AValue) {
+  return cStatProcessadoCTeMDFe(AValue);
+}
+bool TZeltMDFe::cStatCancelado(int AValue) {
+  return cStatCanceladoDFe(AValue);
+}
+
+std::string TZeltMDFe::LerAbout() const {
+  return "ZeltMDFe";
+}
+
+std::unique_ptr<TConfiguracoes> TZeltMDFe::CriarConfiguracoes() {
+  return std::make_unique<TConfiguracoesMDFe>(this);
+}
+
+}  // namespace quorel

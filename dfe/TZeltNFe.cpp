@@ -1,0 +1,43 @@
+#include "dfe/TZeltNFe.h"
+
+#include "dfe/CStat.h"
+
+namespace quorel {
+
+TZeltNFe::TZeltNFe() : TZeltDFe(TConstrucaoAdiada{}) {
+  Construir();
+}
+
+TZeltNFe::~TZeltNFe() = default;
+
+void TZeltNFe::SetStatus(TStatusZeltNFe stNewStatus) {
+  MudarStatus(FStatus, stNewStatus);
+}
+
+std::string TZeltNFe::GetNomeModeloDFe() const {
+  return Configuracoes().Geral().ModeloDF() == TdoxModeloDF::moNFCe ? "NFCe" : "NFe";
+}
+
+std::string TZeltNFe::GetNameSpaceURI() const {
+  return std::string(kNameSpaceBaseDFe) + "/nfe";
+}
+
+bool TZeltNFe::CstatConfirmada(int AValue) {
+  return cStatConfirmadoNFe(AValue);
+}
+bool TZeltNFe::CstatProcessado(int AValue) {
+  return cStatProcessadoNFe(AValue);
+}
+bool TZeltNFe::CstatCancelada(int AValue) {
+  return cStatCanceladoDFe(AValue);
+}
+
+std::string TZeltNFe::LerAbout() const {
+  return "ZeltNFe";
+}
+
+std::unique_ptr<TConfiguracoes> TZeltNFe::CriarConfiguracoes() {
+  return std::make_unique<TConfiguracoesNFe>(this);
+}
+
+}  // namespace quorel
