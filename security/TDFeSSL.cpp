@@ -8,6 +8,10 @@
 
 namespace quorel {
 
+std::string NormalizarNumeroSerie(std::string_view numeroSerie) {
+  return Aparar(Maiusculas(RemoverTexto(numeroSerie, " ")));
+}
+
 TDFeSSL::TDFeSSL() {
   Clear();
 }
