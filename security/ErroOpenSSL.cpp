@@ -1,0 +1,25 @@
+#include "security/ErroOpenSSL.h"
+
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+
+namespace quorel {
+
+std::string MensagemOpenSSL(std::string_view seVazia) {
+  std::string msg;
+  char linha[256];
+  while (const unsigned long e = ERR_get_error()) {
+    ERR_error_string_n(e, linha, sizeof linha);
+    if (!msg.empty()) msg += "; ";
+    msg += linha;
+  }
+  if (msg.empty()) msg = seVazia;
+  return msg;
+}
+
+void ApagarSegredo(std::string& s) noexcept {
+  if (!s.empty()) OPENSSL_cleanse(s.data(), s.size());
+  s.clear();
+}
+
+}  // namespace quorel

@@ -1,0 +1,110 @@
+#include "security/TArquivoPKCS12.h"
+
+#include <openssl/err.h>
+#include <openssl/pkcs12.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+#include "security/ErroOpenSSL.h"
+#include "security/ProvedorLegado.h"
+
+namespace quorel {
+
+namespace {
+
+[[noreturn]] void Invalido(std::string_view origem) {
+  std::string msg = "Arquivo de Certificado Digital inválido ou não suportado: ";
+  msg += origem;
+  msg += "\r\n";
+  msg += MensagemOpenSSL();
+  throw ECertificadoInvalido(msg);
+}
+
+enum class TVerificacaoMAC { Confere, NaoConfere, Falhou };
+
+// Whether the MAC verifies with the password; a MAC that cannot be computed at all (an algorithm
+// this machine lacks) is a failure of the file, not a wrong password.
+TVerificacaoMAC VerificarMAC(PKCS12* p12, const char* senha, int tamanho) {
+  ERR_clear_error();
+  if (PKCS12_verify_mac(p12, senha, tamanho) == 1) return TVerificacaoMAC::Confere;
+  const unsigned long e = ERR_peek_last_error();
+  if (ERR_GET_LIB(e) == ERR_LIB_PKCS12 && ERR_GET_REASON(e) == PKCS12_R_MAC_VERIFY_FAILURE)
+    return TVerificacaoMAC::NaoConfere;
+  return TVerificacaoMAC::Falhou;
+}
+
+// The password form whose MAC verifies: an empty password may have been written as "no password"
+// (NULL) or as an empty text, as PKCS12_parse itself tells them apart.
+TVerificacaoMAC SenhaConfere(PKCS12* p12, const std::string& senha, const char*& forma) {
+  forma = senha.c_str();
+  if (!PKCS12_mac_present(p12)) return TVerificacaoMAC::Confere;
+  if (senha.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return TVerificacaoMAC::NaoConfere;
+  if (!senha.empty()) return VerificarMAC(p12, senha.c_str(), static_cast<int>(senha.size()));
+  forma = nullptr;
+  const TVerificacaoMAC semSenha = VerificarMAC(p12, nullptr, 0);
+  if (semSenha != TVerificacaoMAC::NaoConfere) return semSenha;
+  forma = "";
+  return VerificarMAC(p12, "", 0);
+}
+
+}  // namespace
+
+TConteudoPKCS12 AbrirPKCS12(std::string_view dados, std::string_view senha, std::string_view origem) {
+  ERR_clear_error();
+  if (dados.size() > static_cast<std::size_t>(std::numeric_limits<long>::max())) Invalido(origem);
+  const auto* p = reinterpret_cast<const unsigned char*>(dados.data());
+  UniquePKCS12 p12(d2i_PKCS12(nullptr, &p, static_cast<long>(dados.size())));
+  if (!p12) Invalido(origem);
+
+  const TTextoSecreto clara{std::string(senha)};
+  const char* forma = nullptr;
+  TVerificacaoMAC mac = SenhaConfere(p12.get(), clara.Texto(), forma);
+  if (mac == TVerificacaoMAC::Falhou && GarantirProvedorLegado()) mac = SenhaConfere(p12.get(), clara.Texto(), forma);
+  if (mac == TVerificacaoMAC::Falhou) Invalido(origem);
+  if (mac == TVerificacaoMAC::NaoConfere) {
+    ERR_clear_error();
+    std::string msg = "Senha incorreta para o Certificado Digital: ";
+    msg += origem;
+    throw ESenhaCertificadoIncorreta(msg);
+  }
+
+  EVP_PKEY* chave = nullptr;
+  X509* cert = nullptr;
+  STACK_OF(X509)* ca = nullptr;
+  bool ok = PKCS12_parse(p12.get(), forma, &chave, &cert, &ca) == 1;
+  if (!ok && GarantirProvedorLegado()) {
+    // The MAC verified, so the password is right: the failure is a cipher the default provider lacks.
+    ERR_clear_error();
+    ok = PKCS12_parse(p12.get(), forma, &chave, &cert, &ca) == 1;
+  }
+  if (!ok) Invalido(origem);
+
+  TConteudoPKCS12 r;
+  r.Certificado.reset(cert);
+  r.Chave.reset(chave);
+  for (int i = 0; ca && i < sk_X509_num(ca); ++i) r.Cadeia.emplace_back(sk_X509_value(ca, i));
+  sk_X509_free(ca);  // the certificates now belong to r.Cadeia
+  if (!r.Certificado || !r.Chave) {
+    std::string msg = "Arquivo de Certificado Digital sem certificado ou sem chave privada: ";
+    msg += origem;
+    throw ECertificadoInvalido(msg);
+  }
+  return r;
+}
+
+std::string LerArquivoBinario(const std::string& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  if (!f) {
+    const int e = errno;
+    throw EZeltDFeException("Erro ao abrir o arquivo: " + caminho + " (" + std::strerror(e) + ")");
+  }
+  std::string s{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  if (f.bad()) throw EZeltDFeException("Erro ao ler o arquivo: " + caminho);
+  return s;
+}
+
+}  // namespace quorel

@@ -1,0 +1,81 @@
+#pragma once
+// The certificate back end of the facade: finds the user's certificate by serial number in the
+// personal store (PKCS#12 folder, then PKCS#11 tokens) or opens ArquivoPFX with the password, keeps
+// it loaded, answers the facade's certificate questions, lets the user pick one, and hands a token
+// its PIN once per process.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "security/TArmazemCertificados.h"
+#include "security/TCertificadoCarregado.h"
+#include "security/TDFeSSLClass.h"
+#include "security/TMaterialTLS.h"
+
+namespace quorel {
+
+class TDFeCapicom : public TDFeSSLClass {
+ public:
+  // The picker: shows the store's certificates (and may import a PFX into it); returns the chosen
+  // serial number, empty when the user cancels.
+  using TSeletorCertificado = std::function<std::string(TArmazemCertificados& Armazem)>;
+  // Asks for the password of a store PFX when none is configured; nullopt when the user gives none.
+  using TPedirSenha = std::function<std::optional<std::string>(const TItemArmazem& Certificado)>;
+
+  explicit TDFeCapicom(TDFeSSL& ADFeSSL);
+  ~TDFeCapicom() override;
+
+  TDataHora CertDataVenc() override;
+  std::string CertNumeroSerie() override;
+  std::string CertIssuerName() override;
+  std::string CertCertificadora() override;
+  std::string CertSubjectName() override;
+  std::string CertRazaoSocial() override;
+  std::string CertCNPJ() override;
+  // Does not load: A1 without a held certificate.
+  TSSLTipoCertificado CertTipo() override;
+
+  void CarregarCertificado() override;
+  void DescarregarCertificado() override;
+  // Through OnSelecionarCertificado; without one, the base class's "not supported" error.
+  std::string SelecionarCertificado() override;
+
+  // The loaded certificate, its chain and its unlocked key, for the TLS client; loads on demand and
+  // unlocks the key once per load (store PFX: the configured password, else OnPedirSenha; token: the
+  // login made at load). Valid until the certificate is unloaded.
+  const TMaterialTLS* MaterialTLS() override;
+
+  int StoreLocation() const { return FStoreLocation; }
+  void SetStoreLocation(int v) { FStoreLocation = v; }
+  // Where the personal store lives; from the environment unless set.
+  const TOpcoesArmazem& OpcoesArmazem() const { return FOpcoesArmazem; }
+  void SetOpcoesArmazem(TOpcoesArmazem v);
+  // The held certificate, or null.
+  const TCertificadoCarregado* Certificado() const { return FCertificado.get(); }
+
+  TSeletorCertificado OnSelecionarCertificado;
+  TPedirSenha OnPedirSenha;
+
+ protected:
+  // Loads when nothing is recorded as loaded; a failed load raises to the reader.
+  void GarantirCertificadoCarregado();
+  void LiberarCertificado() noexcept;
+  void InformarPINDoToken();
+
+  int FStoreLocation = 2;  // kept for configurations that set it; the store here has one location
+  std::string FNumCertCarregado;
+  std::string FRazaoSocial;
+  std::string FCNPJ;
+  std::string FCertificadora;
+  std::unique_ptr<TCertificadoCarregado> FCertificado;
+  std::unique_ptr<TMaterialTLS> FMaterialTLS;  // the unlocked key of the held certificate
+  TOpcoesArmazem FOpcoesArmazem;
+
+ private:
+  std::unique_ptr<TCertificadoCarregado> CarregarDaFonte();
+  std::string SenhaParaChave();
+};
+
+}  // namespace quorel

@@ -1,0 +1,168 @@
+#include "security/TModuloPKCS11.h"
+
+#include <libp11.h>
+#include <openssl/err.h>
+#include <openssl/x509v3.h>
+
+#include <map>
+
+#include "security/ErroOpenSSL.h"
+#include "security/TCertificadosComPIN.h"
+#include "xml/Excecoes.h"
+
+namespace quorel {
+
+namespace {
+
+// PKCS#11 return values libp11 reports as the reason of its errors.
+constexpr int kCKR_PIN_INCORRECT = 0xA0;
+constexpr int kCKR_PIN_LOCKED = 0xA4;
+
+std::string Texto(const char* s) {
+  return s ? std::string(s) : std::string();
+}
+
+bool MesmoToken(const PKCS11_SLOT& slot, const TCertificadoNoToken& cert) {
+  return slot.token && slot.token->initialized && Texto(slot.token->label) == cert.Token &&
+         Texto(slot.token->serialnr) == cert.SerieToken;
+}
+
+// The token's certificate equal to cert, or null.
+PKCS11_CERT* AcharCertificado(PKCS11_SLOT* slot, const X509* cert) {
+  PKCS11_CERT* certs = nullptr;
+  unsigned int n = 0;
+  if (PKCS11_enumerate_certs(slot->token, &certs, &n) != 0) return nullptr;
+  for (unsigned int i = 0; i < n; ++i)
+    if (certs[i].x509 && X509_cmp(certs[i].x509, cert) == 0) return &certs[i];
+  return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<TModuloPKCS11> TModuloPKCS11::Obter(const std::string& caminho) {
+  static std::mutex trava;
+  static std::map<std::string, std::shared_ptr<TModuloPKCS11>> modulos;
+  const std::lock_guard guarda(trava);
+  auto& m = modulos[caminho];
+  if (!m) m.reset(new TModuloPKCS11(caminho));  // private constructor: make_shared cannot reach it
+  return m;
+}
+
+TModuloPKCS11::TModuloPKCS11(std::string caminho) : FCaminho(std::move(caminho)) {
+  ERR_clear_error();
+  FCtx = PKCS11_CTX_new();
+  if (!FCtx) throw EZeltDFeException("Erro ao criar o contexto PKCS#11: " + MensagemOpenSSL());
+  if (PKCS11_CTX_load(FCtx, FCaminho.c_str()) != 0) {
+    const std::string msg = "Erro ao carregar o módulo PKCS#11: " + FCaminho + "\r\n" + MensagemOpenSSL();
+    PKCS11_CTX_free(FCtx);
+    throw EZeltDFeException(msg);
+  }
+  if (PKCS11_enumerate_slots(FCtx, &FSlots, &FNumSlots) != 0) {
+    const std::string msg = "Erro ao listar os leitores do módulo PKCS#11: " + FCaminho + "\r\n" + MensagemOpenSSL();
+    PKCS11_CTX_unload(FCtx);
+    PKCS11_CTX_free(FCtx);
+    throw EZeltDFeException(msg);
+  }
+}
+
+TModuloPKCS11::~TModuloPKCS11() {
+  if (FSlots) PKCS11_release_all_slots(FCtx, FSlots, FNumSlots);
+  PKCS11_CTX_unload(FCtx);
+  PKCS11_CTX_free(FCtx);
+}
+
+std::vector<TCertificadoNoToken> TModuloPKCS11::ListarCertificados() {
+  const std::lock_guard guarda(FTrava);
+  ERR_clear_error();
+  // update keeps the slots already known (and keys handed out from them) and adds new ones.
+  if (PKCS11_update_slots(FCtx, &FSlots, &FNumSlots) != 0)
+    throw EZeltDFeException("Erro ao listar os leitores do módulo PKCS#11: " + FCaminho + "\r\n" +
+                            MensagemOpenSSL());
+  std::vector<TCertificadoNoToken> r;
+  for (unsigned int s = 0; s < FNumSlots; ++s) {
+    PKCS11_SLOT& slot = FSlots[s];
+    if (!slot.token || !slot.token->initialized) continue;
+    PKCS11_CERT* certs = nullptr;
+    unsigned int n = 0;
+    if (PKCS11_enumerate_certs(slot.token, &certs, &n) != 0) {
+      ERR_clear_error();  // one unreadable token does not hide the others
+      continue;
+    }
+    for (unsigned int i = 0; i < n; ++i) {
+      if (!certs[i].x509) continue;
+      TCertificadoNoToken c;
+      c.Certificado.reset(X509_dup(certs[i].x509));
+      if (!c.Certificado) continue;
+      c.Token = Texto(slot.token->label);
+      c.SerieToken = Texto(slot.token->serialnr);
+      r.push_back(std::move(c));
+    }
+  }
+  return r;
+}
+
+PKCS11_SLOT* TModuloPKCS11::Slot(const TCertificadoNoToken& cert) {
+  for (unsigned int s = 0; s < FNumSlots; ++s)
+    if (MesmoToken(FSlots[s], cert)) return &FSlots[s];
+  throw EZeltDFeException("Token \"" + cert.Token + "\" não encontrado no módulo PKCS#11: " + FCaminho);
+}
+
+void TModuloPKCS11::Login(const TCertificadoNoToken& cert, std::string_view pin) {
+  const std::lock_guard guarda(FTrava);
+  ERR_clear_error();
+  PKCS11_SLOT* slot = Slot(cert);
+  int logado = 0;
+  if (PKCS11_is_logged_in(slot, 0, &logado) == 0 && logado) return;
+  const TTextoSecreto clara{std::string(pin)};
+  if (PKCS11_login(slot, 0, clara.Texto().c_str()) == 0) return;
+  const unsigned long e = ERR_peek_last_error();
+  if (ERR_GET_LIB(e) == ERR_get_CKR_code()) {
+    if (ERR_GET_REASON(e) == kCKR_PIN_INCORRECT) {
+      ERR_clear_error();
+      throw EPINIncorreto("PIN incorreto");
+    }
+    if (ERR_GET_REASON(e) == kCKR_PIN_LOCKED) {
+      ERR_clear_error();
+      throw EZeltDFeException("PIN bloqueado no token \"" + cert.Token + "\"");
+    }
+  }
+  throw EZeltDFeException(MensagemOpenSSL());
+}
+
+UniqueEVP_PKEY TModuloPKCS11::ChavePrivada(const TCertificadoNoToken& cert) {
+  const std::lock_guard guarda(FTrava);
+  ERR_clear_error();
+  PKCS11_CERT* c = AcharCertificado(Slot(cert), cert.Certificado.get());
+  PKCS11_KEY* k = c ? PKCS11_find_key(c) : nullptr;
+  UniqueEVP_PKEY chave(k ? PKCS11_get_private_key(k) : nullptr);
+  ERR_clear_error();
+  return chave;
+}
+
+std::vector<UniqueX509> TModuloPKCS11::Cadeia(const TCertificadoNoToken& cert) {
+  const std::lock_guard guarda(FTrava);
+  PKCS11_SLOT* slot = Slot(cert);
+  PKCS11_CERT* certs = nullptr;
+  unsigned int n = 0;
+  std::vector<UniqueX509> r;
+  if (PKCS11_enumerate_certs(slot->token, &certs, &n) != 0) {
+    ERR_clear_error();
+    return r;
+  }
+  const X509* atual = cert.Certificado.get();
+  // Walk up issuer by issuer; a self-signed certificate or a missing issuer ends the chain.
+  for (unsigned int passo = 0; passo < n; ++passo) {
+    if (X509_check_issued(const_cast<X509*>(atual), const_cast<X509*>(atual)) == X509_V_OK) break;
+    const X509* emissor = nullptr;
+    for (unsigned int i = 0; i < n && !emissor; ++i)
+      if (certs[i].x509 && X509_cmp(certs[i].x509, atual) != 0 &&
+          X509_check_issued(certs[i].x509, const_cast<X509*>(atual)) == X509_V_OK)
+        emissor = certs[i].x509;
+    if (!emissor) break;
+    r.emplace_back(X509_dup(emissor));
+    atual = emissor;
+  }
+  return r;
+}
+
+}  // namespace quorel
