@@ -30,23 +30,40 @@ std::string Hex(const unsigned char* p, std::size_t n) {
 // Windows' keys for the attribute types it knows; others are written "OID.<dotted>".
 std::string ChaveAtributo(const ASN1_OBJECT* obj) {
   switch (OBJ_obj2nid(obj)) {
-    case NID_commonName: return "CN";
-    case NID_localityName: return "L";
-    case NID_organizationName: return "O";
-    case NID_organizationalUnitName: return "OU";
-    case NID_pkcs9_emailAddress: return "E";
-    case NID_countryName: return "C";
-    case NID_stateOrProvinceName: return "S";
-    case NID_streetAddress: return "STREET";
-    case NID_title: return "T";
-    case NID_givenName: return "G";
-    case NID_initials: return "I";
-    case NID_surname: return "SN";
-    case NID_domainComponent: return "DC";
-    case NID_serialNumber: return "SERIALNUMBER";
-    case NID_postalCode: return "PostalCode";
-    case NID_description: return "Description";
-    default: break;
+    case NID_commonName:
+      return "CN";
+    case NID_localityName:
+      return "L";
+    case NID_organizationName:
+      return "O";
+    case NID_organizationalUnitName:
+      return "OU";
+    case NID_pkcs9_emailAddress:
+      return "E";
+    case NID_countryName:
+      return "C";
+    case NID_stateOrProvinceName:
+      return "S";
+    case NID_streetAddress:
+      return "STREET";
+    case NID_title:
+      return "T";
+    case NID_givenName:
+      return "G";
+    case NID_initials:
+      return "I";
+    case NID_surname:
+      return "SN";
+    case NID_domainComponent:
+      return "DC";
+    case NID_serialNumber:
+      return "SERIALNUMBER";
+    case NID_postalCode:
+      return "PostalCode";
+    case NID_description:
+      return "Description";
+    default:
+      break;
   }
   char oid[128];
   OBJ_obj2txt(oid, sizeof oid, obj, 1);
@@ -171,8 +188,7 @@ std::string CNPJDoCertificado(const X509& cert) {
     OBJ_obj2txt(oid, sizeof oid, g->d.otherName->type_id, 1);
     if (kOidCNPJ == oid) return SoDigitos(TextoDoOtherName(g->d.otherName->value));
   }
-  const std::string doCN =
-      TDFeSSLClass::ExtrairCNPJDoSubject(NomeWindows(X509_get_subject_name(&cert)));
+  const std::string doCN = TDFeSSLClass::ExtrairCNPJDoSubject(NomeWindows(X509_get_subject_name(&cert)));
   return doCN.size() == 14 ? doCN : std::string();
 }
 

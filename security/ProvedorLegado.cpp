@@ -10,7 +10,8 @@ namespace {
 // Owns the two provider handles for the life of the process.
 class TProvedores {
  public:
-  TProvedores() : FDefault(OSSL_PROVIDER_load(nullptr, "default")), FLegacy(OSSL_PROVIDER_load(nullptr, "legacy")) {
+  TProvedores()
+      : FDefault(OSSL_PROVIDER_load(nullptr, "default")), FLegacy(OSSL_PROVIDER_load(nullptr, "legacy")) {
     // A missing legacy module only leaves old files unreadable; its error must not leak into the
     // message of an unrelated later failure.
     if (!FLegacy) ERR_clear_error();

@@ -143,7 +143,8 @@ std::vector<std::unique_ptr<TCertificadoCarregado>> TArmazemCertificados::Certif
     if (!fs::exists(FOpcoes.ModuloPKCS11, ec)) return r;
   }
   std::shared_ptr<TModuloPKCS11> modulo = TModuloPKCS11::Obter(FOpcoes.ModuloPKCS11);
-  for (auto& c : modulo->ListarCertificados()) r.push_back(std::make_unique<TCertificadoToken>(modulo, std::move(c)));
+  for (auto& c : modulo->ListarCertificados())
+    r.push_back(std::make_unique<TCertificadoToken>(modulo, std::move(c)));
   return r;
 }
 

@@ -32,7 +32,7 @@ struct TItemArmazem {
   std::string NumeroSerie;
   std::string SubjectName;
   std::string IssuerName;
-  std::string RazaoSocial;    // holder
+  std::string RazaoSocial;  // holder
   std::string CNPJ;
   std::string Certificadora;  // issuing authority
   TDataHora DataVenc;

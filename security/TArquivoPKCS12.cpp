@@ -31,8 +31,9 @@ enum class TVerificacaoMAC { Confere, NaoConfere, Falhou };
 TVerificacaoMAC VerificarMAC(PKCS12* p12, const char* senha, int tamanho) {
   ERR_clear_error();
   if (PKCS12_verify_mac(p12, senha, tamanho) == 1) return TVerificacaoMAC::Confere;
+  // A plain mismatch leaves the error queue empty.
   const unsigned long e = ERR_peek_last_error();
-  if (ERR_GET_LIB(e) == ERR_LIB_PKCS12 && ERR_GET_REASON(e) == PKCS12_R_MAC_VERIFY_FAILURE)
+  if (e == 0 || (ERR_GET_LIB(e) == ERR_LIB_PKCS12 && ERR_GET_REASON(e) == PKCS12_R_MAC_VERIFY_FAILURE))
     return TVerificacaoMAC::NaoConfere;
   return TVerificacaoMAC::Falhou;
 }
@@ -42,7 +43,8 @@ TVerificacaoMAC VerificarMAC(PKCS12* p12, const char* senha, int tamanho) {
 TVerificacaoMAC SenhaConfere(PKCS12* p12, const std::string& senha, const char*& forma) {
   forma = senha.c_str();
   if (!PKCS12_mac_present(p12)) return TVerificacaoMAC::Confere;
-  if (senha.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return TVerificacaoMAC::NaoConfere;
+  if (senha.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    return TVerificacaoMAC::NaoConfere;
   if (!senha.empty()) return VerificarMAC(p12, senha.c_str(), static_cast<int>(senha.size()));
   forma = nullptr;
   const TVerificacaoMAC semSenha = VerificarMAC(p12, nullptr, 0);
@@ -63,7 +65,8 @@ TConteudoPKCS12 AbrirPKCS12(std::string_view dados, std::string_view senha, std:
   const TTextoSecreto clara{std::string(senha)};
   const char* forma = nullptr;
   TVerificacaoMAC mac = SenhaConfere(p12.get(), clara.Texto(), forma);
-  if (mac == TVerificacaoMAC::Falhou && GarantirProvedorLegado()) mac = SenhaConfere(p12.get(), clara.Texto(), forma);
+  if (mac == TVerificacaoMAC::Falhou && GarantirProvedorLegado())
+    mac = SenhaConfere(p12.get(), clara.Texto(), forma);
   if (mac == TVerificacaoMAC::Falhou) Invalido(origem);
   if (mac == TVerificacaoMAC::NaoConfere) {
     ERR_clear_error();

@@ -44,12 +44,15 @@ TCertificadoPastaPKCS12::TCertificadoPastaPKCS12(UniqueX509 cert, std::string ar
 std::unique_ptr<TMaterialTLS> TCertificadoPastaPKCS12::MaterialTLS(std::string_view senha) {
   const TConteudoPKCS12 c = AbrirPKCS12(LerArquivoBinario(FArquivoPFX), senha, FArquivoPFX);
   if (X509_cmp(c.Certificado.get(), &Certificado()) != 0)
-    throw ECertificadoInvalido("O arquivo " + FArquivoPFX + " não contém o certificado " + Fatos().NumeroSerie);
+    throw ECertificadoInvalido("O arquivo " + FArquivoPFX + " não contém o certificado " +
+                               Fatos().NumeroSerie);
   return MaterialDe(c);
 }
 
 TCertificadoToken::TCertificadoToken(std::shared_ptr<TModuloPKCS11> modulo, TCertificadoNoToken noToken)
-    : TCertificadoCarregado(CopiarX509(*noToken.Certificado)), FModulo(std::move(modulo)), FNoToken(std::move(noToken)) {}
+    : TCertificadoCarregado(CopiarX509(*noToken.Certificado)),
+      FModulo(std::move(modulo)),
+      FNoToken(std::move(noToken)) {}
 
 void TCertificadoToken::InformarPIN(std::string_view pin) {
   CertificadosComPIN().Entregar(Fatos().NumeroSerie, pin, [&] { FModulo->Login(FNoToken, pin); });

@@ -15,7 +15,8 @@ std::string ErroChave(const std::string& numeroSerie, const std::string& causa) 
 
 }  // namespace
 
-TDFeCapicom::TDFeCapicom(TDFeSSL& ADFeSSL) : TDFeSSLClass(ADFeSSL), FOpcoesArmazem(TOpcoesArmazem::DoAmbiente()) {}
+TDFeCapicom::TDFeCapicom(TDFeSSL& ADFeSSL)
+    : TDFeSSLClass(ADFeSSL), FOpcoesArmazem(TOpcoesArmazem::DoAmbiente()) {}
 
 TDFeCapicom::~TDFeCapicom() {
   LiberarCertificado();

@@ -17,6 +17,7 @@ namespace {
 // PKCS#11 return values libp11 reports as the reason of its errors.
 constexpr int kCKR_PIN_INCORRECT = 0xA0;
 constexpr int kCKR_PIN_LOCKED = 0xA4;
+constexpr int kCKR_USER_ALREADY_LOGGED_IN = 0x100;
 
 std::string Texto(const char* s) {
   return s ? std::string(s) : std::string();
@@ -37,13 +38,24 @@ PKCS11_CERT* AcharCertificado(PKCS11_SLOT* slot, const X509* cert) {
   return nullptr;
 }
 
+// Storage whose content is never destroyed. The loaded modules stay initialised until the process
+// ends: a module's library has static objects of its own that the exit sequence may destroy before
+// any exit-time code of ours could run C_Finalize (SoftHSM2 crashes then). They stay reachable, so
+// leak checkers do not count them.
+template <typename T>
+union TSemDestruir {
+  TSemDestruir() : Valor() {}
+  ~TSemDestruir() {}
+  T Valor;
+};
+
 }  // namespace
 
 std::shared_ptr<TModuloPKCS11> TModuloPKCS11::Obter(const std::string& caminho) {
   static std::mutex trava;
-  static std::map<std::string, std::shared_ptr<TModuloPKCS11>> modulos;
+  static TSemDestruir<std::map<std::string, std::shared_ptr<TModuloPKCS11>>> modulos;
   const std::lock_guard guarda(trava);
-  auto& m = modulos[caminho];
+  auto& m = modulos.Valor[caminho];
   if (!m) m.reset(new TModuloPKCS11(caminho));  // private constructor: make_shared cannot reach it
   return m;
 }
@@ -57,16 +69,10 @@ TModuloPKCS11::TModuloPKCS11(std::string caminho) : FCaminho(std::move(caminho))
     PKCS11_CTX_free(FCtx);
     throw EZeltDFeException(msg);
   }
-  if (PKCS11_enumerate_slots(FCtx, &FSlots, &FNumSlots) != 0) {
-    const std::string msg = "Erro ao listar os leitores do módulo PKCS#11: " + FCaminho + "\r\n" + MensagemOpenSSL();
-    PKCS11_CTX_unload(FCtx);
-    PKCS11_CTX_free(FCtx);
-    throw EZeltDFeException(msg);
-  }
 }
 
 TModuloPKCS11::~TModuloPKCS11() {
-  if (FSlots) PKCS11_release_all_slots(FCtx, FSlots, FNumSlots);
+  for (const TGeracao& g : FGeracoes) PKCS11_release_all_slots(FCtx, g.Slots, g.Num);
   PKCS11_CTX_unload(FCtx);
   PKCS11_CTX_free(FCtx);
 }
@@ -74,13 +80,19 @@ TModuloPKCS11::~TModuloPKCS11() {
 std::vector<TCertificadoNoToken> TModuloPKCS11::ListarCertificados() {
   const std::lock_guard guarda(FTrava);
   ERR_clear_error();
-  // update keeps the slots already known (and keys handed out from them) and adds new ones.
-  if (PKCS11_update_slots(FCtx, &FSlots, &FNumSlots) != 0)
+  TGeracao nova;
+  if (PKCS11_enumerate_slots(FCtx, &nova.Slots, &nova.Num) != 0)
     throw EZeltDFeException("Erro ao listar os leitores do módulo PKCS#11: " + FCaminho + "\r\n" +
                             MensagemOpenSSL());
+  std::erase_if(FGeracoes, [this](const TGeracao& g) {
+    if (!g.EmUso) PKCS11_release_all_slots(FCtx, g.Slots, g.Num);
+    return !g.EmUso;
+  });
+  FGeracoes.push_back(nova);
+
   std::vector<TCertificadoNoToken> r;
-  for (unsigned int s = 0; s < FNumSlots; ++s) {
-    PKCS11_SLOT& slot = FSlots[s];
+  for (unsigned int s = 0; s < nova.Num; ++s) {
+    PKCS11_SLOT& slot = nova.Slots[s];
     if (!slot.token || !slot.token->initialized) continue;
     PKCS11_CERT* certs = nullptr;
     unsigned int n = 0;
@@ -101,22 +113,34 @@ std::vector<TCertificadoNoToken> TModuloPKCS11::ListarCertificados() {
   return r;
 }
 
-PKCS11_SLOT* TModuloPKCS11::Slot(const TCertificadoNoToken& cert) {
-  for (unsigned int s = 0; s < FNumSlots; ++s)
-    if (MesmoToken(FSlots[s], cert)) return &FSlots[s];
+PKCS11_SLOT* TModuloPKCS11::Slot(const TCertificadoNoToken& cert, TGeracao*& geracao) {
+  for (auto g = FGeracoes.rbegin(); g != FGeracoes.rend(); ++g)
+    for (unsigned int s = 0; s < g->Num; ++s)
+      if (MesmoToken(g->Slots[s], cert)) {
+        geracao = &*g;
+        return &g->Slots[s];
+      }
   throw EZeltDFeException("Token \"" + cert.Token + "\" não encontrado no módulo PKCS#11: " + FCaminho);
 }
 
 void TModuloPKCS11::Login(const TCertificadoNoToken& cert, std::string_view pin) {
   const std::lock_guard guarda(FTrava);
   ERR_clear_error();
-  PKCS11_SLOT* slot = Slot(cert);
+  TGeracao* geracao = nullptr;
+  PKCS11_SLOT* slot = Slot(cert, geracao);
   int logado = 0;
   if (PKCS11_is_logged_in(slot, 0, &logado) == 0 && logado) return;
   const TTextoSecreto clara{std::string(pin)};
-  if (PKCS11_login(slot, 0, clara.Texto().c_str()) == 0) return;
+  if (PKCS11_login(slot, 0, clara.Texto().c_str()) == 0) {
+    geracao->EmUso = true;
+    return;
+  }
   const unsigned long e = ERR_peek_last_error();
   if (ERR_GET_LIB(e) == ERR_get_CKR_code()) {
+    if (ERR_GET_REASON(e) == kCKR_USER_ALREADY_LOGGED_IN) {  // through another certificate of the token
+      ERR_clear_error();
+      return;
+    }
     if (ERR_GET_REASON(e) == kCKR_PIN_INCORRECT) {
       ERR_clear_error();
       throw EPINIncorreto("PIN incorreto");
@@ -132,16 +156,19 @@ void TModuloPKCS11::Login(const TCertificadoNoToken& cert, std::string_view pin)
 UniqueEVP_PKEY TModuloPKCS11::ChavePrivada(const TCertificadoNoToken& cert) {
   const std::lock_guard guarda(FTrava);
   ERR_clear_error();
-  PKCS11_CERT* c = AcharCertificado(Slot(cert), cert.Certificado.get());
+  TGeracao* geracao = nullptr;
+  PKCS11_CERT* c = AcharCertificado(Slot(cert, geracao), cert.Certificado.get());
   PKCS11_KEY* k = c ? PKCS11_find_key(c) : nullptr;
   UniqueEVP_PKEY chave(k ? PKCS11_get_private_key(k) : nullptr);
   ERR_clear_error();
+  if (chave) geracao->EmUso = true;
   return chave;
 }
 
 std::vector<UniqueX509> TModuloPKCS11::Cadeia(const TCertificadoNoToken& cert) {
   const std::lock_guard guarda(FTrava);
-  PKCS11_SLOT* slot = Slot(cert);
+  TGeracao* geracao = nullptr;
+  PKCS11_SLOT* slot = Slot(cert, geracao);
   PKCS11_CERT* certs = nullptr;
   unsigned int n = 0;
   std::vector<UniqueX509> r;

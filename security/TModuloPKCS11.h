@@ -24,9 +24,9 @@ struct TCertificadoNoToken {
 
 class TModuloPKCS11 {
  public:
-  // The process's context for the module, loaded on first use and kept until exit: a module is
-  // initialised once per process, and a token's login lives in it. Raises EZeltDFeException when the
-  // module cannot be loaded.
+  // The process's context for the module, loaded on first use and kept for the life of the process:
+  // a module is initialised once per process, and a token's login lives in it. Raises
+  // EZeltDFeException when the module cannot be loaded.
   static std::shared_ptr<TModuloPKCS11> Obter(const std::string& caminho);
 
   ~TModuloPKCS11();
@@ -35,7 +35,8 @@ class TModuloPKCS11 {
 
   const std::string& Caminho() const { return FCaminho; }
 
-  // Every certificate of every present token; needs no PIN. Tokens inserted since the last call are seen.
+  // Every certificate of every present token; needs no PIN. Each call enumerates the slots afresh, so
+  // tokens inserted since the last call are seen.
   std::vector<TCertificadoNoToken> ListarCertificados();
 
   // Logs the user in on the certificate's token with the PIN, unless already logged in. A refused PIN
@@ -49,14 +50,23 @@ class TModuloPKCS11 {
   std::vector<UniqueX509> Cadeia(const TCertificadoNoToken& cert);
 
  private:
+  // One enumeration of the slots. Releasing it closes its sessions, and closing a token's last
+  // session logs the token out and kills keys handed out from it: an enumeration that logged in or
+  // handed out a key lives until exit; others are released when a newer one replaces them.
+  struct TGeracao {
+    PKCS11_slot_st* Slots = nullptr;
+    unsigned int Num = 0;
+    bool EmUso = false;
+  };
+
   explicit TModuloPKCS11(std::string caminho);
-  PKCS11_slot_st* Slot(const TCertificadoNoToken& cert);
+  // The certificate's token in the newest enumeration that has it.
+  PKCS11_slot_st* Slot(const TCertificadoNoToken& cert, TGeracao*& geracao);
 
   std::mutex FTrava;  // libp11 enumeration and login are not thread-safe; key operations are
   std::string FCaminho;
   PKCS11_ctx_st* FCtx = nullptr;
-  PKCS11_slot_st* FSlots = nullptr;
-  unsigned int FNumSlots = 0;
+  std::vector<TGeracao> FGeracoes;  // oldest first
 };
 
 }  // namespace quorel

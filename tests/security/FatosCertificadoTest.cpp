@@ -19,8 +19,8 @@ struct TEntrada {
 std::string Renderizar(std::initializer_list<TEntrada> entradas) {
   X509_NAME* n = X509_NAME_new();
   for (const auto& e : entradas)
-    X509_NAME_add_entry_by_txt(n, e.campo, MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(e.valor), -1, -1,
-                               e.mesmoRDN ? -1 : 0);
+    X509_NAME_add_entry_by_txt(n, e.campo, MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(e.valor), -1,
+                               -1, e.mesmoRDN ? -1 : 0);
   std::string s = NomeWindows(n);
   X509_NAME_free(n);
   return s;
@@ -37,7 +37,7 @@ TEST(NomeWindows, OrdemNomesCurtosEAspas) {
       {"E=a@b.com.br, CN=X", Renderizar({{"CN", "X", false}, {"emailAddress", "a@b.com.br", false}})},
       {"CN=\"EMPRESA, FILIAL\", O=\"DIZ \"\"OI\"\"\"",
        Renderizar({{"O", "DIZ \"OI\"", false}, {"CN", "EMPRESA, FILIAL", false}})},
-      {"CN=\" ESPAÇO\", OU=a+b=c", Renderizar({{"OU", "a+b=c", false}, {"CN", " ESPAÇO", false}})},
+      {"CN=\" ESPAÇO\", OU=\"a+b=c\"", Renderizar({{"OU", "a+b=c", false}, {"CN", " ESPAÇO", false}})},
       {"CN=João + OU=Setor, C=BR",
        Renderizar({{"C", "BR", false}, {"OU", "Setor", false}, {"CN", "João", true}})},
       {"OID.2.16.76.1.3.3=1, CN=Y", Renderizar({{"CN", "Y", false}, {"2.16.76.1.3.3", "1", false}})},
@@ -57,9 +57,14 @@ TEST(NumeroSerie, FormaWindowsEComparacao) {
     bool igual;
   };
   const Caso casos[] = {
-      {"00A1B2C3", "A1B2C3", true},   {"00a1 b2 c3", "00A1B2C3", true}, {"3C0FFEE2", "3c0ffee2", true},
-      {"A1B2C3", "A1B2C4", false},    {"00", "00", true},               {"0A1B", "A1B", false},
-      {"0000A1", "00A1", true},       {"", "00", false},
+      {"00A1B2C3", "A1B2C3", true},
+      {"00a1 b2 c3", "00A1B2C3", true},
+      {"3C0FFEE2", "3c0ffee2", true},
+      {"A1B2C3", "A1B2C4", false},
+      {"00", "00", true},
+      {"0A1B", "A1B", false},
+      {"0000A1", "00A1", true},
+      {"", "00", false},
   };
   for (const auto& c : casos) EXPECT_EQ(MesmoNumeroSerie(c.a, c.b), c.igual) << c.a << " / " << c.b;
 }
@@ -75,13 +80,15 @@ TEST(CNPJ, OtherNameEmQualquerFormaEOCNComoReserva) {
       {"semcnpj.crt", "11222333000181"},  // no otherName: the CN's digits
       {"server.crt", ""},                 // neither
   };
-  for (const auto& c : casos) EXPECT_EQ(CNPJDoCertificado(*teste::LerCertificadoPEM(PKI(c.crt))), c.cnpj) << c.crt;
+  for (const auto& c : casos)
+    EXPECT_EQ(CNPJDoCertificado(*teste::LerCertificadoPEM(PKI(c.crt))), c.cnpj) << c.crt;
 }
 
 TEST(DataVencimento, HoraLocalDoFusoDaMaquina) {
   teste::FusoDeSaoPaulo();
   // notAfter 01/01/2024 00:00:00 UTC is the evening before in São Paulo (UTC-3).
-  EXPECT_EQ(DataVencimentoLocal(*teste::LerCertificadoPEM(PKI("expired.crt"))), TDataHora::De(2023, 12, 31, 21, 0, 0));
+  EXPECT_EQ(DataVencimentoLocal(*teste::LerCertificadoPEM(PKI("expired.crt"))),
+            TDataHora::De(2023, 12, 31, 21, 0, 0));
 }
 
 }  // namespace

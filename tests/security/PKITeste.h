@@ -22,7 +22,8 @@ inline constexpr const char* kSerieToken = "7A3B0C0D";
 inline constexpr const char* kModuloSoftHSM = "/usr/lib/softhsm/libsofthsm2.so";
 inline constexpr const char* kSubjectCliente =
     "CN=EMPRESA MODELO LTDA:12345678000195, OU=Presencial, OU=RFB e-CNPJ A1, "
-    "OU=Secretaria da Receita Federal do Brasil - RFB, OU=AC TESTE RFB, L=São Paulo, S=SP, O=ICP-Brasil, C=BR";
+    "OU=Secretaria da Receita Federal do Brasil - RFB, OU=AC TESTE RFB, L=São Paulo, S=SP, O=ICP-Brasil, "
+    "C=BR";
 inline constexpr const char* kIssuerTeste =
     "CN=AC TESTE RFB, OU=Secretaria da Receita Federal do Brasil - RFB, O=ICP-Brasil, C=BR";
 

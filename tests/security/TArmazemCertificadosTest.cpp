@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 class ArmazemPasta : public ::testing::Test {
  protected:
   void SetUp() override { teste::FusoDeSaoPaulo(); }
-  TArmazemCertificados Armazem() const { return TArmazemCertificados({FPasta.Arquivo("certificados"), "", false}); }
+  TArmazemCertificados Armazem() const {
+    return TArmazemCertificados({FPasta.Arquivo("certificados"), "", false});
+  }
   teste::TPastaTemporaria FPasta;
 };
 

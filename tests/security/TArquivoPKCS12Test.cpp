@@ -47,7 +47,8 @@ TEST(ArquivoPKCS12, SenhaErradaEDistintaDeArquivoDanificado) {
         AbrirPKCS12(dados, senha, arquivo);
         ADD_FAILURE() << arquivo << " abriu com a senha errada";
       } catch (const ESenhaCertificadoIncorreta& e) {
-        EXPECT_EQ(std::string(e.what()), std::string("Senha incorreta para o Certificado Digital: ") + arquivo);
+        EXPECT_EQ(std::string(e.what()),
+                  std::string("Senha incorreta para o Certificado Digital: ") + arquivo);
       }
     }
   }
@@ -70,9 +71,10 @@ TEST(ArquivoPKCS12, SenhaErradaEDistintaDeArquivoDanificado) {
       ADD_FAILURE() << c.nome << " abriu";
     } catch (const ECertificadoInvalido& e) {
       const std::string msg = e.what();
-      EXPECT_EQ(msg.rfind(std::string("Arquivo de Certificado Digital inválido ou não suportado: ") + c.nome + "\r\n",
-                          0),
-                0u)
+      EXPECT_EQ(
+          msg.rfind(
+              std::string("Arquivo de Certificado Digital inválido ou não suportado: ") + c.nome + "\r\n", 0),
+          0u)
           << msg;
       EXPECT_GT(msg.size(), msg.find("\r\n") + 2) << "sem a mensagem da biblioteca";
     }

@@ -31,7 +31,8 @@ TEST(CertificadosComPIN, EntregaUmaVezPorSerieENuncaRepeteUmPINRecusado) {
   EXPECT_FALSE(lista.Contem(""));
 
   // Another failure leaves the list and the refused PINs as they were.
-  EXPECT_THROW(lista.Entregar("0C0D", "1234", [] { throw EZeltDFeException("token ausente"); }), EZeltDFeException);
+  EXPECT_THROW(lista.Entregar("0C0D", "1234", [] { throw EZeltDFeException("token ausente"); }),
+               EZeltDFeException);
   lista.Entregar("0C0D", "1234", aceita);
   EXPECT_EQ(lista.Texto(), "7A3B,0C0D,");
 }

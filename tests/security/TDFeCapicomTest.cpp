@@ -49,7 +49,8 @@ TEST_F(Capicom, SemFonteDeCertificado) {
   EXPECT_EQ(Erro([&] { FSSL.CertDataVenc(); }), "Número de Série do Certificado Digital não especificado !");
   FSSL.SetDadosPFX(LerArquivoBinario(PKI("client-aes.pfx")));
   EXPECT_EQ(Erro([&] { FSSL.CertNumeroSerie(); }),
-            "TDFeCapicom não suporta carga de Certificado por DadosPFX.\r\nUtilize \"NumeroSerie\" ou \"ArquivoPFX\"");
+            "TDFeCapicom não suporta carga de Certificado por DadosPFX.\r\nUtilize \"NumeroSerie\" ou "
+            "\"ArquivoPFX\"");
   EXPECT_FALSE(FSSL.CertificadoLido());
   EXPECT_EQ(FSSL.CertTipo(), TSSLTipoCertificado::tpcA1);
 }
@@ -127,7 +128,8 @@ TEST_F(Capicom, ChaveDoArmazemUsaSenhaConfiguradaOuPedeASenha) {
 }
 
 TEST_F(Capicom, SelecionarCertificadoPeloSeletor) {
-  EXPECT_EQ(Erro([&] { FSSL.SelecionarCertificado(); }), "\"SelecionarCertificado\" não suportado em: TDFeCapicomSoap");
+  EXPECT_EQ(Erro([&] { FSSL.SelecionarCertificado(); }),
+            "\"SelecionarCertificado\" não suportado em: TDFeCapicomSoap");
 
   FSSL.SetArquivoPFX(PKI("client2.pfx"));
   FSSL.SetSenha(teste::kSenha);

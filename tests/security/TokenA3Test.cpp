@@ -50,8 +50,9 @@ bool AssinaEConfere(const TMaterialTLS& m) {
   EVP_MD_CTX_free(ctx);
   if (!ok) return false;
   ctx = EVP_MD_CTX_new();
-  ok = EVP_DigestVerifyInit(ctx, nullptr, EVP_sha256(), nullptr, X509_get0_pubkey(m.Certificado.get())) == 1 &&
-       EVP_DigestVerify(ctx, assinatura, n, dados, sizeof dados) == 1;
+  ok =
+      EVP_DigestVerifyInit(ctx, nullptr, EVP_sha256(), nullptr, X509_get0_pubkey(m.Certificado.get())) == 1 &&
+      EVP_DigestVerify(ctx, assinatura, n, dados, sizeof dados) == 1;
   EVP_MD_CTX_free(ctx);
   return ok;
 }
@@ -82,7 +83,8 @@ TEST_F(TokenA3, ArmazemListaOCertificadoDoTokenSemPIN) {
 }
 
 TEST_F(TokenA3, PINErradoUmaVezDepoisLoginAssinaturaENuncaDuasVezes) {
-  const std::string erroChave = std::string("Erro ao ler Chave do certificado: ") + teste::kSerieToken + "\r\n";
+  const std::string erroChave =
+      std::string("Erro ao ler Chave do certificado: ") + teste::kSerieToken + "\r\n";
 
   // Without a password nothing reaches the token; the certificate is A3 and its facts read.
   {
@@ -114,7 +116,7 @@ TEST_F(TokenA3, PINErradoUmaVezDepoisLoginAssinaturaENuncaDuasVezes) {
   EXPECT_EQ(CertificadosComPIN().Texto(), std::string(teste::kSerieToken) + ",");
   const TMaterialTLS* m = certa.SSL.SSLClass().MaterialTLS();
   ASSERT_NE(m, nullptr);
-  EXPECT_TRUE(m->FDono);  // keeps the module session alive
+  EXPECT_TRUE(m->FDono);            // keeps the module session alive
   ASSERT_EQ(m->Cadeia.size(), 0u);  // the token holds only the certificate itself
   EXPECT_TRUE(AssinaEConfere(*m));
 
