@@ -1,0 +1,50 @@
+#include "xml/BuscaTexto.h"
+
+#include <algorithm>
+
+namespace quorel {
+
+namespace {
+constexpr char MinusculaAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+}  // namespace
+
+std::size_t AcharSemCaixa(std::string_view s, std::string_view sub, std::size_t inicio) {
+  if (inicio > s.size() || sub.size() > s.size() - inicio) return std::string_view::npos;
+  const auto fim = s.end();
+  const auto it = std::search(s.begin() + static_cast<std::ptrdiff_t>(inicio), fim, sub.begin(), sub.end(),
+                              [](char a, char b) { return MinusculaAscii(a) == MinusculaAscii(b); });
+  return it == fim && !sub.empty() ? std::string_view::npos : static_cast<std::size_t>(it - s.begin());
+}
+
+int Comprimento(std::string_view s) {
+  return static_cast<int>(std::count_if(
+      s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::vector<std::string> Linhas(std::string_view s) {
+  std::vector<std::string> linhas;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const std::size_t q = s.find_first_of("\r\n", i);
+    if (q == std::string_view::npos) {
+      linhas.emplace_back(s.substr(i));
+      break;
+    }
+    linhas.emplace_back(s.substr(i, q - i));
+    i = q + ((s[q] == '\r' && q + 1 < s.size() && s[q + 1] == '\n') ? 2 : 1);
+  }
+  return linhas;
+}
+
+std::string JuntarLinhas(const std::vector<std::string>& linhas) {
+  std::string r;
+  for (const auto& l : linhas) {
+    r += l;
+    r += "\r\n";
+  }
+  return r;
+}
+
+}  // namespace quorel
