@@ -1,0 +1,166 @@
+// Status reply documents of the three families: real replies, current layouts and bad input.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <random>
+
+#include "status/cte/TRetConsStatServ.h"
+#include "status/mdfe/TRetConsStatServ.h"
+#include "status/nfe/TRetConsStatServ.h"
+#include "xml/TextoXml.h"
+
+namespace quorel {
+namespace {
+
+std::string LerDados(const std::string& nome) {
+  std::ifstream f(QUOREL_SOURCE_DIR "/tests/status/dados/" + nome, std::ios::binary);
+  EXPECT_TRUE(f) << nome;
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+std::unique_ptr<TRetConsStatServDFe> NFe() {
+  return std::make_unique<nfe::TRetConsStatServ>();
+}
+std::unique_ptr<TRetConsStatServDFe> CTe() {
+  return std::make_unique<cte::TRetConsStatServ>();
+}
+std::unique_ptr<TRetConsStatServDFe> MDFe() {
+  return std::make_unique<mdfe::TRetConsStatServ>();
+}
+
+bool Ler(TRetConsStatServDFe& r, std::string texto) {
+  r.Leitor().SetArquivo(std::move(texto));
+  return r.LerXml();
+}
+
+struct CasoReal {
+  const char* arquivo;
+  const char* resultado;  // element of the SOAP body that holds the reply document
+  std::function<std::unique_ptr<TRetConsStatServDFe>()> criar;
+  const char* versao;
+  const char* verAplic;
+  const char* xMotivo;
+  int cUF;
+  TDataHora dhRecbto;
+};
+
+class RetornoRealTest : public ::testing::TestWithParam<CasoReal> {};
+
+TEST_P(RetornoRealTest, LeOsCamposDoDocumentoRecortado) {
+  const CasoReal& c = GetParam();
+  const std::string soap = LerDados(c.arquivo);
+  const std::string documento = ConteudoDoElemento(soap, c.resultado);
+  ASSERT_FALSE(documento.empty());
+
+  for (const std::string& texto : {documento, soap}) {  // the envelope around it changes nothing
+    auto r = c.criar();
+    ASSERT_TRUE(Ler(*r, texto));
+    EXPECT_EQ(r->versao(), c.versao);
+    EXPECT_EQ(r->tpAmb(), TdoxTipoAmbiente::taHomologacao);
+    EXPECT_EQ(r->verAplic(), c.verAplic);
+    EXPECT_EQ(r->cStat(), 107);
+    EXPECT_EQ(r->xMotivo(), c.xMotivo);
+    EXPECT_EQ(r->cUF(), c.cUF);
+    EXPECT_EQ(r->dhRecbto(), c.dhRecbto);
+    EXPECT_EQ(r->tMed(), 1);
+    EXPECT_TRUE(r->dhRetorno().Vazia());
+    EXPECT_EQ(r->xObs(), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Respostas, RetornoRealTest,
+    ::testing::Values(
+        CasoReal{"nfe310_sp_hom_107_soap12.xml", "nfeStatusServicoNF2Result", NFe, "3.10", "SP_NFE_PL_008f",
+                 "Serviço em Operação", 35, TDataHora::De(2015, 5, 31, 12, 24, 12)},
+        CasoReal{"nfe400_svrs_sc_hom_107_soap11.xml", "nfeResultMsg", NFe, "4.00", "SVRS202305251555",
+                 "Servico em Operacao", 42, TDataHora::De(2023, 6, 11, 0, 15, 0)},
+        CasoReal{"cte300_svrs_hom_107_soap12.xml", "cteStatusServicoCTResult", CTe, "3.00",
+                 "RS20220908175702", "Servico em Operacao", 43, TDataHora::De(2022, 12, 14, 10, 55, 59)},
+        CasoReal{"mdfe300_peer_mock_107_soap12.xml", "mdfeStatusServicoMDFResult", MDFe, "3.00", "MDFe_2.2.2",
+                 "Servico em Operacao", 41, TDataHora::De(2024, 2, 15, 15, 0, 0)}),
+    [](const auto& info) {
+      const std::string a = info.param.arquivo;
+      return a.substr(0, a.find('_'));
+    });
+
+TEST(RetornoStatus, CTe400ComCStatDeQuatroDigitosESemDhRecbto) {
+  cte::TRetConsStatServ r;
+  ASSERT_TRUE(
+      Ler(r,
+          "<retConsStatServCTe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/cte\"><tpAmb>1</tpAmb>"
+          "<verAplic>SVRS-4</verAplic><cStat>1107</cStat><xMotivo>Servi&#xE7;o</xMotivo><cUF>43</cUF>"
+          "<tMed>12</tMed><dhRetorno>2026-01-02T03:04:05-03:00</dhRetorno><xObs>a &lt; b</xObs>"
+          "</retConsStatServCTe>"));
+  EXPECT_EQ(r.versao(), "4.00");
+  EXPECT_EQ(r.tpAmb(), TdoxTipoAmbiente::taProducao);
+  EXPECT_EQ(r.cStat(), 1107);
+  EXPECT_EQ(r.xMotivo(), "Serviço");
+  EXPECT_TRUE(r.dhRecbto().Vazia());
+  EXPECT_EQ(r.tMed(), 12);
+  EXPECT_EQ(r.dhRetorno(), TDataHora::De(2026, 1, 2, 3, 4, 5));
+  EXPECT_EQ(r.xObs(), "a < b");
+}
+
+TEST(RetornoStatus, RaizDeOutraFamiliaNaoEhAchada) {
+  const std::string nfe = "<retConsStatServ versao=\"4.00\"><cStat>107</cStat></retConsStatServ>";
+  const std::string cte = "<retConsStatServCte versao=\"3.00\"><cStat>107</cStat></retConsStatServCte>";
+  EXPECT_FALSE(Ler(*CTe(), nfe));
+  EXPECT_FALSE(Ler(*MDFe(), nfe));
+  EXPECT_FALSE(Ler(*MDFe(), cte));
+  EXPECT_FALSE(Ler(*NFe(), "<retConsStatServMDFe><cStat>107</cStat></retConsStatServMDFe>"));
+}
+
+TEST(RetornoStatus, SoapFaultNaoMudaNenhumCampo) {
+  nfe::TRetConsStatServ r;
+  ASSERT_TRUE(
+      Ler(r, "<retConsStatServ versao=\"4.00\"><tpAmb>2</tpAmb><cStat>107</cStat></retConsStatServ>"));
+  EXPECT_FALSE(
+      Ler(r,
+          "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><soap:Fault>"
+          "<soap:Reason><soap:Text>Server was unable to process request</soap:Text></soap:Reason>"
+          "</soap:Fault></soap:Body></soap:Envelope>"));
+  EXPECT_EQ(r.versao(), "4.00");
+  EXPECT_EQ(r.tpAmb(), TdoxTipoAmbiente::taHomologacao);
+  EXPECT_EQ(r.cStat(), 107);
+}
+
+TEST(RetornoStatus, DataComLixoFalhaEMantemOsCamposSeguintes) {
+  mdfe::TRetConsStatServ r;
+  ASSERT_TRUE(Ler(r, "<retConsStatServMDFe versao=\"3.00\"><tMed>9</tMed></retConsStatServMDFe>"));
+  EXPECT_FALSE(Ler(r,
+                   "<retConsStatServMDFe versao=\"3.00\"><cStat>108</cStat><dhRecbto>ontem</dhRecbto>"
+                   "<tMed>1</tMed></retConsStatServMDFe>"));
+  EXPECT_EQ(r.cStat(), 108);  // read before the failure
+  EXPECT_EQ(r.tMed(), 9);     // after it: the old value
+  EXPECT_FALSE(Ler(r, "<retConsStatServMDFe><xMotivo>&#xZZ;</xMotivo></retConsStatServMDFe>"));
+}
+
+// Every cut of a real reply, random bytes and a very long text: no crash, no read past the end
+// (checked under ASan), and LerXml is True only when the whole reply element is there.
+TEST(RetornoStatus, EntradaRuim) {
+  const std::string documento =
+      ConteudoDoElemento(LerDados("nfe310_sp_hom_107_soap12.xml"), "nfeStatusServicoNF2Result");
+  ASSERT_FALSE(documento.empty());
+  for (std::size_t n = 0; n < documento.size(); ++n) {
+    nfe::TRetConsStatServ r;
+    EXPECT_FALSE(Ler(r, documento.substr(0, n))) << n;
+    EXPECT_EQ(r.cStat(), 0);
+  }
+
+  std::mt19937 gerador(31);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string binario(256 * 1024, '\0');
+  for (char& c : binario) c = static_cast<char>(byte(gerador));
+  for (auto criar : {NFe, CTe, MDFe}) EXPECT_FALSE(Ler(*criar(), binario));
+
+  nfe::TRetConsStatServ r;
+  EXPECT_TRUE(Ler(r, binario + std::string(8 * 1024 * 1024, ' ') + documento + binario));
+  EXPECT_EQ(r.cStat(), 107);
+}
+
+}  // namespace
+}  // namespace quorel
