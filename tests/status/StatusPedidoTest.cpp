@@ -36,12 +36,16 @@ std::unique_ptr<TConsStatServDFe> MDFe() {
   return std::make_unique<mdfe::TConsStatServ>();
 }
 
+void PrintTo(const CasoPedido& c, std::ostream* os) {
+  *os << c.nome;
+}
+
 class PedidoTest : public ::testing::TestWithParam<CasoPedido> {};
 
 TEST_P(PedidoTest, DocumentoExatoEValidoNosDoisAmbientes) {
   const CasoPedido& c = GetParam();
   const TValidadorXsd validador(kSchemas + c.schema);
-  for (const auto [ambiente, codigo] :
+  for (const auto& [ambiente, codigo] :
        {std::pair{TdoxTipoAmbiente::taProducao, "1"}, std::pair{TdoxTipoAmbiente::taHomologacao, "2"}}) {
     auto pedido = c.criar();
     pedido->SettpAmb(ambiente);

@@ -47,6 +47,10 @@ struct CasoReal {
   TDataHora dhRecbto;
 };
 
+void PrintTo(const CasoReal& c, std::ostream* os) {
+  *os << c.arquivo;
+}
+
 class RetornoRealTest : public ::testing::TestWithParam<CasoReal> {};
 
 TEST_P(RetornoRealTest, LeOsCamposDoDocumentoRecortado) {

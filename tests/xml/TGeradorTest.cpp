@@ -36,6 +36,10 @@ struct CasoCampo {
   const char* atributo = "";
 };
 
+void PrintTo(const CasoCampo& c, std::ostream* os) {
+  *os << c.nome;
+}
+
 class CampoTest : public ::testing::TestWithParam<CasoCampo> {};
 
 TEST_P(CampoTest, EscreveEAlerta) {
@@ -281,6 +285,10 @@ struct CasoCNPJCPF {
   std::string xml;
   std::vector<std::string> alertas;
 };
+
+void PrintTo(const CasoCNPJCPF& c, std::ostream* os) {
+  *os << c.nome;
+}
 
 class CNPJCPFTest : public ::testing::TestWithParam<CasoCNPJCPF> {};
 

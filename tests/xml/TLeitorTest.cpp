@@ -25,10 +25,10 @@ TLeitor ComGrupo(std::string grupo) {
 }
 
 TEST(Leitor, CampoIgnoraCaixaDoNome) {
-  TLeitor l = ComGrupo("<ret><cStat>107</cStat><xMotivo> Servi&ccedil;o &amp; Cia </xMotivo></ret>");
+  TLeitor l = ComGrupo("<ret><cStat>107</cStat><xMotivo> Servi&#xE7;o &amp; Cia </xMotivo></ret>");
   EXPECT_EQ(l.rCampo(tcInt, " cstat ").ComoInteiro(), 107);
   EXPECT_EQ(l.rCampo(tcStr, "XMOTIVO").ComoTexto(), "Serviço & Cia");
-  EXPECT_EQ(l.rCampo(tcEsp, "xMotivo").ComoTexto(), "Servi&ccedil;o &amp; Cia");
+  EXPECT_EQ(l.rCampo(tcEsp, "xMotivo").ComoTexto(), "Servi&#xE7;o &amp; Cia");
 }
 
 TEST(Leitor, CampoSoNaFormaSimples) {
@@ -54,6 +54,10 @@ struct CasoConversao {
   const char* conteudo;
   TVariante esperado;
 };
+
+void PrintTo(const CasoConversao& c, std::ostream* os) {
+  *os << c.nome;
+}
 
 class ConversaoTest : public ::testing::TestWithParam<CasoConversao> {};
 
