@@ -18,11 +18,6 @@ std::size_t AcharSemCaixa(std::string_view s, std::string_view sub, std::size_t 
   return it == fim && !sub.empty() ? std::string_view::npos : static_cast<std::size_t>(it - s.begin());
 }
 
-int Comprimento(std::string_view s) {
-  return static_cast<int>(std::count_if(
-      s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 std::vector<std::string> Linhas(std::string_view s) {
   std::vector<std::string> linhas;
   std::size_t i = 0;

@@ -11,8 +11,6 @@ namespace quorel {
 
 // Position (0-based) of sub in s at or after inicio, ignoring ASCII letter case; npos when absent.
 std::size_t AcharSemCaixa(std::string_view s, std::string_view sub, std::size_t inicio = 0);
-// Number of characters (code points) of a UTF-8 text.
-int Comprimento(std::string_view s);
 // Lines split at CR LF, CR or LF; a line break at the very end does not open another line.
 std::vector<std::string> Linhas(std::string_view s);
 // Each line followed by CR LF.

@@ -13,6 +13,10 @@ namespace quorel {
 
 namespace {
 
+int Caracteres(std::string_view s) {
+  return static_cast<int>(ContarCaracteres(s));
+}
+
 constexpr std::string_view kNenhumValor = "Nenhum valor informado";
 constexpr std::string_view kMenorQueMinimo = "Tamanho menor que o mínimo permitido";
 constexpr std::string_view kMaiorQueMaximo = "Tamanho maior que o máximo permitido";
@@ -102,7 +106,7 @@ void TGerador::FormatarDecimal(int casas, std::string_view ID, std::string_view 
       wAlerta(ID, TAG, Descricao, std::string(kCasasDecimais) + std::to_string(casas));
   }
   if (suprimir && v == std::trunc(v)) c.conteudo = v == 0 ? "0" : RealComoTexto(v, true);
-  if (Comprimento(c.conteudo) < min) c.conteudo = CompletarEsquerda(c.conteudo, min, '0');
+  if (Caracteres(c.conteudo) < min) c.conteudo = CompletarEsquerda(c.conteudo, min, '0');
 }
 
 TGerador::TCampoFormatado TGerador::Formatar(TdoxTipoCampo Tipo, std::string_view ID, std::string_view TAG,
@@ -126,7 +130,7 @@ TGerador::TCampoFormatado TGerador::Formatar(TdoxTipoCampo Tipo, std::string_vie
       const std::int32_t n = valor.ComoInteiro();
       c.conteudo = std::to_string(n);
       c.vazio = n == 0 && ocorrencias == 0;
-      if (Comprimento(c.conteudo) < min) c.conteudo = CompletarEsquerda(c.conteudo, min, '0');
+      if (Caracteres(c.conteudo) < min) c.conteudo = CompletarEsquerda(c.conteudo, min, '0');
       break;
     }
     case tcDat:
@@ -178,7 +182,7 @@ void TGerador::wCampo(TdoxTipoCampo Tipo, std::string_view ID, std::string_view 
   int maximo = max;
   const TCampoFormatado c = Formatar(Tipo, id, tag, minimo, maximo, ocorrencias, valor, Descricao);
 
-  const int tamanho = Comprimento(c.conteudo);
+  const int tamanho = Caracteres(c.conteudo);
   std::string alerta;
   if (ocorrencias == 1 && c.vazio && minimo > 0)
     alerta = kNenhumValor;
@@ -256,7 +260,7 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
 void TGerador::wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::string_view CNPJCPF,
                              bool obrigatorio, bool PreencheZeros) {
   std::string valor = SoDigitos(Aparar(CNPJCPF));
-  int n = Comprimento(valor);
+  int n = Caracteres(valor);
   const std::int16_t ocorrencias = obrigatorio ? 1 : 0;
   if (n >= 1 && n <= 11) {
     if (PreencheZeros && n != 11) {

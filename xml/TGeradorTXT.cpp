@@ -79,7 +79,8 @@ void TGerador::gtAjustarRegistros(std::string_view ID) {
     const std::size_t fimNome = std::min(linha.find('|'), linha.size());
     const std::string_view nome = std::string_view(linha).substr(0, fimNome);
     const unsigned char ultimo = nome.empty() ? 0 : static_cast<unsigned char>(nome.back());
-    if (Comprimento(nome) > 2 && Maiusculas(nome) != "NOTA FISCAL" && !std::isdigit(ultimo) && ultimo < 0x80)
+    if (ContarCaracteres(nome) > 2 && Maiusculas(nome) != "NOTA FISCAL" && !std::isdigit(ultimo) &&
+        ultimo < 0x80)
       linha[fimNome - 1] = static_cast<char>(std::tolower(ultimo));
     saida.push_back(std::move(linha));
   }
