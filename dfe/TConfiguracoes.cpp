@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "dfe/TZeltDFe.h"
-#include "dfe/TextoDeArquivo.h"
+#include "xml/TextoDeArquivo.h"
 #include "xml/Excecoes.h"
 
 namespace quorel {

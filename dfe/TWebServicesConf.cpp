@@ -5,7 +5,7 @@
 
 #include "dfe/TConfiguracoes.h"
 #include "dfe/TZeltDFe.h"
-#include "dfe/TextoDeArquivo.h"
+#include "xml/TextoDeArquivo.h"
 #include "resources/Recursos.h"
 
 namespace quorel {

@@ -18,28 +18,4 @@ std::size_t AcharSemCaixa(std::string_view s, std::string_view sub, std::size_t 
   return it == fim && !sub.empty() ? std::string_view::npos : static_cast<std::size_t>(it - s.begin());
 }
 
-std::vector<std::string> Linhas(std::string_view s) {
-  std::vector<std::string> linhas;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const std::size_t q = s.find_first_of("\r\n", i);
-    if (q == std::string_view::npos) {
-      linhas.emplace_back(s.substr(i));
-      break;
-    }
-    linhas.emplace_back(s.substr(i, q - i));
-    i = q + ((s[q] == '\r' && q + 1 < s.size() && s[q + 1] == '\n') ? 2 : 1);
-  }
-  return linhas;
-}
-
-std::string JuntarLinhas(const std::vector<std::string>& linhas) {
-  std::string r;
-  for (const auto& l : linhas) {
-    r += l;
-    r += "\r\n";
-  }
-  return r;
-}
-
 }  // namespace quorel

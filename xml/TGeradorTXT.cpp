@@ -5,6 +5,7 @@
 #include "xml/BuscaTexto.h"
 #include "xml/TGerador.h"
 #include "xml/Texto.h"
+#include "xml/TextoDeArquivo.h"
 
 namespace quorel {
 
@@ -54,7 +55,7 @@ void TGerador::gtCampo(std::string_view Tag, std::string_view ConteudoProcessado
   if (FLayoutArquivoTXT.empty()) return;
   const std::string marca = "<" + FIDNivel + ">";
   const std::string marcador = "|" + Maiusculas(Aparar(Tag)) + std::string(kFimMarcador);
-  std::vector<std::string> linhas = Linhas(FArquivoFormatoTXT);
+  std::vector<std::string> linhas = DividirLinhas(FArquivoFormatoTXT);
   for (auto& linha : linhas) {
     if (linha.find(marca) == std::string::npos) continue;
     if (const auto p = AcharSemCaixa(linha, marcador); p != std::string::npos)
@@ -67,7 +68,7 @@ void TGerador::gtAjustarRegistros(std::string_view ID) {
   if (FLayoutArquivoTXT.empty()) return;
   const std::vector<std::string> marcadores = Marcadores(FLayoutArquivoTXT);
   std::vector<std::string> saida;
-  for (std::string linha : Linhas(FArquivoFormatoTXT)) {
+  for (std::string linha : DividirLinhas(FArquivoFormatoTXT)) {
     // A record none of whose fields was filled is dropped.
     const bool intocada = std::any_of(FLayoutArquivoTXT.begin(), FLayoutArquivoTXT.end(),
                                       [&](const std::string& l) { return l == linha && TemMarcador(l); });

@@ -1,56 +1,20 @@
 #include "xml/TLeitor.h"
 
-#include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <stdexcept>
-#include <system_error>
 
 #include "xml/BuscaTexto.h"
-#include "xml/Bytes.h"
 #include "xml/Excecoes.h"
 #include "xml/Texto.h"
+#include "xml/TextoDeArquivo.h"
 #include "xml/TextoXml.h"
 
 namespace quorel {
 
 namespace {
-
-// UTF-16 after its byte-order mark; unpaired surrogates become U+FFFD, an odd last byte is dropped.
-std::string DeUTF16(std::string_view b, bool bigEndian) {
-  auto unidade = [&](std::size_t i) -> char16_t {
-    const auto x = static_cast<unsigned char>(b[i]);
-    const auto y = static_cast<unsigned char>(b[i + 1]);
-    return static_cast<char16_t>(bigEndian ? (x << 8 | y) : (y << 8 | x));
-  };
-  std::string s;
-  s.reserve(b.size() / 2);
-  for (std::size_t i = 0; i + 1 < b.size(); i += 2) {
-    const char16_t u = unidade(i);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < b.size()) {
-      const char16_t v = unidade(i + 2);
-      if (v >= 0xDC00 && v <= 0xDFFF) {
-        AcrescentarUTF8(s, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (v - 0xDC00));
-        i += 2;
-        continue;
-      }
-    }
-    AcrescentarUTF8(s, (u >= 0xD800 && u <= 0xDFFF) ? char32_t{0xFFFD} : char32_t{u});
-  }
-  return s;
-}
-
-// A byte-order mark picks the encoding; without one the bytes are UTF-8, and any byte that is
-// not valid UTF-8 is read as its Windows-1252 character (old Latin-1 replies still read).
-std::string DecodificarBytes(std::string_view b) {
-  if (b.starts_with("\xEF\xBB\xBF")) return DeUTF8(b.substr(3));
-  if (b.starts_with("\xFF\xFE")) return DeUTF16(b.substr(2), false);
-  if (b.starts_with("\xFE\xFF")) return DeUTF16(b.substr(2), true);
-  return DeUTF8(b);
-}
 
 std::string ConteudoInvalido(std::string_view tag, std::string_view conteudo) {
   return "Tag <" + std::string(tag) + "> com conteúdo inválido. " + std::string(conteudo);
@@ -103,21 +67,13 @@ std::int32_t LerInteiro(std::string_view conteudo) {
 }  // namespace
 
 bool TLeitor::CarregarArquivo(const std::string& CaminhoArquivo) {
-  std::ifstream f(CaminhoArquivo, std::ios::binary);
-  if (!f)
-    throw std::system_error(errno, std::generic_category(),
-                            "Não foi possível abrir o arquivo \"" + CaminhoArquivo + "\"");
-  const std::string bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-  if (f.bad())
-    throw std::system_error(errno, std::generic_category(),
-                            "Erro ao ler o arquivo \"" + CaminhoArquivo + "\"");
-  FArquivo = JuntarLinhas(Linhas(DecodificarBytes(bytes)));
+  FArquivo = JuntarLinhas(DividirLinhas(LerTextoDeArquivo(CaminhoArquivo)));
   return true;
 }
 
 bool TLeitor::CarregarArquivo(std::istream& Stream) {
   const std::string bytes{std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>()};
-  FArquivo = DecodificarBytes(bytes);
+  FArquivo = DecodificarTexto(bytes);
   return true;
 }
 

@@ -1,4 +1,4 @@
-#include "dfe/TextoDeArquivo.h"
+#include "xml/TextoDeArquivo.h"
 
 #include <cerrno>
 #include <fstream>
@@ -10,24 +10,6 @@
 namespace quorel {
 
 namespace {
-
-void AcrescentarUTF8(std::string& s, char32_t c) {
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string UTF16ParaUTF8(std::string_view b, bool bigEndian) {
@@ -62,7 +44,10 @@ std::string LerTextoDeArquivo(const std::string& arquivo) {
   std::ifstream entrada(arquivo, std::ios::binary);
   if (!entrada) throw std::system_error(errno ? errno : ENOENT, std::system_category(), arquivo);
   const std::string b{std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>()};
-  const std::string_view v(b);
+  return DecodificarTexto(b);
+}
+
+std::string DecodificarTexto(std::string_view v) {
   if (v.starts_with("\xEF\xBB\xBF")) return DeUTF8(v.substr(3));
   if (v.starts_with("\xFF\xFE")) return UTF16ParaUTF8(v.substr(2), false);
   if (v.starts_with("\xFE\xFF")) return UTF16ParaUTF8(v.substr(2), true);

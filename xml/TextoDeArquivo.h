@@ -1,5 +1,5 @@
 #pragma once
-// Reading a settings text file into lines.
+// Reading a text file (settings, XML) as UTF-8 and splitting it into lines.
 
 #include <string>
 #include <string_view>
@@ -11,6 +11,8 @@ namespace quorel {
 // bytes are UTF-8 with any invalid byte read as its Windows-1252 character. Raises
 // std::system_error when the file cannot be read.
 std::string LerTextoDeArquivo(const std::string& arquivo);
+// The same decoding for bytes already in memory.
+std::string DecodificarTexto(std::string_view bytes);
 
 // The lines of a text split at CR LF, LF or CR (a final line break adds no empty line).
 std::vector<std::string> DividirLinhas(std::string_view texto);
