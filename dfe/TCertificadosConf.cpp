@@ -2,6 +2,7 @@
 
 #include <openssl/crypto.h>
 
+#include "dfe/EspelhoSSL.h"
 #include "dfe/TConfiguracoes.h"
 #include "dfe/TZeltDFe.h"
 
@@ -19,15 +20,11 @@ void TCertificadosConf::Assign(const TCertificadosConf& DeCertificadosConf) {
 }
 
 void TCertificadosConf::SetArquivoPFX(const std::string& v) {
-  if (v == FArquivoPFX) return;
-  FArquivoPFX = v;
-  FConfiguracoes.Owner().SSL().SetArquivoPFX(v);
+  AtualizarComFachada(FArquivoPFX, v, FConfiguracoes.Owner().SSL(), &TDFeSSL::SetArquivoPFX);
 }
 
 void TCertificadosConf::SetDadosPFX(const std::string& v) {
-  if (v == FDadosPFX) return;
-  FDadosPFX = v;
-  FConfiguracoes.Owner().SSL().SetDadosPFX(v);
+  AtualizarComFachada(FDadosPFX, v, FConfiguracoes.Owner().SSL(), &TDFeSSL::SetDadosPFX);
 }
 
 void TCertificadosConf::SetNumeroSerie(const std::string& v) {

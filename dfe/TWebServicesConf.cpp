@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "dfe/EspelhoSSL.h"
 #include "dfe/TConfiguracoes.h"
 #include "dfe/TZeltDFe.h"
 #include "xml/TextoDeArquivo.h"
@@ -66,27 +67,19 @@ void TWebServicesConf::SetAmbiente(TdoxTipoAmbiente v) {
 }
 
 void TWebServicesConf::SetProxyHost(const std::string& v) {
-  if (v == FProxyHost) return;
-  FProxyHost = v;
-  FConfiguracoes.Owner().SSL().SetProxyHost(v);
+  AtualizarComFachada(FProxyHost, v, FConfiguracoes.Owner().SSL(), &TDFeSSL::SetProxyHost);
 }
 
 void TWebServicesConf::SetProxyPort(const std::string& v) {
-  if (v == FProxyPort) return;
-  FProxyPort = v;
-  FConfiguracoes.Owner().SSL().SetProxyPort(v);
+  AtualizarComFachada(FProxyPort, v, FConfiguracoes.Owner().SSL(), &TDFeSSL::SetProxyPort);
 }
 
 void TWebServicesConf::SetProxyUser(const std::string& v) {
-  if (v == FProxyUser) return;
-  FProxyUser = v;
-  FConfiguracoes.Owner().SSL().SetProxyUser(v);
+  AtualizarComFachada(FProxyUser, v, FConfiguracoes.Owner().SSL(), &TDFeSSL::SetProxyUser);
 }
 
 void TWebServicesConf::SetProxyPass(const std::string& v) {
-  if (v == FProxyPass) return;
-  FProxyPass = v;
-  FConfiguracoes.Owner().SSL().SetProxyPass(v);
+  AtualizarComFachada(FProxyPass, v, FConfiguracoes.Owner().SSL(), &TDFeSSL::SetProxyPass);
 }
 
 void TWebServicesConf::SetTentativas(int v) {
@@ -98,9 +91,7 @@ void TWebServicesConf::SetIntervaloTentativas(std::uint32_t v) {
 }
 
 void TWebServicesConf::SetTimeOut(std::int32_t v) {
-  if (v == FTimeOut) return;
-  FTimeOut = v;
-  FConfiguracoes.Owner().SSL().SetTimeOut(v);
+  AtualizarComFachada(FTimeOut, v, FConfiguracoes.Owner().SSL(), &TDFeSSL::SetTimeOut);
 }
 
 }  // namespace quorel

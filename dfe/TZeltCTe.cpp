@@ -4,15 +4,11 @@
 
 namespace quorel {
 
-TZeltCTe::TZeltCTe() : TZeltDFe(TConstrucaoAdiada{}) {
+TZeltCTe::TZeltCTe() {
   Construir();
 }
 
 TZeltCTe::~TZeltCTe() = default;
-
-void TZeltCTe::SetStatus(TStatusZeltCTe stNewStatus) {
-  MudarStatus(FStatus, stNewStatus);
-}
 
 std::string TZeltCTe::GetNomeModeloDFe() const {
   return Configuracoes().Geral().ModeloDF() == TModeloCTe::moCTeOS ? "CTeOS" : "CTe";
@@ -33,11 +29,7 @@ bool TZeltCTe::cStatCancelado(int AValue) {
 }
 
 std::string TZeltCTe::LerAbout() const {
-  return "ZeltCTe";
-}
-
-std::unique_ptr<TConfiguracoes> TZeltCTe::CriarConfiguracoes() {
-  return std::make_unique<TConfiguracoesCTe>(this);
+  return "ZeltCTe Ver: " QUOREL_VERSAO;
 }
 
 }  // namespace quorel

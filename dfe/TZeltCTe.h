@@ -2,7 +2,7 @@
 // The CT-e component (CT-e model 57 or CT-e OS model 67).
 
 #include "dfe/TConfiguracoesCTe.h"
-#include "dfe/TZeltDFe.h"
+#include "dfe/TZeltDFeFamilia.h"
 
 namespace quorel {
 
@@ -23,16 +23,10 @@ enum class TStatusZeltCTe {
   stCTeEnvioWebService
 };
 
-class TZeltCTe : public TZeltDFe {
+class TZeltCTe : public TZeltDFeFamilia<TStatusZeltCTe, TConfiguracoesCTe> {
  public:
   TZeltCTe();
   ~TZeltCTe() override;
-
-  TConfiguracoesCTe& Configuracoes() const { return static_cast<TConfiguracoesCTe&>(*FPConfiguracoes); }
-
-  TStatusZeltCTe Status() const { return FStatus; }
-  // Stores a new status and fires OnStatusChange; the current status changes nothing.
-  void SetStatus(TStatusZeltCTe stNewStatus);
 
   std::string GetNomeModeloDFe() const override;
   std::string GetNameSpaceURI() const override;
@@ -43,10 +37,8 @@ class TZeltCTe : public TZeltDFe {
 
  protected:
   std::string LerAbout() const override;
-  std::unique_ptr<TConfiguracoes> CriarConfiguracoes() override;
 
  private:
-  TStatusZeltCTe FStatus = TStatusZeltCTe::stCTeIdle;
   // The web-service collection joins here, created after Construir() and freed before the base.
 };
 

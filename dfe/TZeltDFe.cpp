@@ -47,7 +47,7 @@ void TZeltDFe::Construir() {
 }
 
 std::string TZeltDFe::LerAbout() const {
-  return "ZeltDFe";
+  return "ZeltDFe Ver: " QUOREL_VERSAO;
 }
 
 std::unique_ptr<TConfiguracoes> TZeltDFe::CriarConfiguracoes() {

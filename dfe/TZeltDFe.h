@@ -79,14 +79,6 @@ class TZeltDFe {
   explicit TZeltDFe(TConstrucaoAdiada) {}
   void Construir();
 
-  // The families' SetStatus: a new value is stored and announced through OnStatusChange.
-  template <typename TStatus>
-  void MudarStatus(TStatus& atual, TStatus novo) {
-    if (novo == atual) return;
-    atual = novo;
-    if (FOnStatusChange) FOnStatusChange(*this);
-  }
-
   virtual std::string LerAbout() const;
   virtual std::unique_ptr<TConfiguracoes> CriarConfiguracoes();
 

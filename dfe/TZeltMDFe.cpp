@@ -4,15 +4,11 @@
 
 namespace quorel {
 
-TZeltMDFe::TZeltMDFe() : TZeltDFe(TConstrucaoAdiada{}) {
+TZeltMDFe::TZeltMDFe() {
   Construir();
 }
 
 TZeltMDFe::~TZeltMDFe() = default;
-
-void TZeltMDFe::SetStatus(TStatusZeltMDFe stNewStatus) {
-  MudarStatus(FStatus, stNewStatus);
-}
 
 std::string TZeltMDFe::GetNomeModeloDFe() const {
   return "MDFe";
@@ -33,11 +29,7 @@ bool TZeltMDFe::cStatCancelado(int AValue) {
 }
 
 std::string TZeltMDFe::LerAbout() const {
-  return "ZeltMDFe";
-}
-
-std::unique_ptr<TConfiguracoes> TZeltMDFe::CriarConfiguracoes() {
-  return std::make_unique<TConfiguracoesMDFe>(this);
+  return "ZeltMDFe Ver: " QUOREL_VERSAO;
 }
 
 }  // namespace quorel

@@ -2,7 +2,7 @@
 // The MDF-e component.
 
 #include "dfe/TConfiguracoesMDFe.h"
-#include "dfe/TZeltDFe.h"
+#include "dfe/TZeltDFeFamilia.h"
 
 namespace quorel {
 
@@ -19,16 +19,10 @@ enum class TStatusZeltMDFe {
   stMDFeEnvioWebService
 };
 
-class TZeltMDFe : public TZeltDFe {
+class TZeltMDFe : public TZeltDFeFamilia<TStatusZeltMDFe, TConfiguracoesMDFe> {
  public:
   TZeltMDFe();
   ~TZeltMDFe() override;
-
-  TConfiguracoesMDFe& Configuracoes() const { return static_cast<TConfiguracoesMDFe&>(*FPConfiguracoes); }
-
-  TStatusZeltMDFe Status() const { return FStatus; }
-  // Stores a new status and fires OnStatusChange; the current status changes nothing.
-  void SetStatus(TStatusZeltMDFe stNewStatus);
 
   std::string GetNomeModeloDFe() const override;
   std::string GetNameSpaceURI() const override;
@@ -39,10 +33,8 @@ class TZeltMDFe : public TZeltDFe {
 
  protected:
   std::string LerAbout() const override;
-  std::unique_ptr<TConfiguracoes> CriarConfiguracoes() override;
 
  private:
-  TStatusZeltMDFe FStatus = TStatusZeltMDFe::stMDFeIdle;
   // The web-service collection joins here, created after Construir() and freed before the base.
 };
 

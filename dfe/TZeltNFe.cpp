@@ -4,15 +4,11 @@
 
 namespace quorel {
 
-TZeltNFe::TZeltNFe() : TZeltDFe(TConstrucaoAdiada{}) {
+TZeltNFe::TZeltNFe() {
   Construir();
 }
 
 TZeltNFe::~TZeltNFe() = default;
-
-void TZeltNFe::SetStatus(TStatusZeltNFe stNewStatus) {
-  MudarStatus(FStatus, stNewStatus);
-}
 
 std::string TZeltNFe::GetNomeModeloDFe() const {
   return Configuracoes().Geral().ModeloDF() == TdoxModeloDF::moNFCe ? "NFCe" : "NFe";
@@ -33,11 +29,7 @@ bool TZeltNFe::CstatCancelada(int AValue) {
 }
 
 std::string TZeltNFe::LerAbout() const {
-  return "ZeltNFe";
-}
-
-std::unique_ptr<TConfiguracoes> TZeltNFe::CriarConfiguracoes() {
-  return std::make_unique<TConfiguracoesNFe>(this);
+  return "ZeltNFe Ver: " QUOREL_VERSAO;
 }
 
 }  // namespace quorel

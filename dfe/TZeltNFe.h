@@ -2,7 +2,7 @@
 // The NF-e component: NF-e (model 55) or NFC-e (model 65) by Configuracoes.Geral.ModeloDF.
 
 #include "dfe/TConfiguracoesNFe.h"
-#include "dfe/TZeltDFe.h"
+#include "dfe/TZeltDFeFamilia.h"
 
 namespace quorel {
 
@@ -26,16 +26,10 @@ enum class TStatusZeltNFe {
   stEnvioWebService
 };
 
-class TZeltNFe : public TZeltDFe {
+class TZeltNFe : public TZeltDFeFamilia<TStatusZeltNFe, TConfiguracoesNFe> {
  public:
   TZeltNFe();
   ~TZeltNFe() override;
-
-  TConfiguracoesNFe& Configuracoes() const { return static_cast<TConfiguracoesNFe&>(*FPConfiguracoes); }
-
-  TStatusZeltNFe Status() const { return FStatus; }
-  // Stores a new status and fires OnStatusChange; the current status changes nothing.
-  void SetStatus(TStatusZeltNFe stNewStatus);
 
   std::string GetNomeModeloDFe() const override;
   std::string GetNameSpaceURI() const override;
@@ -46,10 +40,8 @@ class TZeltNFe : public TZeltDFe {
 
  protected:
   std::string LerAbout() const override;
-  std::unique_ptr<TConfiguracoes> CriarConfiguracoes() override;
 
  private:
-  TStatusZeltNFe FStatus = TStatusZeltNFe::stIdle;
   // The web-service collection joins here, created after Construir() and freed before the base.
 };
 

@@ -41,6 +41,8 @@ TEST(TZeltDFe, ModelAndNamespaceNames) {
   EXPECT_EQ(nfe.GetNameSpaceURI(), "http://www.portalfiscal.inf.br/nfe");
   EXPECT_EQ(cte.GetNameSpaceURI(), "http://www.portalfiscal.inf.br/cte");
   EXPECT_EQ(mdfe.GetNameSpaceURI(), "http://www.portalfiscal.inf.br/mdfe");
+  EXPECT_EQ(nfe.About().rfind("ZeltNFe Ver: ", 0), 0u);
+  EXPECT_EQ(mdfe.About().rfind("ZeltMDFe Ver: ", 0), 0u);
 }
 
 class Componente : public ::testing::Test {
