@@ -1,0 +1,244 @@
+#include "security/TTransporteCurl.h"
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "security/TMaterialTLS.h"
+
+namespace quorel {
+namespace {
+
+// libcurl (and OpenSSL under it) is initialised once per process, before the first handle, from
+// whichever thread comes first. It is never torn down: handles may live until exit.
+void GarantirCurlGlobal() {
+  static const CURLcode codigo = curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (codigo != CURLE_OK)
+    throw ETransporteCurl(codigo, std::string("curl_global_init: ") + curl_easy_strerror(codigo));
+}
+
+template <typename T>
+void Ajustar(CURL* h, CURLoption opcao, T valor, const char* nome) {
+  if (const CURLcode c = curl_easy_setopt(h, opcao, valor); c != CURLE_OK)
+    throw ETransporteCurl(c, std::string("curl_easy_setopt(") + nome + "): " + curl_easy_strerror(c));
+}
+#define QUOREL_CURLOPT(h, opcao, valor) Ajustar(h, opcao, valor, #opcao)
+
+struct TLiberaLista {
+  void operator()(curl_slist* l) const noexcept { curl_slist_free_all(l); }
+};
+using UniqueLista = std::unique_ptr<curl_slist, TLiberaLista>;
+
+std::string ErrosOpenSSL() {
+  std::string s;
+  for (unsigned long e = ERR_get_error(); e != 0; e = ERR_get_error()) {
+    char buf[256];
+    ERR_error_string_n(e, buf, sizeof buf);
+    s += (s.empty() ? "" : "; ") + std::string(buf);
+  }
+  return s.empty() ? "erro desconhecido do OpenSSL" : s;
+}
+
+long VersaoCurl(TVersaoTLS v) {
+  switch (v) {
+    case TVersaoTLS::vtTLS10:
+      return CURL_SSLVERSION_TLSv1_0;
+    case TVersaoTLS::vtTLS11:
+      return CURL_SSLVERSION_TLSv1_1;
+    case TVersaoTLS::vtTLS12:
+      return CURL_SSLVERSION_TLSv1_2;
+    case TVersaoTLS::vtTLS13:
+      return CURL_SSLVERSION_TLSv1_3;
+  }
+  return CURL_SSLVERSION_TLSv1_2;
+}
+
+long Segundos(int ms) {
+  return std::max(1L, (static_cast<long>(ms) + 999) / 1000);
+}
+
+}  // namespace
+
+// What the libcurl callbacks of one post share.
+struct TTransporteCurl::TContexto {
+  const TMaterialTLS* Material = nullptr;
+  std::size_t Limite = 0;
+  bool LimiteExcedido = false;
+  std::string ErroCertificado;
+  TRespostaHTTP Resposta;
+
+  static std::size_t Escrever(char* dados, std::size_t, std::size_t n, void* c) {
+    auto& ctx = *static_cast<TContexto*>(c);
+    if (ctx.Resposta.Corpo.size() + n > ctx.Limite) {
+      ctx.LimiteExcedido = true;
+      return 0;  // libcurl ends the transfer with CURLE_WRITE_ERROR
+    }
+    ctx.Resposta.Corpo.append(dados, n);
+    return n;
+  }
+
+  // Keeps the reason phrase of the last status line (a proxy's CONNECT reply comes first).
+  static std::size_t Cabecalho(char* dados, std::size_t, std::size_t n, void* c) {
+    std::string_view linha(dados, n);
+    if (linha.substr(0, 5) == "HTTP/") {
+      const std::size_t e1 = linha.find(' ');
+      const std::size_t e2 = e1 == std::string_view::npos ? e1 : linha.find(' ', e1 + 1);
+      std::string_view frase = e2 == std::string_view::npos ? std::string_view{} : linha.substr(e2 + 1);
+      while (!frase.empty() && (frase.back() == '\r' || frase.back() == '\n')) frase.remove_suffix(1);
+      static_cast<TContexto*>(c)->Resposta.Frase = std::string(frase);
+    }
+    return n;
+  }
+
+  // Runs on every new TLS context: presents the certificate, its chain and its key.
+  static CURLcode AjustarSSL(CURL*, void* sslctx, void* c) {
+    auto& ctx = *static_cast<TContexto*>(c);
+    auto* s = static_cast<SSL_CTX*>(sslctx);
+    const TMaterialTLS& m = *ctx.Material;
+    ERR_clear_error();
+    bool ok = m.Certificado && m.Chave && SSL_CTX_use_certificate(s, m.Certificado.get()) == 1 &&
+              SSL_CTX_use_PrivateKey(s, m.Chave.get()) == 1;
+    for (const UniqueX509& c509 : m.Cadeia) ok = ok && SSL_CTX_add1_chain_cert(s, c509.get()) == 1;
+    if (ok) return CURLE_OK;
+    ctx.ErroCertificado = m.Certificado && m.Chave ? ErrosOpenSSL() : "certificado ou chave ausente";
+    return CURLE_SSL_CERTPROBLEM;
+  }
+};
+
+TTransporteCurl::TTransporteCurl() : FErro(new char[CURL_ERROR_SIZE]()) {
+  GarantirCurlGlobal();
+  FHandle.reset(curl_easy_init());
+  if (!FHandle) throw ETransporteCurl(CURLE_FAILED_INIT, "curl_easy_init: não foi possível criar o handle");
+}
+
+TTransporteCurl::~TTransporteCurl() = default;
+TTransporteCurl::TTransporteCurl(TTransporteCurl&&) noexcept = default;
+TTransporteCurl& TTransporteCurl::operator=(TTransporteCurl&&) noexcept = default;
+
+void TTransporteCurl::SetTempos(int conexaoMs, int envioMs, int recepcaoMs) {
+  FConexaoMs = conexaoMs;
+  FEnvioMs = envioMs;
+  FRecepcaoMs = recepcaoMs;
+}
+
+void TTransporteCurl::SetProxy(std::string hostPorta, std::string usuario, std::string senha) {
+  FProxy = std::move(hostPorta);
+  FProxyUsuario = std::move(usuario);
+  FProxySenha = std::move(senha);
+}
+
+TRespostaHTTP TTransporteCurl::Postar(const std::string& url, std::string_view corpo,
+                                      const std::vector<std::string>& cabecalhos) {
+  FUltimoStatus = 0;
+  FUltimoCodigo = CURLE_OK;
+  TConfiguracoesInternet conf(FArquivoConfiguracoes.empty() ? TConfiguracoesInternet::CaminhoPadrao()
+                                                            : FArquivoConfiguracoes);
+  conf.Ler();
+  if (conf.Offline()) {
+    FUltimoCodigo = CURLE_COULDNT_CONNECT;
+    throw ETransporteCurl(CURLE_COULDNT_CONNECT,
+                          "Modo offline ativado nas configurações de internet "
+                          "(GlobalUserOffline=1 em " +
+                              conf.Arquivo().string() + ")");
+  }
+
+  CURL* h = FHandle.get();
+  curl_easy_reset(h);
+  FErro[0] = '\0';
+  TContexto ctx;
+  ctx.Material = FMaterial;
+  ctx.Limite = FLimiteResposta;
+
+  UniqueLista lista;
+  for (const std::string& c : cabecalhos) {
+    curl_slist* nova = curl_slist_append(lista.get(), c.c_str());
+    if (!nova) throw ETransporteCurl(CURLE_OUT_OF_MEMORY, "curl_slist_append: memória insuficiente");
+    lista.release();
+    lista.reset(nova);
+  }
+
+  const int conexao = FConexaoMs > 0 ? FConexaoMs : TempoPadraoMs;
+  const int envio = FEnvioMs > 0 ? FEnvioMs : TempoPadraoMs;
+  const int recepcao = FRecepcaoMs > 0 ? FRecepcaoMs : TempoPadraoMs;
+
+  QUOREL_CURLOPT(h, CURLOPT_ERRORBUFFER, FErro.get());
+  QUOREL_CURLOPT(h, CURLOPT_NOSIGNAL, 1L);
+  QUOREL_CURLOPT(h, CURLOPT_URL, url.c_str());
+  QUOREL_CURLOPT(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  QUOREL_CURLOPT(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  QUOREL_CURLOPT(h, CURLOPT_POST, 1L);
+  QUOREL_CURLOPT(h, CURLOPT_POSTFIELDS, corpo.data());
+  QUOREL_CURLOPT(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo.size()));
+  QUOREL_CURLOPT(h, CURLOPT_HTTPHEADER, lista.get());
+  QUOREL_CURLOPT(h, CURLOPT_USERAGENT, FAgente.c_str());
+  // Each post on its own connection and handshake: a changed certificate is never bypassed by reuse.
+  QUOREL_CURLOPT(h, CURLOPT_FRESH_CONNECT, 1L);
+  QUOREL_CURLOPT(h, CURLOPT_FORBID_REUSE, 1L);
+  QUOREL_CURLOPT(h, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+  // Connecting includes the TLS handshake; the whole post gets the three phases' sum, and a stalled
+  // transfer ends after the longer of the send and receive time-outs.
+  QUOREL_CURLOPT(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(conexao));
+  QUOREL_CURLOPT(h, CURLOPT_TIMEOUT_MS, static_cast<long>(conexao) + envio + recepcao);
+  QUOREL_CURLOPT(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  QUOREL_CURLOPT(h, CURLOPT_LOW_SPEED_TIME, Segundos(std::max(envio, recepcao)));
+  QUOREL_CURLOPT(h, CURLOPT_WRITEFUNCTION, &TContexto::Escrever);
+  QUOREL_CURLOPT(h, CURLOPT_WRITEDATA, &ctx);
+  QUOREL_CURLOPT(h, CURLOPT_HEADERFUNCTION, &TContexto::Cabecalho);
+  QUOREL_CURLOPT(h, CURLOPT_HEADERDATA, &ctx);
+
+  const TVersaoTLS minima = conf.VersaoTLSMinima();
+  QUOREL_CURLOPT(h, CURLOPT_SSLVERSION, VersaoCurl(minima));
+  // OpenSSL 3 refuses TLS 1.0/1.1 above security level 0; the settings asked for them.
+  if (minima < TVersaoTLS::vtTLS12) QUOREL_CURLOPT(h, CURLOPT_SSL_CIPHER_LIST, "DEFAULT:@SECLEVEL=0");
+  const std::string bundle = FCABundle.empty() ? conf.CABundle() : FCABundle;
+  if (bundle.empty()) {
+    QUOREL_CURLOPT(h, CURLOPT_SSL_VERIFYPEER, 0L);
+    QUOREL_CURLOPT(h, CURLOPT_SSL_VERIFYHOST, 0L);
+  } else {
+    QUOREL_CURLOPT(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    QUOREL_CURLOPT(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    QUOREL_CURLOPT(h, CURLOPT_CAINFO, bundle.c_str());
+  }
+  if (FMaterial) {
+    QUOREL_CURLOPT(h, CURLOPT_SSL_CTX_FUNCTION, &TContexto::AjustarSSL);
+    QUOREL_CURLOPT(h, CURLOPT_SSL_CTX_DATA, &ctx);
+  }
+
+  const std::string proxy = FProxy.empty() ? conf.Proxy() : FProxy;
+  if (proxy.empty()) {
+    QUOREL_CURLOPT(h, CURLOPT_PROXY, "");  // no proxy from the environment either
+  } else {
+    QUOREL_CURLOPT(h, CURLOPT_PROXY, proxy.c_str());
+    QUOREL_CURLOPT(h, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+  }
+  // Set every time: left unset, libcurl would read NO_PROXY from the environment.
+  QUOREL_CURLOPT(h, CURLOPT_NOPROXY, FProxy.empty() ? conf.ProxyExcecoes().c_str() : "");
+  // Proxy credentials go to the proxy only, never to the server.
+  if (!FProxyUsuario.empty() || !FProxySenha.empty()) {
+    QUOREL_CURLOPT(h, CURLOPT_PROXYUSERNAME, FProxyUsuario.c_str());
+    QUOREL_CURLOPT(h, CURLOPT_PROXYPASSWORD, FProxySenha.c_str());
+    QUOREL_CURLOPT(h, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
+  }
+
+  const CURLcode rc = curl_easy_perform(h);
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  FUltimoCodigo = rc;
+  FUltimoStatus = status;
+  if (rc != CURLE_OK) {
+    std::string msg = FErro[0] ? FErro.get() : curl_easy_strerror(rc);
+    if (ctx.LimiteExcedido)
+      msg = "Resposta maior que o limite de " + std::to_string(FLimiteResposta) + " bytes";
+    if (!ctx.ErroCertificado.empty()) msg += " (certificado do cliente: " + ctx.ErroCertificado + ")";
+    throw ETransporteCurl(rc, msg);
+  }
+  char* tipo = nullptr;
+  curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &tipo);
+  ctx.Resposta.Status = status;
+  ctx.Resposta.TipoConteudo = tipo ? tipo : "";
+  return std::move(ctx.Resposta);
+}
+
+}  // namespace quorel

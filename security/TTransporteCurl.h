@@ -1,0 +1,98 @@
+#pragma once
+// One HTTPS POST at a time over a libcurl easy handle owned by this object: client certificate and key
+// from a TMaterialTLS (handed to OpenSSL in CURLOPT_SSL_CTX_FUNCTION, never written anywhere), time-outs
+// for every phase, proxy, TLS floor, server verification off unless a CA bundle is given, and the
+// user's internet settings (offline mode, TLS floor, system proxy, CA bundle) read on every post.
+// Both HTTP clients of the certificate back ends post through it.
+
+#include <curl/curl.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "security/TConfiguracoesInternet.h"
+
+namespace quorel {
+
+struct TMaterialTLS;
+
+// A post that did not get an HTTP reply. Codigo is the libcurl code; the message is libcurl's text.
+class ETransporteCurl : public std::runtime_error {
+ public:
+  ETransporteCurl(int codigo, const std::string& mensagem) : std::runtime_error(mensagem), FCodigo(codigo) {}
+  int Codigo() const { return FCodigo; }
+
+ private:
+  int FCodigo;
+};
+
+struct TRespostaHTTP {
+  long Status = 0;
+  std::string Frase;         // reason phrase of the status line ("Not Found")
+  std::string TipoConteudo;  // Content-Type as received; empty when none
+  std::string Corpo;
+};
+
+class TTransporteCurl {
+ public:
+  // Limit of a reply body; a status reply is a few hundred bytes.
+  static constexpr std::size_t LimitePadraoResposta = 16u << 20;
+  // Applied to a phase whose time-out is not positive.
+  static constexpr int TempoPadraoMs = 60000;
+
+  TTransporteCurl();
+  ~TTransporteCurl();
+  TTransporteCurl(TTransporteCurl&&) noexcept;
+  TTransporteCurl& operator=(TTransporteCurl&&) noexcept;
+  TTransporteCurl(const TTransporteCurl&) = delete;
+  TTransporteCurl& operator=(const TTransporteCurl&) = delete;
+
+  // --- settings, kept from post to post ---
+  // Milliseconds for connecting (TCP and TLS handshake), sending and receiving.
+  void SetTempos(int conexaoMs, int envioMs, int recepcaoMs);
+  // "host:port" (or a URL) of an HTTP proxy; empty = the internet settings' proxy, if any. The process's
+  // proxy environment variables are never used.
+  void SetProxy(std::string hostPorta, std::string usuario, std::string senha);
+  // The client certificate; not owned, must stay valid during Postar. Null = no client certificate.
+  void SetMaterialTLS(const TMaterialTLS* material) { FMaterial = material; }
+  // Full server verification (peer and host) against this CA bundle; empty = the internet settings'
+  // CABundle, and without one no verification (SEFAZ servers chain to ICP-Brasil).
+  void SetCABundle(std::string arquivo) { FCABundle = std::move(arquivo); }
+  void SetArquivoConfiguracoes(std::filesystem::path arquivo) { FArquivoConfiguracoes = std::move(arquivo); }
+  void SetAgenteUsuario(std::string agente) { FAgente = std::move(agente); }
+  void SetLimiteResposta(std::size_t bytes) { FLimiteResposta = bytes; }
+
+  // Posts the body with the given header lines over a fresh connection. Any HTTP reply comes back
+  // (whatever its status); anything else raises ETransporteCurl.
+  TRespostaHTTP Postar(const std::string& url, std::string_view corpo,
+                       const std::vector<std::string>& cabecalhos);
+
+  // Status of the last HTTP reply (0 when the last post got none) and the last libcurl code.
+  long UltimoStatusHTTP() const { return FUltimoStatus; }
+  int UltimoCodigoCurl() const { return FUltimoCodigo; }
+
+ private:
+  struct TLiberaCurl {
+    void operator()(CURL* h) const noexcept { curl_easy_cleanup(h); }
+  };
+  struct TContexto;
+
+  std::unique_ptr<CURL, TLiberaCurl> FHandle;
+  std::unique_ptr<char[]> FErro;  // CURLOPT_ERRORBUFFER
+  int FConexaoMs = 0, FEnvioMs = 0, FRecepcaoMs = 0;
+  std::string FProxy, FProxyUsuario, FProxySenha;
+  const TMaterialTLS* FMaterial = nullptr;
+  std::string FCABundle;
+  std::filesystem::path FArquivoConfiguracoes;  // empty = TConfiguracoesInternet::CaminhoPadrao()
+  std::string FAgente = "Quorel";
+  std::size_t FLimiteResposta = LimitePadraoResposta;
+  long FUltimoStatus = 0;
+  int FUltimoCodigo = 0;
+};
+
+}  // namespace quorel
