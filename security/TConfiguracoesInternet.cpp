@@ -127,10 +127,10 @@ std::string TConfiguracoesInternet::Proxy() const {
 
 std::string TConfiguracoesInternet::ProxyExcecoes() const {
   std::string r;
-  std::string_view t = FIni.LerString(SecaoInternetSettings, "ProxyOverride");
+  const std::string t = FIni.LerString(SecaoInternetSettings, "ProxyOverride");
   for (std::size_t inicio = 0; inicio <= t.size();) {
     std::size_t fim = t.find(';', inicio);
-    if (fim == std::string_view::npos) fim = t.size();
+    if (fim == std::string::npos) fim = t.size();
     const std::string item = Aparado(t.substr(inicio, fim - inicio));
     if (!item.empty() && item != "<local>") r += (r.empty() ? "" : ",") + item;
     inicio = fim + 1;
