@@ -2,8 +2,14 @@
 // a SoftHSM2 token key), refusals, reply rules, time-outs, server verification, the internet settings,
 // a real proxy, and what reaches the wire.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <openssl/pkcs12.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -338,6 +344,90 @@ TEST_F(TransporteTest, ConcurrentPostsOnSeparateTransports) {
   for (std::size_t i = 0; i < respostas.size(); ++i)
     EXPECT_NE(respostas[i].find("<cUF>" + std::to_string(31 + i) + "</cUF>"), std::string::npos);
   EXPECT_EQ(sim.Requisicoes().size(), 12u);
+}
+
+// tinyproxy (a real HTTP CONNECT proxy) with basic authentication, for one test.
+class TProxyLocal {
+ public:
+  TProxyLocal(const std::filesystem::path& pasta, int portaDestino) {
+    FPorta = PortaLivre();
+    const auto conf = pasta / "tinyproxy.conf";
+    teste::GravarArquivo(conf, "Port " + std::to_string(FPorta) +
+                                   "\nListen 127.0.0.1\nTimeout 30\nMaxClients 8\nAllow 127.0.0.1\n"
+                                   "BasicAuth usuario senha\nConnectPort " +
+                                   std::to_string(portaDestino) + "\nLogLevel Critical\n");
+    std::string bin = "/usr/bin/tinyproxy", d = "-d", c = "-c", arq = conf.string();
+    char* argv[] = {bin.data(), d.data(), c.data(), arq.data(), nullptr};
+    if (posix_spawn(&FPid, argv[0], nullptr, nullptr, argv, environ) != 0)
+      throw std::runtime_error("tinyproxy");
+    for (int i = 0; i < 200 && !Escutando(); ++i) usleep(20000);
+  }
+  ~TProxyLocal() {
+    kill(FPid, SIGTERM);
+    waitpid(FPid, nullptr, 0);
+  }
+  std::string Endereco() const { return "127.0.0.1:" + std::to_string(FPorta); }
+
+ private:
+  static int PortaLivre() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    close(s);
+    return ntohs(a.sin_port);
+  }
+  bool Escutando() const {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(FPorta));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(s);
+    return ok;
+  }
+  pid_t FPid = -1;
+  int FPorta = 0;
+};
+
+TEST_F(TransporteTest, PostsThroughARealProxyAndKeepsItsCredentialsFromTheServer) {
+  TSimuladorSefaz sim;
+  TProxyLocal proxy(FPasta, sim.Porta());
+  setenv("https_proxy", "http://127.0.0.1:1", 1);  // never consulted
+  setenv("HTTPS_PROXY", "http://127.0.0.1:1", 1);
+  auto t = Soap(sim.Url());
+  std::string resp;
+  t->Execute(EnvelopeNFe4(), resp);  // direct, the environment notwithstanding
+
+  t->SetProxy(proxy.Endereco());
+  t->SetUserName("usuario");
+  t->SetPassword("senha");
+  t->Execute(EnvelopeNFe4(), resp);
+  EXPECT_NE(resp.find("<cStat>107</cStat>"), std::string::npos);
+
+  // The system proxy of the internet settings, with the configured credentials.
+  t->SetProxy("");
+  EscreverConfiguracoes([&](TConfiguracoesInternet& c) {
+    c.EscreverInteiro(TConfiguracoesInternet::SecaoInternetSettings, "ProxyEnable", 1);
+    c.EscreverTexto(TConfiguracoesInternet::SecaoInternetSettings, "ProxyServer", proxy.Endereco());
+  });
+  t->Execute(EnvelopeNFe4(), resp);
+
+  t->SetPassword("errada");
+  EXPECT_THROW(t->Execute(EnvelopeNFe4(), resp), ESOAPHTTPException);
+  EXPECT_EQ(t->InternalErrorCode(), 56);  // CONNECT refused by the proxy
+  EXPECT_EQ(t->HTTPResultCode(), 0);
+
+  const auto pedidos = sim.Requisicoes();
+  ASSERT_EQ(pedidos.size(), 3u);
+  for (const auto& p : pedidos) {
+    EXPECT_EQ(p.Cabecalho("Authorization"), "");
+    EXPECT_EQ(p.Cabecalho("Proxy-Authorization"), "");
+  }
 }
 
 // --- the libCapicom client ---
