@@ -47,6 +47,18 @@ class TDFeCapicom : public TDFeSSLClass {
   // login made at load). Valid until the certificate is unloaded.
   const TMaterialTLS* MaterialTLS() override;
 
+  // Enveloped XML-DSig with the loaded certificate's key (PKCS#12 or token), schema validation by
+  // file path, signature checking and digests (TDFeCapicomAssinatura.cpp).
+  std::string Assinar(const std::string& ConteudoXML, const std::string& docElement,
+                      const std::string& infElement, const std::string& SignatureNode,
+                      const std::string& SelectionNamespaces, const std::string& IdSignature) override;
+  bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) override;
+  bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
+                           const std::string& infElement, const std::string& SignatureNode,
+                           const std::string& SelectionNamespaces) override;
+  // With Assinar, the digest signed with the certificate's key.
+  std::string CalcHash(std::string_view Dados, TSSLDgst Digest, bool Assinar) override;
+
   int StoreLocation() const { return FStoreLocation; }
   void SetStoreLocation(int v) { FStoreLocation = v; }
   // Where the personal store lives; from the environment unless set.
@@ -75,6 +87,8 @@ class TDFeCapicom : public TDFeSSLClass {
 
  private:
   std::unique_ptr<TCertificadoCarregado> CarregarDaFonte();
+  // The certificate and unlocked key, loading them when needed.
+  const TMaterialTLS& MaterialParaAssinar();
   std::string SenhaParaChave();
 };
 

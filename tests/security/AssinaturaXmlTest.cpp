@@ -17,7 +17,7 @@ namespace quorel {
 namespace {
 
 namespace fs = std::filesystem;
-using teste::ArquivoPki;
+using teste::PKI;
 
 // The one-line template the base class writes for URI "ID3512..." with the certificate.
 const std::string kModelo =
@@ -60,14 +60,10 @@ std::size_t Ocorrencias(const std::string& s, const std::string& sub) {
 class AssinaturaXml : public ::testing::Test {
  protected:
   void SetUp() override {
-    FCertificado = teste::LerCertificadoPem("client.crt");
-    FChave = teste::LerChavePem("client.key");
+    FCertificado = teste::LerCertificadoPEM(PKI("client.crt"));
+    FChave = teste::LerChavePEM(PKI("client.key"));
     ASSERT_TRUE(FCertificado && FChave);
-    FPasta = fs::temp_directory_path() / ("quorel-assinatura-" + std::to_string(::getpid()) + "-" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(FPasta);
   }
-  void TearDown() override { fs::remove_all(FPasta); }
 
   std::string Assinar(const std::string& xml, const std::string& infElement = "infEvento") {
     return AssinarXml(xml, infElement, "", "", FCertificado.get(), FChave.get());
@@ -75,7 +71,7 @@ class AssinaturaXml : public ::testing::Test {
 
   UniqueX509 FCertificado;
   UniqueEVP_PKEY FChave;
-  fs::path FPasta;
+  teste::TPastaTemporaria FPasta;
 };
 
 TEST_F(AssinaturaXml, AssinadoNumaLinhaConfereAquiENoXmlsec1) {
@@ -94,13 +90,9 @@ TEST_F(AssinaturaXml, AssinadoNumaLinhaConfereAquiENoXmlsec1) {
   EXPECT_TRUE(VerificarAssinaturaXml(assinado, msg, "infEvento", "", "")) << msg;
   EXPECT_EQ(msg, "");
 
-  const fs::path arquivo = FPasta / "assinado.xml";
-  teste::GravarArquivo(arquivo, assinado);
-  const std::string cmd = "xmlsec1 --verify --trusted-pem '" + ArquivoPki("root.crt") +
-                          "' --untrusted-pem '" + ArquivoPki("inter.crt") +
-                          "' --id-attr:Id http://www.portalfiscal.inf.br/nfe:infEvento '" + arquivo.string() +
-                          "' >'" + (FPasta / "xmlsec1.txt").string() + "' 2>&1";
-  EXPECT_EQ(std::system(cmd.c_str()), 0) << teste::LerArquivo(FPasta / "xmlsec1.txt");
+  EXPECT_EQ(
+      teste::ConferirNoXmlsec1(assinado, "http://www.portalfiscal.inf.br/nfe:infEvento", FPasta.Caminho()),
+      "");
 }
 
 TEST_F(AssinaturaXml, ChaveDoTokenA3AssinaPeloPKCS11) {
@@ -110,6 +102,8 @@ TEST_F(AssinaturaXml, ChaveDoTokenA3AssinaPeloPKCS11) {
   std::string msg;
   EXPECT_TRUE(VerificarAssinaturaXml(assinado, msg, "infEvento", "", "")) << msg;
   EXPECT_NE(assinado.find(Base64Der(token.Certificado())), std::string::npos);
+  EXPECT_EQ(teste::ConferirNoXmlsec1(assinado, "http://www.portalfiscal.inf.br/nfe:infEvento", token.Pasta()),
+            "");
 }
 
 TEST_F(AssinaturaXml, SemDeclaracaoContinuaSemDeclaracao) {
@@ -128,7 +122,7 @@ TEST_F(AssinaturaXml, NoDeAssinaturaPorXPathComPrefixoProprio) {
 }
 
 TEST_F(AssinaturaXml, FalhasAoAssinar) {
-  const UniqueEVP_PKEY outraChave = teste::LerChavePem("client2.key");
+  const UniqueEVP_PKEY outraChave = teste::LerChavePEM(PKI("client2.key"));
   struct Caso {
     std::string xml;
     EVP_PKEY* chave;
@@ -168,7 +162,7 @@ TEST_F(AssinaturaXml, AlteradoOuMalReferenciadoNaoConfere) {
 
   const std::string semCertificado =
       assinado.substr(0, assinado.find("<KeyInfo>")) + "<KeyInfo></KeyInfo></Signature>" + kFim;
-  const UniqueX509 outro = teste::LerCertificadoPem("client2.crt");
+  const UniqueX509 outro = teste::LerCertificadoPEM(PKI("client2.crt"));
   std::string outroCertificado = assinado;
   const std::size_t c = outroCertificado.find("<X509Certificate>") + 17;
   outroCertificado.replace(c, outroCertificado.find("</X509Certificate>") - c, Base64Der(outro.get()));
@@ -195,7 +189,7 @@ TEST_F(AssinaturaXml, AlteradoOuMalReferenciadoNaoConfere) {
 }
 
 TEST_F(AssinaturaXml, EntidadeExternaNuncaELida) {
-  const fs::path segredo = FPasta / "segredo.txt";
+  const fs::path segredo = FPasta.Caminho() / "segredo.txt";
   teste::GravarArquivo(segredo, "SEGREDO-DO-SERVIDOR");
   const std::string xml =
       R"(<?xml version="1.0" encoding="UTF-8"?><!DOCTYPE evento [<!ENTITY e SYSTEM "file://)" +

@@ -70,8 +70,8 @@ bool ConfereAssinatura(const std::string& assinatura, const std::string& dados, 
 }
 
 TEST(HashOpenSSL, AssinarDigestComChaveA1EA3) {
-  const UniqueX509 cert = teste::LerCertificadoPem("client.crt");
-  const UniqueEVP_PKEY chave = teste::LerChavePem("client.key");
+  const UniqueX509 cert = teste::LerCertificadoPEM(teste::PKI("client.crt"));
+  const UniqueEVP_PKEY chave = teste::LerChavePEM(teste::PKI("client.key"));
   const std::string dados = "conteúdo a assinar";
 
   const std::string a1 = CalcularHash(dados, TSSLDgst::dgstSHA256, chave.get());

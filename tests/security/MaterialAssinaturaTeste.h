@@ -1,37 +1,31 @@
 #pragma once
-// Keys and certificates of the test PKI (tools/mkpki.sh, ctest fixture "pki") for the signing tests:
-// PEM files for the A1 case and the SoftHSM2 token for the A3 case.
+// What the signing tests need beyond the test PKI's paths: its keys, files, the xmlsec1 tool and
+// the A3 token's certificate and key reached through the certificate back end.
 
-#include <libp11.h>
 #include <openssl/pem.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
+#include "PKITeste.h"
 #include "security/OpenSSLPtr.h"
+#include "security/TDFeCapicom.h"
+#include "security/TDFeSSL.h"
+#include "security/TMaterialTLS.h"
 
 namespace quorel::teste {
 
-inline std::string ArquivoPki(const std::string& nome) {
-  return std::string(QUOREL_PKI_DIR) + "/" + nome;
-}
-
-inline UniqueX509 LerCertificadoPem(const std::string& nome) {
-  std::unique_ptr<FILE, decltype(&std::fclose)> f(std::fopen(ArquivoPki(nome).c_str(), "rb"), &std::fclose);
-  if (!f) throw std::runtime_error("sem o arquivo " + ArquivoPki(nome));
-  return UniqueX509(PEM_read_X509(f.get(), nullptr, nullptr, nullptr));
-}
-
-inline UniqueEVP_PKEY LerChavePem(const std::string& nome) {
-  std::unique_ptr<FILE, decltype(&std::fclose)> f(std::fopen(ArquivoPki(nome).c_str(), "rb"), &std::fclose);
-  if (!f) throw std::runtime_error("sem o arquivo " + ArquivoPki(nome));
-  return UniqueEVP_PKEY(PEM_read_PrivateKey(f.get(), nullptr, nullptr, nullptr));
+inline UniqueEVP_PKEY LerChavePEM(const std::string& arquivo) {
+  std::unique_ptr<FILE, decltype(&std::fclose)> f(std::fopen(arquivo.c_str(), "rb"), &std::fclose);
+  if (!f) throw std::runtime_error("sem arquivo " + arquivo);
+  UniqueEVP_PKEY chave(PEM_read_PrivateKey(f.get(), nullptr, nullptr, nullptr));
+  if (!chave) throw std::runtime_error("PEM ilegível " + arquivo);
+  return chave;
 }
 
 inline std::string LerArquivo(const std::filesystem::path& p) {
@@ -45,51 +39,45 @@ inline void GravarArquivo(const std::filesystem::path& p, const std::string& con
   std::ofstream(p, std::ios::binary) << conteudo;
 }
 
-// The A3 certificate's key on the SoftHSM2 token of the test PKI, reached through libp11 after a
-// login with the token's PIN. The key lives as long as this object.
+// Checks the signed text with the xmlsec1 command-line tool, trusting the test PKI's chain.
+// `noId` names the element whose Id attribute is an ID ("namespace:name"). Empty when it verifies;
+// otherwise the tool's output.
+inline std::string ConferirNoXmlsec1(const std::string& xml, const std::string& noId,
+                                     const std::filesystem::path& pasta) {
+  const std::filesystem::path arquivo = pasta / "xmlsec1-entrada.xml";
+  const std::filesystem::path saida = pasta / "xmlsec1-saida.txt";
+  GravarArquivo(arquivo, xml);
+  const std::string cmd = "xmlsec1 --verify --trusted-pem '" + PKI("root.crt") + "' --untrusted-pem '" +
+                          PKI("inter.crt") + "' --id-attr:Id '" + noId + "' '" + arquivo.string() + "' >'" +
+                          saida.string() + "' 2>&1";
+  if (std::system(cmd.c_str()) == 0) return {};
+  const std::string texto = LerArquivo(saida);
+  return texto.empty() ? "xmlsec1 falhou sem mensagem" : texto;
+}
+
+// The A3 certificate of the test PKI's SoftHSM2 token, loaded by serial number with the PIN through
+// the configured back end; its key stays on the token.
 class TTokenTeste {
  public:
   TTokenTeste() {
-    setenv("SOFTHSM2_CONF", ArquivoPki("softhsm2.conf").c_str(), 1);
-    FCtx = PKCS11_CTX_new();
-    if (FCtx == nullptr || PKCS11_CTX_load(FCtx, "/usr/lib/softhsm/libsofthsm2.so") != 0)
-      throw std::runtime_error("módulo SoftHSM2 não carregado");
-    FCarregado = true;
-    if (PKCS11_enumerate_slots(FCtx, &FSlots, &FNumSlots) != 0) throw std::runtime_error("sem slots");
-    PKCS11_SLOT* slot = nullptr;
-    for (unsigned i = 0; i < FNumSlots; ++i)
-      if (FSlots[i].token != nullptr && std::string(FSlots[i].token->label) == "ECNPJ-A3") slot = &FSlots[i];
-    if (slot == nullptr) throw std::runtime_error("token ECNPJ-A3 não encontrado");
-    if (PKCS11_login(slot, 0, "1234") != 0) throw std::runtime_error("login no token falhou");
-    PKCS11_CERT* certs = nullptr;
-    unsigned int n = 0;
-    if (PKCS11_enumerate_certs(slot->token, &certs, &n) != 0 || n == 0)
-      throw std::runtime_error("token sem certificados");
-    FCertificado.reset(X509_dup(certs[0].x509));
-    PKCS11_KEY* chave = PKCS11_find_key(&certs[0]);
-    if (chave == nullptr) throw std::runtime_error("chave do certificado não encontrada no token");
-    FChave.reset(PKCS11_get_private_key(chave));
-    if (!FChave) throw std::runtime_error("chave privada do token indisponível");
+    UsarTokenDoPKI();
+    FSSL.SetSSLLib(TSSLLib::libCapicomSoap);
+    dynamic_cast<TDFeCapicom&>(FSSL.SSLClass())
+        .SetOpcoesArmazem({FPasta.Arquivo("certificados"), kModuloSoftHSM, true});
+    FSSL.SetNumeroSerie(kSerieToken);
+    FSSL.SetSenha(kPIN);
+    FMaterial = FSSL.SSLClass().MaterialTLS();
+    if (FMaterial == nullptr) throw std::runtime_error("token sem certificado");
   }
-  ~TTokenTeste() {
-    FChave.reset();
-    if (FSlots != nullptr) PKCS11_release_all_slots(FCtx, FSlots, FNumSlots);
-    if (FCarregado) PKCS11_CTX_unload(FCtx);
-    if (FCtx != nullptr) PKCS11_CTX_free(FCtx);
-  }
-  TTokenTeste(const TTokenTeste&) = delete;
-  TTokenTeste& operator=(const TTokenTeste&) = delete;
-
-  X509* Certificado() const { return FCertificado.get(); }
-  EVP_PKEY* Chave() const { return FChave.get(); }
+  TDFeSSL& SSL() { return FSSL; }
+  const std::filesystem::path& Pasta() const { return FPasta.Caminho(); }
+  X509* Certificado() const { return FMaterial->Certificado.get(); }
+  EVP_PKEY* Chave() const { return FMaterial->Chave.get(); }
 
  private:
-  PKCS11_CTX* FCtx = nullptr;
-  bool FCarregado = false;
-  PKCS11_SLOT* FSlots = nullptr;
-  unsigned int FNumSlots = 0;
-  UniqueX509 FCertificado;
-  UniqueEVP_PKEY FChave;
+  TPastaTemporaria FPasta;
+  TDFeSSL FSSL;
+  const TMaterialTLS* FMaterial = nullptr;
 };
 
 }  // namespace quorel::teste

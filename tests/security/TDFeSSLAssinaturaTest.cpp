@@ -145,20 +145,12 @@ TEST_F(FachadaA1, CalcHashAssinadoConfereComOCertificado) {
 
 // The A3 certificate: its key never leaves the token; the signature is made there.
 TEST(FachadaA3, AssinaComAChaveDoToken) {
-  teste::UsarTokenDoPKI();
-  teste::TPastaTemporaria pasta;
-  TDFeSSL ssl;
-  ssl.SetSSLLib(TSSLLib::libCapicomSoap);
-  dynamic_cast<TDFeCapicom&>(ssl.SSLClass())
-      .SetOpcoesArmazem({pasta.Arquivo("certificados"), teste::kModuloSoftHSM, true});
-  ssl.SetNumeroSerie(teste::kSerieToken);
-  ssl.SetSenha(teste::kPIN);
-
-  const std::string assinado = ssl.Assinar(kNFe, "NFe", "infNFe");
-  EXPECT_EQ(ssl.CertTipo(), TSSLTipoCertificado::tpcA3);
+  teste::TTokenTeste token;
+  const std::string assinado = token.SSL().Assinar(kNFe, "NFe", "infNFe");
+  EXPECT_EQ(token.SSL().CertTipo(), TSSLTipoCertificado::tpcA3);
   std::string msg;
-  EXPECT_TRUE(ssl.VerificarAssinatura(assinado, msg, "infNFe")) << msg;
-  EXPECT_EQ(teste::ConferirNoXmlsec1(assinado, "http://www.portalfiscal.inf.br/nfe:infNFe", pasta.Caminho()),
+  EXPECT_TRUE(token.SSL().VerificarAssinatura(assinado, msg, "infNFe")) << msg;
+  EXPECT_EQ(teste::ConferirNoXmlsec1(assinado, "http://www.portalfiscal.inf.br/nfe:infNFe", token.Pasta()),
             "");
 }
 

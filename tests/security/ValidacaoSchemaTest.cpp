@@ -2,7 +2,6 @@
 #include "security/ValidacaoSchema.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -65,8 +64,8 @@ TEST(ValidacaoSchema, XmlMalFormadoNaoEValido) {
 }
 
 TEST(ValidacaoSchema, SchemaIlegivelLevantaErro) {
-  const fs::path pasta = fs::temp_directory_path() / ("quorel-schema-" + std::to_string(::getpid()));
-  fs::create_directories(pasta);
+  const teste::TPastaTemporaria temporaria;
+  const fs::path pasta = temporaria.Caminho();
   teste::GravarArquivo(pasta / "ruim.xsd",
                        "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element/>");
   std::string msg;
@@ -78,14 +77,13 @@ TEST(ValidacaoSchema, SchemaIlegivelLevantaErro) {
         std::string(e.what()).starts_with("Erro ao carregar o Schema " + (pasta / "ruim.xsd").string()))
         << e.what();
   }
-  fs::remove_all(pasta);
 }
 
 // Schemas installed beside the program may sit in a folder whose name has blanks and accents; their
 // includes must still resolve.
 TEST(ValidacaoSchema, PastaComEspacoEAcentoResolveOsIncludes) {
-  const fs::path pasta = fs::temp_directory_path() / ("quorel-schema-" + std::to_string(::getpid())) /
-                         "Meus Programas/Fiscal São";
+  const teste::TPastaTemporaria temporaria;
+  const fs::path pasta = temporaria.Caminho() / "Meus Programas/Fiscal São";
   fs::create_directories(pasta);
   for (const char* f : {"consStatServ_v4.00.xsd", "leiauteConsStatServ_v4.00.xsd", "tiposBasico_v4.00.xsd"})
     fs::copy_file(Schema(std::string("NFe/") + f), pasta / f);
@@ -94,7 +92,6 @@ TEST(ValidacaoSchema, PastaComEspacoEAcentoResolveOsIncludes) {
       R"(<consStatServ xmlns="http://www.portalfiscal.inf.br/nfe" versao="4.00"><tpAmb>2</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ>)",
       (pasta / "consStatServ_v4.00.xsd").string(), msg))
       << msg;
-  fs::remove_all(pasta.parent_path().parent_path());
 }
 
 }  // namespace
