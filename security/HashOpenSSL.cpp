@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "security/ErroOpenSSL.h"
 #include "xml/Excecoes.h"
 
 namespace quorel {
@@ -37,17 +38,6 @@ TDigestInfo Info(TSSLDgst d) {
   return {"", "?"};
 }
 
-std::string ErroOpenSSL() {
-  std::string msg;
-  char linha[256];
-  while (const unsigned long e = ERR_get_error()) {
-    ERR_error_string_n(e, linha, sizeof linha);
-    if (!msg.empty()) msg += "; ";
-    msg += linha;
-  }
-  return msg.empty() ? std::string("erro desconhecido da biblioteca OpenSSL") : msg;
-}
-
 using UniqueEVP_MD = std::unique_ptr<EVP_MD, decltype(&EVP_MD_free)>;
 using UniqueEVP_MD_CTX = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 
@@ -70,7 +60,7 @@ std::string CalcularHash(std::string_view dados, TSSLDgst digest, EVP_PKEY* chav
     if (EVP_DigestInit_ex(ctx.get(), md.get(), nullptr) != 1 ||
         EVP_DigestUpdate(ctx.get(), dados.data(), dados.size()) != 1 ||
         EVP_DigestFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(resultado.data()), &n) != 1)
-      throw EZeltDFeException("Erro ao calcular o hash: " + ErroOpenSSL());
+      throw EZeltDFeException("Erro ao calcular o hash: " + MensagemOpenSSL());
     resultado.resize(n);
     return resultado;
   }
@@ -79,10 +69,10 @@ std::string CalcularHash(std::string_view dados, TSSLDgst digest, EVP_PKEY* chav
   if (EVP_DigestSignInit(ctx.get(), nullptr, md.get(), nullptr, chave) != 1 ||
       EVP_DigestSignUpdate(ctx.get(), dados.data(), dados.size()) != 1 ||
       EVP_DigestSignFinal(ctx.get(), nullptr, &n) != 1)
-    throw EZeltDFeException("Erro ao assinar o hash: " + ErroOpenSSL());
+    throw EZeltDFeException("Erro ao assinar o hash: " + MensagemOpenSSL());
   resultado.resize(n);
   if (EVP_DigestSignFinal(ctx.get(), reinterpret_cast<unsigned char*>(resultado.data()), &n) != 1)
-    throw EZeltDFeException("Erro ao assinar o hash: " + ErroOpenSSL());
+    throw EZeltDFeException("Erro ao assinar o hash: " + MensagemOpenSSL());
   resultado.resize(n);
   return resultado;
 }
