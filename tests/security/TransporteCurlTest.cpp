@@ -28,7 +28,7 @@
 namespace quorel {
 namespace {
 
-using teste::ArquivoPki;
+using teste::PKI;
 using teste::TSimuladorSefaz;
 
 const std::string AcaoNFe4 = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF";
@@ -41,7 +41,7 @@ std::string EnvelopeNFe4(const std::string& cUF = "35") {
 }
 
 std::unique_ptr<TMaterialTLS> MaterialDePfx(const std::string& nome) {
-  const std::string bytes = teste::LerArquivo(ArquivoPki(nome));
+  const std::string bytes = teste::LerArquivo(PKI(nome));
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   UniquePKCS12 p12(d2i_PKCS12(nullptr, &p, static_cast<long>(bytes.size())));
   EVP_PKEY* chave = nullptr;
@@ -131,7 +131,7 @@ TEST_F(TransporteTest, PostsWithTheTokenKey) {
   material.Certificado.reset(X509_dup(token.Certificado()));
   EVP_PKEY_up_ref(token.Chave());
   material.Chave.reset(token.Chave());
-  material.Cadeia.push_back(teste::LerCertificadoPem("inter.crt"));
+  material.Cadeia.push_back(teste::LerCertificadoPEM(PKI("inter.crt")));
   auto t = Soap(sim.Url(), 5000, &material);
   std::string resp;
   t->Execute(EnvelopeNFe4(), resp);
@@ -269,18 +269,18 @@ TEST_F(TransporteTest, VerificationWithTheTestCaPassesAndWithAWrongCaFails) {
   TSimuladorSefaz sim;
   auto t = Soap(sim.Url());
   std::string resp;
-  t->Transporte().SetCABundle(ArquivoPki("ca-bundle.pem"));
+  t->Transporte().SetCABundle(PKI("ca-bundle.pem"));
   t->Execute(EnvelopeNFe4(), resp);
   EXPECT_NE(resp.find("<cStat>107</cStat>"), std::string::npos);
 
-  t->Transporte().SetCABundle(ArquivoPki("client2.crt"));  // a leaf, not the server's chain
+  t->Transporte().SetCABundle(PKI("client2.crt"));  // a leaf, not the server's chain
   EXPECT_THROW(t->Execute(EnvelopeNFe4(), resp), ESOAPHTTPException);
   EXPECT_EQ(t->InternalErrorCode(), 60);
 
   // The bundle may also come from the internet settings.
   t->Transporte().SetCABundle("");
   EscreverConfiguracoes([](TConfiguracoesInternet& c) {
-    c.EscreverTexto(TConfiguracoesInternet::SecaoQuorel, "CABundle", ArquivoPki("client2.crt"));
+    c.EscreverTexto(TConfiguracoesInternet::SecaoQuorel, "CABundle", PKI("client2.crt"));
   });
   EXPECT_THROW(t->Execute(EnvelopeNFe4(), resp), ESOAPHTTPException);
   EXPECT_EQ(t->InternalErrorCode(), 60);
