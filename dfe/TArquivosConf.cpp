@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "dfe/PastaDosSchemas.h"
 #include "dfe/TConfiguracoes.h"
 #include "dfe/TZeltDFe.h"
 #include "xml/Texto.h"
@@ -48,6 +49,8 @@ std::string TArquivosConf::PathSalvar() const {
 }
 
 std::string TArquivosConf::PathSchemas() const {
+  // An installed program has no Schemas folder of its own: it reads the installed one.
+  if (FPathSchemas.empty() && !FConfiguracoes.Owner().Projetando()) FPathSchemas = PastaDosSchemas();
   return PastaPadrao(FPathSchemas, "Schemas");
 }
 

@@ -31,6 +31,16 @@ class TZeltCTe : public TZeltDFeFamilia<TStatusZeltCTe, TConfiguracoesCTe> {
   std::string GetNomeModeloDFe() const override;
   std::string GetNameSpaceURI() const override;
 
+  // --- service address table (TZeltCTeParams.cpp) ---
+  using TZeltDFe::LerServicoDeParams;
+  using TZeltDFe::LerVersaoDeParams;
+  // URL and effective version of a service for the configured model, UF or contingency authoriser,
+  // environment and layout version.
+  void LerServicoDeParams(TLayOutCTe LayOutServico, double& Versao, std::string& URL);
+  // The effective version for the configured UF, as text ("3.10").
+  std::string LerVersaoDeParams(TLayOutCTe LayOutServico);
+  std::string NomeServicoToNomeSchema(const std::string& NomeServico) const override;
+
   static bool cStatConfirmado(int AValue);
   static bool cStatProcessado(int AValue);
   static bool cStatCancelado(int AValue);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "security/TDFeSSL.h"
+#include "xml/Codigos.h"
 #include "xml/TMemIni.h"
 
 namespace quorel {
@@ -72,6 +73,28 @@ class TZeltDFe {
   TMemIni& IniParams() const { return *FPIniParams; }
   const std::vector<std::string>& ListaDeSchemas() const { return FListaDeSchemas; }
 
+  // --- service address table (TZeltDFeParams.cpp) ---
+  // The URL of a service in one section: the key of the requested version, else the highest listed
+  // version not above it, else the unversioned key. Versao becomes the version used (0: none).
+  std::string LerServicoChaveDeParams(const std::string& NomeSessao, const std::string& NomeServico,
+                                      double& Versao);
+  // The URL of a service for model, UF (or authoriser) and environment, following one "Usar"; Versao
+  // becomes the effective version (that of the schema file found, else that of the key used).
+  std::string LerServicoDeParams(const std::string& ModeloDFe, const std::string& UF,
+                                 TdoxTipoAmbiente TipoAmbiente, const std::string& NomeServico,
+                                 double& Versao);
+  virtual double LerVersaoDeParams(const std::string& ModeloDFe, const std::string& UF,
+                                   TdoxTipoAmbiente TipoAmbiente, const std::string& NomeServico,
+                                   double VersaoBase);
+  virtual std::string LerURLDeParams(const std::string& ModeloDFe, const std::string& UF,
+                                     TdoxTipoAmbiente TipoAmbiente, const std::string& NomeServico,
+                                     double VersaoBase);
+  // The schema name of a service ("consStatServ"); empty in the base.
+  virtual std::string NomeServicoToNomeSchema(const std::string& NomeServico) const;
+  // The schema file (PathSchemas + name) for the version, or the highest one not above it; Versao
+  // becomes the version of the file found (0 when none).
+  std::string AchaArquivoSchema(const std::string& NomeSchema, double& Versao);
+
  protected:
   // Families construct through this and call Construir() in their own constructor, so that the
   // construction steps reach the family's CriarConfiguracoes and GetNameSpaceURI.
@@ -81,6 +104,14 @@ class TZeltDFe {
 
   virtual std::string LerAbout() const;
   virtual std::unique_ptr<TConfiguracoes> CriarConfiguracoes();
+  // Fills the parameter table from WebServices.Params (read first when empty); once only, unless
+  // ApenasSeNaoCarregado is false.
+  virtual void CarregarParams(bool ApenasSeNaoCarregado);
+  // The families' lookups by service: the configured model and environment, the given place (UF or
+  // contingency authoriser) and the configured layout version; the version text always for the UF.
+  std::string LerServicoDaFamilia(const std::string& Local, const std::string& NomeServico,
+                                  double VersaoConfigurada, double& Versao);
+  std::string LerVersaoDaFamilia(const std::string& NomeServico, double VersaoConfigurada);
 
   // Declared so that destruction frees the facade first, then the schema list, the configuration
   // and the parameter table (members die in reverse order).

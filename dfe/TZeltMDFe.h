@@ -27,6 +27,16 @@ class TZeltMDFe : public TZeltDFeFamilia<TStatusZeltMDFe, TConfiguracoesMDFe> {
   std::string GetNomeModeloDFe() const override;
   std::string GetNameSpaceURI() const override;
 
+  // --- service address table (TZeltMDFeParams.cpp) ---
+  using TZeltDFe::LerServicoDeParams;
+  using TZeltDFe::LerVersaoDeParams;
+  // URL and effective version of a service for the configured model, UF,
+  // environment and layout version.
+  void LerServicoDeParams(TLayOutMDFe LayOutServico, double& Versao, std::string& URL);
+  // The effective version for the configured UF, as text ("3.10").
+  std::string LerVersaoDeParams(TLayOutMDFe LayOutServico);
+  std::string NomeServicoToNomeSchema(const std::string& NomeServico) const override;
+
   static bool cStatConfirmado(int AValue);
   static bool cStatProcessado(int AValue);
   static bool cStatCancelado(int AValue);

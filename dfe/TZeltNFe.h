@@ -34,6 +34,16 @@ class TZeltNFe : public TZeltDFeFamilia<TStatusZeltNFe, TConfiguracoesNFe> {
   std::string GetNomeModeloDFe() const override;
   std::string GetNameSpaceURI() const override;
 
+  // --- service address table (TZeltNFeParams.cpp) ---
+  using TZeltDFe::LerServicoDeParams;
+  using TZeltDFe::LerVersaoDeParams;
+  // URL and effective version of a service for the configured model, UF or contingency authoriser,
+  // environment and layout version.
+  void LerServicoDeParams(TLayOut LayOutServico, double& Versao, std::string& URL);
+  // The effective version for the configured UF, as text ("3.10").
+  std::string LerVersaoDeParams(TLayOut LayOutServico);
+  std::string NomeServicoToNomeSchema(const std::string& NomeServico) const override;
+
   static bool CstatConfirmada(int AValue);
   static bool CstatProcessado(int AValue);
   static bool CstatCancelada(int AValue);

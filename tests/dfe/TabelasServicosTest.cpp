@@ -1,0 +1,219 @@
+// The embedded service tables against the endpoint lists they were generated from: every UF of every
+// family answers, in both environments and today's versions, with its authoriser's status URL.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "dfe/TZeltCTe.h"
+#include "dfe/TZeltMDFe.h"
+#include "dfe/TZeltNFe.h"
+#include "xml/Excecoes.h"
+#include "xml/Texto.h"
+
+#include <unistd.h>
+
+namespace quorel {
+namespace {
+
+namespace fs = std::filesystem;
+using enum TdoxTipoAmbiente;
+
+const std::string kDados = std::string(QUOREL_SOURCE_DIR) + "/tools/dados/";
+const std::string kSchemas = std::string(QUOREL_BINARY_DIR) + "/bin/Schemas/";
+
+fs::path Temporario(const std::string& nome) {
+  return fs::temp_directory_path() / ("quorel-" + std::to_string(getpid()) + "-" + nome);
+}
+
+std::vector<std::vector<std::string>> LerCsv(const std::string& arquivo) {
+  std::ifstream f(arquivo);
+  EXPECT_TRUE(f) << arquivo;
+  std::vector<std::vector<std::string>> linhas;
+  std::string linha;
+  std::getline(f, linha);  // header
+  while (std::getline(f, linha)) {
+    if (linha.empty()) continue;
+    std::vector<std::string> campos;
+    std::istringstream s(linha);
+    for (std::string campo; std::getline(s, campo, ',');) campos.push_back(campo);
+    linhas.push_back(std::move(campos));
+  }
+  return linhas;
+}
+
+// (family, authoriser, environment, version) -> the URLs the list gives.
+using Enderecos =
+    std::map<std::tuple<std::string, std::string, std::string, std::string>, std::set<std::string>>;
+
+Enderecos LerEnderecos() {
+  Enderecos e;
+  for (const auto& c : LerCsv(kDados + "endpoints.csv"))
+    e[{c.at(0), c.at(2), c.at(3), c.at(5)}].insert(c.at(6));
+  return e;
+}
+
+// One family's component, re-aimed per UF, environment and version.
+struct Verificador {
+  std::string familia;  // as in the CSVs
+  std::vector<std::string> versoes;
+  std::function<void(const std::string& uf, TdoxTipoAmbiente amb, const std::string& versao)> configurar;
+  std::function<std::string(double& versao)> ler;
+};
+
+class TabelasEmbutidas : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // No file beside the program: the embedded tables answer.
+    for (TZeltDFe* c : std::initializer_list<TZeltDFe*>{&FNFe, &FNFCe, &FCTe, &FCTeOS, &FMDFe})
+      c->Configuracoes().Arquivos().SetIniServicos(Temporario("sem-tabela.ini").string());
+    FNFe.Configuracoes().Arquivos().SetPathSchemas(kSchemas + "NFe/");
+    FNFCe.Configuracoes().Arquivos().SetPathSchemas(kSchemas + "NFe/");
+    FNFCe.Configuracoes().Geral().SetModeloDF(TdoxModeloDF::moNFCe);
+    FCTe.Configuracoes().Arquivos().SetPathSchemas(kSchemas + "CTe/");
+    FCTeOS.Configuracoes().Arquivos().SetPathSchemas(kSchemas + "CTe/");
+    FCTeOS.Configuracoes().Geral().SetModeloDF(TModeloCTe::moCTeOS);
+    FMDFe.Configuracoes().Arquivos().SetPathSchemas(kSchemas + "MDFe/");
+  }
+
+  template <class T>
+  static void Mirar(T& c, const std::string& uf, TdoxTipoAmbiente amb) {
+    c.Configuracoes().WebServices().SetUF(uf);
+    c.Configuracoes().WebServices().SetAmbiente(amb);
+    ASSERT_EQ(c.Configuracoes().WebServices().UF(), uf);
+  }
+
+  Verificador NFe(TZeltNFe& c, const char* familia) {
+    return {familia,
+            {"4.00", "3.10"},
+            [&c](const std::string& uf, TdoxTipoAmbiente amb, const std::string& v) {
+              Mirar(c, uf, amb);
+              c.Configuracoes().Geral().SetVersaoDF(v == "4.00" ? TdoxVersaoDF::ve400 : TdoxVersaoDF::ve310);
+            },
+            [&c](double& versao) {
+              std::string url;
+              c.LerServicoDeParams(TLayOut::LayNfeStatusServico, versao, url);
+              return url;
+            }};
+  }
+  Verificador CTe(TZeltCTe& c) {
+    return {"CTe",
+            {"4.00", "3.00"},
+            [&c](const std::string& uf, TdoxTipoAmbiente amb, const std::string& v) {
+              Mirar(c, uf, amb);
+              c.Configuracoes().Geral().SetVersaoDF(v == "4.00" ? TVersaoCTe::ve400 : TVersaoCTe::ve300);
+            },
+            [&c](double& versao) {
+              std::string url;
+              c.LerServicoDeParams(TLayOutCTe::LayCTeStatusServico, versao, url);
+              return url;
+            }};
+  }
+  Verificador MDFe(TZeltMDFe& c) {
+    return {"MDFe",
+            {"3.00", "1.00"},
+            [&c](const std::string& uf, TdoxTipoAmbiente amb, const std::string& v) {
+              Mirar(c, uf, amb);
+              c.Configuracoes().Geral().SetVersaoDF(v == "3.00" ? TVersaoMDFe::ve300 : TVersaoMDFe::ve100);
+            },
+            [&c](double& versao) {
+              std::string url;
+              c.LerServicoDeParams(TLayOutMDFe::LayMDFeStatusServico, versao, url);
+              return url;
+            }};
+  }
+
+  TZeltNFe FNFe, FNFCe;
+  TZeltCTe FCTe, FCTeOS;
+  TZeltMDFe FMDFe;
+};
+
+TEST_F(TabelasEmbutidas, EveryUFReachesItsAuthoriserInEveryFamilyEnvironmentAndVersion) {
+  const Enderecos enderecos = LerEnderecos();
+  std::map<std::string, std::vector<Verificador>> verificadores;
+  verificadores["NFe"].push_back(NFe(FNFe, "NFe"));
+  verificadores["NFCe"].push_back(NFe(FNFCe, "NFCe"));
+  verificadores["CTe"].push_back(CTe(FCTe));
+  verificadores["CTe"].push_back(CTe(FCTeOS));  // CT-e OS is served by the CT-e authorisers
+  verificadores["MDFe"].push_back(MDFe(FMDFe));
+
+  int verificados = 0;
+  for (const auto& linha : LerCsv(kDados + "uf-authorizers.csv")) {
+    const std::string& uf = linha.at(0);
+    const std::string& familia = linha.at(2);
+    ASSERT_TRUE(verificadores.contains(familia)) << familia;
+    for (const auto& [amb, autorizador] :
+         {std::pair{taProducao, linha.at(4)}, std::pair{taHomologacao, linha.at(5)}}) {
+      const std::string letra = amb == taProducao ? "P" : "H";
+      for (auto& v : verificadores[familia]) {
+        for (const std::string& versao : v.versoes) {
+          SCOPED_TRACE(uf + " " + familia + " " + letra + " " + versao + " via " + autorizador);
+          std::set<std::string> esperadas = enderecos.contains({familia, autorizador, letra, versao})
+                                                ? enderecos.at({familia, autorizador, letra, versao})
+                                                : std::set<std::string>{};
+          // SVSP has no section of its own: it runs on the SP treasury's CT-e endpoints.
+          if (autorizador == "SVSP" && enderecos.contains({familia, "SP", letra, versao}))
+            esperadas.merge(std::set(enderecos.at({familia, "SP", letra, versao})));
+          if (versao == v.versoes.front()) {
+            ASSERT_FALSE(esperadas.empty()) << "no URL in the list for today's version";
+          }
+
+          v.configurar(uf, amb, versao);
+          double efetiva = 0;
+          const std::string url = v.ler(efetiva);
+          if (esperadas.empty()) {
+            EXPECT_EQ(url, "");  // no address known for that old version
+          } else {
+            EXPECT_TRUE(esperadas.contains(url)) << url;
+            EXPECT_EQ(RealParaTexto(".", "0.00", efetiva), versao);
+          }
+          ++verificados;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(verificados, 27 * 5 * 2 * 2);
+}
+
+TEST_F(TabelasEmbutidas, AFileBesideTheProgramReplacesTheEmbeddedTableWhole) {
+  const fs::path arquivo = Temporario("ZeltNFeServicos.ini");
+  std::ofstream(arquivo)
+      << "[NFe_SP_H]\r\nNfeStatusServico_4.00=https://127.0.0.1:8443/ws/NFeStatusServico4\r\n";
+  TZeltNFe nfe;
+  nfe.Configuracoes().Arquivos().SetIniServicos(arquivo.string());
+  nfe.Configuracoes().Arquivos().SetPathSchemas(kSchemas + "NFe/");
+
+  double versao = 4.00;
+  EXPECT_EQ(nfe.LerServicoDeParams("NFe", "SP", taHomologacao, "NfeStatusServico", versao),
+            "https://127.0.0.1:8443/ws/NFeStatusServico4");
+  EXPECT_DOUBLE_EQ(versao, 4.00);
+  // Nothing of the embedded table is merged in.
+  try {
+    versao = 4.00;
+    nfe.LerServicoDeParams("NFe", "BA", taHomologacao, "NfeStatusServico", versao);
+    ADD_FAILURE() << "NFe_BA_H came from the embedded table";
+  } catch (const EZeltDFeException& e) {
+    EXPECT_STREQ(e.what(), "Sessão \"NFe_BA_H\", não encontrada no arquivo \"ZeltNFeServicos\"");
+  }
+  fs::remove(arquivo);
+
+  // Without the file, the embedded table answers.
+  TZeltNFe embutida;
+  embutida.Configuracoes().Arquivos().SetIniServicos(arquivo.string());
+  embutida.Configuracoes().Arquivos().SetPathSchemas(kSchemas + "NFe/");
+  versao = 4.00;
+  EXPECT_EQ(embutida.LerServicoDeParams("NFe", "BA", taHomologacao, "NfeStatusServico", versao),
+            "https://hnfe.sefaz.ba.gov.br/webservices/NFeStatusServico4/NFeStatusServico4.asmx");
+}
+
+}  // namespace
+}  // namespace quorel
