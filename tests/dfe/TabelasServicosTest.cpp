@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "dfe/TZeltCTe.h"
@@ -64,7 +65,7 @@ Enderecos LerEnderecos() {
 
 // One family's component, re-aimed per UF, environment and version.
 struct Verificador {
-  std::string familia;  // as in the CSVs
+  std::string modelo;  // the table's model name, for messages
   std::vector<std::string> versoes;
   std::function<void(const std::string& uf, TdoxTipoAmbiente amb, const std::string& versao)> configurar;
   std::function<std::string(double& versao)> ler;
@@ -92,44 +93,23 @@ class TabelasEmbutidas : public ::testing::Test {
     ASSERT_EQ(c.Configuracoes().WebServices().UF(), uf);
   }
 
-  Verificador NFe(TZeltNFe& c, const char* familia) {
-    return {familia,
-            {"4.00", "3.10"},
-            [&c](const std::string& uf, TdoxTipoAmbiente amb, const std::string& v) {
-              Mirar(c, uf, amb);
-              c.Configuracoes().Geral().SetVersaoDF(v == "4.00" ? TdoxVersaoDF::ve400 : TdoxVersaoDF::ve310);
-            },
-            [&c](double& versao) {
-              std::string url;
-              c.LerServicoDeParams(TLayOut::LayNfeStatusServico, versao, url);
-              return url;
-            }};
-  }
-  Verificador CTe(TZeltCTe& c) {
-    return {"CTe",
-            {"4.00", "3.00"},
-            [&c](const std::string& uf, TdoxTipoAmbiente amb, const std::string& v) {
-              Mirar(c, uf, amb);
-              c.Configuracoes().Geral().SetVersaoDF(v == "4.00" ? TVersaoCTe::ve400 : TVersaoCTe::ve300);
-            },
-            [&c](double& versao) {
-              std::string url;
-              c.LerServicoDeParams(TLayOutCTe::LayCTeStatusServico, versao, url);
-              return url;
-            }};
-  }
-  Verificador MDFe(TZeltMDFe& c) {
-    return {"MDFe",
-            {"3.00", "1.00"},
-            [&c](const std::string& uf, TdoxTipoAmbiente amb, const std::string& v) {
-              Mirar(c, uf, amb);
-              c.Configuracoes().Geral().SetVersaoDF(v == "3.00" ? TVersaoMDFe::ve300 : TVersaoMDFe::ve100);
-            },
-            [&c](double& versao) {
-              std::string url;
-              c.LerServicoDeParams(TLayOutMDFe::LayMDFeStatusServico, versao, url);
-              return url;
-            }};
+  // Versions newest first, each with the configuration value that selects it.
+  template <class TComponente, class TVersao, class TLayOut>
+  static Verificador Criar(TComponente& c, const char* modelo,
+                           std::vector<std::pair<std::string, TVersao>> versoes, TLayOut layout) {
+    Verificador v{modelo, {}, {}, {}};
+    for (const auto& par : versoes) v.versoes.push_back(par.first);
+    v.configurar = [&c, versoes](const std::string& uf, TdoxTipoAmbiente amb, const std::string& versao) {
+      Mirar(c, uf, amb);
+      for (const auto& [texto, valor] : versoes)
+        if (texto == versao) c.Configuracoes().Geral().SetVersaoDF(valor);
+    };
+    v.ler = [&c, layout](double& versao) {
+      std::string url;
+      c.LerServicoDeParams(layout, versao, url);
+      return url;
+    };
+    return v;
   }
 
   TZeltNFe FNFe, FNFCe;
@@ -140,11 +120,18 @@ class TabelasEmbutidas : public ::testing::Test {
 TEST_F(TabelasEmbutidas, EveryUFReachesItsAuthoriserInEveryFamilyEnvironmentAndVersion) {
   const Enderecos enderecos = LerEnderecos();
   std::map<std::string, std::vector<Verificador>> verificadores;
-  verificadores["NFe"].push_back(NFe(FNFe, "NFe"));
-  verificadores["NFCe"].push_back(NFe(FNFCe, "NFCe"));
-  verificadores["CTe"].push_back(CTe(FCTe));
-  verificadores["CTe"].push_back(CTe(FCTeOS));  // CT-e OS is served by the CT-e authorisers
-  verificadores["MDFe"].push_back(MDFe(FMDFe));
+  const std::vector<std::pair<std::string, TdoxVersaoDF>> versoesNFe{{"4.00", TdoxVersaoDF::ve400},
+                                                                     {"3.10", TdoxVersaoDF::ve310}};
+  const std::vector<std::pair<std::string, TVersaoCTe>> versoesCTe{{"4.00", TVersaoCTe::ve400},
+                                                                   {"3.00", TVersaoCTe::ve300}};
+  verificadores["NFe"].push_back(Criar(FNFe, "NFe", versoesNFe, TLayOut::LayNfeStatusServico));
+  verificadores["NFCe"].push_back(Criar(FNFCe, "NFCe", versoesNFe, TLayOut::LayNfeStatusServico));
+  verificadores["CTe"].push_back(Criar(FCTe, "CTe", versoesCTe, TLayOutCTe::LayCTeStatusServico));
+  // CT-e OS is served by the CT-e authorisers.
+  verificadores["CTe"].push_back(Criar(FCTeOS, "CTeOS", versoesCTe, TLayOutCTe::LayCTeStatusServico));
+  const std::vector<std::pair<std::string, TVersaoMDFe>> versoesMDFe{{"3.00", TVersaoMDFe::ve300},
+                                                                     {"1.00", TVersaoMDFe::ve100}};
+  verificadores["MDFe"].push_back(Criar(FMDFe, "MDFe", versoesMDFe, TLayOutMDFe::LayMDFeStatusServico));
 
   int verificados = 0;
   for (const auto& linha : LerCsv(kDados + "uf-authorizers.csv")) {
@@ -156,7 +143,7 @@ TEST_F(TabelasEmbutidas, EveryUFReachesItsAuthoriserInEveryFamilyEnvironmentAndV
       const std::string letra = amb == taProducao ? "P" : "H";
       for (auto& v : verificadores[familia]) {
         for (const std::string& versao : v.versoes) {
-          SCOPED_TRACE(uf + " " + familia + " " + letra + " " + versao + " via " + autorizador);
+          SCOPED_TRACE(uf + " " + v.modelo + " " + letra + " " + versao + " via " + autorizador);
           std::set<std::string> esperadas = enderecos.contains({familia, autorizador, letra, versao})
                                                 ? enderecos.at({familia, autorizador, letra, versao})
                                                 : std::set<std::string>{};
