@@ -13,6 +13,7 @@
 #include "security/TCertificadoCarregado.h"
 #include "security/TDFeSSLClass.h"
 #include "security/TMaterialTLS.h"
+#include "security/TZeltHTTPReqResp.h"
 
 namespace quorel {
 
@@ -59,6 +60,17 @@ class TDFeCapicom : public TDFeSSLClass {
   // With Assinar, the digest signed with the certificate's key.
   std::string CalcHash(std::string_view Dados, TSSLDgst Digest, bool Assinar) override;
 
+  // Posts through PrepararEnvio and ExecutarEnvio; the content type defaults to application/soap+xml.
+  std::string Enviar(const std::string& ConteudoXML, const std::string& URL, const std::string& SoapAction,
+                     const std::string& MimeType) override;
+  // The last codes of the back end's HTTPS client: HTTP status and transport (libcurl) error code.
+  int HTTPResultCode() override;
+  int InternalErrorCode() override;
+  // Configures the HTTPS client for one post (loads the certificate when UseCertificateHTTP).
+  virtual void PrepararEnvio(const std::string& URL, const std::string& SoapAction);
+  // Posts DataMsg; the reply body goes to Resp.
+  virtual void ExecutarEnvio(const std::string& DataMsg, std::string& Resp);
+
   int StoreLocation() const { return FStoreLocation; }
   void SetStoreLocation(int v) { FStoreLocation = v; }
   // Where the personal store lives; from the environment unless set.
@@ -84,6 +96,8 @@ class TDFeCapicom : public TDFeSSLClass {
   std::unique_ptr<TCertificadoCarregado> FCertificado;
   std::unique_ptr<TMaterialTLS> FMaterialTLS;  // the unlocked key of the held certificate
   TOpcoesArmazem FOpcoesArmazem;
+  TZeltHTTPReqResp FReqResp;  // the back end's own HTTPS client
+  std::string FMimeType;      // content type of the current post
 
  private:
   std::unique_ptr<TCertificadoCarregado> CarregarDaFonte();
