@@ -133,6 +133,8 @@ TSimuladorSefaz::~TSimuladorSefaz() {
 int TSimuladorSefaz::Parar() {
   if (FPid <= 0) return -1;
   kill(FPid, SIGTERM);
+  // A simulator that does not end within 10 s is killed, so a test never hangs on it.
+  if (!EsperarFim(10)) kill(FPid, SIGKILL);
   int status = 0;
   waitpid(FPid, &status, 0);
   FPid = -1;

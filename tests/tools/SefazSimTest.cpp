@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -193,6 +194,16 @@ TEST(SefazSimProcesso, PrintsItsPortAndStopsAtTheTimeLimit) {
   EXPECT_TRUE(sim.EsperarFim(10));
   EXPECT_EQ(sim.Parar(), 0);
   EXPECT_TRUE(sim.Requisicoes().empty());
+}
+
+// A stop that arrives while the server is still starting must not be lost.
+TEST(SefazSimProcesso, StopsWhenAskedRightAfterStarting) {
+  for (int i = 0; i < 20; ++i) {
+    teste::TSimuladorSefaz sim;
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_EQ(sim.Parar(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -209,6 +210,7 @@ class TSimulador {
 
     std::thread vigia([&] { Vigiar(srv); });
     const bool ok = srv.listen_after_bind();
+    FEscutaTerminou = true;
     pthread_kill(vigia.native_handle(), SIGTERM);  // wakes the watcher when listening ended on its own
     vigia.join();
     return ok ? 0 : 1;
@@ -254,6 +256,8 @@ class TSimulador {
       if (s == SIGTERM || s == SIGINT) break;
     }
     FParada.Parar();
+    // A stop before the server runs is ignored by the library: wait until it runs (or has ended).
+    while (!FEscutaTerminou && !srv.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     srv.stop();
   }
 
@@ -387,6 +391,7 @@ class TSimulador {
   TGravador FGravador;
   TCenario FCenario;
   TParada FParada;
+  std::atomic<bool> FEscutaTerminou{false};
 };
 
 }  // namespace
