@@ -6,6 +6,7 @@ namespace quorel {
 
 TZeltCTe::TZeltCTe() {
   Construir();
+  FWebServices = std::make_unique<cte::TWebServices>(*this);
 }
 
 TZeltCTe::~TZeltCTe() = default;

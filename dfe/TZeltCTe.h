@@ -3,6 +3,7 @@
 
 #include "dfe/TConfiguracoesCTe.h"
 #include "dfe/TZeltDFeFamilia.h"
+#include "dfe/cte/TWebServices.h"
 
 namespace quorel {
 
@@ -31,6 +32,8 @@ class TZeltCTe : public TZeltDFeFamilia<TStatusZeltCTe, TConfiguracoesCTe> {
   std::string GetNomeModeloDFe() const override;
   std::string GetNameSpaceURI() const override;
 
+  cte::TWebServices& WebServices() const { return *FWebServices; }
+
   // --- service address table (TZeltCTeParams.cpp) ---
   using TZeltDFe::LerServicoDeParams;
   using TZeltDFe::LerVersaoDeParams;
@@ -49,7 +52,9 @@ class TZeltCTe : public TZeltDFeFamilia<TStatusZeltCTe, TConfiguracoesCTe> {
   std::string LerAbout() const override;
 
  private:
-  // The web-service collection joins here, created after Construir() and freed before the base.
+  // Created after Construir(), so the call objects find the configuration and facade; freed
+  // before the base.
+  std::unique_ptr<cte::TWebServices> FWebServices;
 };
 
 }  // namespace quorel

@@ -6,6 +6,7 @@ namespace quorel {
 
 TZeltMDFe::TZeltMDFe() {
   Construir();
+  FWebServices = std::make_unique<mdfe::TWebServices>(*this);
 }
 
 TZeltMDFe::~TZeltMDFe() = default;

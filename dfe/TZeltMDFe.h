@@ -3,6 +3,7 @@
 
 #include "dfe/TConfiguracoesMDFe.h"
 #include "dfe/TZeltDFeFamilia.h"
+#include "dfe/mdfe/TWebServices.h"
 
 namespace quorel {
 
@@ -27,6 +28,8 @@ class TZeltMDFe : public TZeltDFeFamilia<TStatusZeltMDFe, TConfiguracoesMDFe> {
   std::string GetNomeModeloDFe() const override;
   std::string GetNameSpaceURI() const override;
 
+  mdfe::TWebServices& WebServices() const { return *FWebServices; }
+
   // --- service address table (TZeltMDFeParams.cpp) ---
   using TZeltDFe::LerServicoDeParams;
   using TZeltDFe::LerVersaoDeParams;
@@ -45,7 +48,9 @@ class TZeltMDFe : public TZeltDFeFamilia<TStatusZeltMDFe, TConfiguracoesMDFe> {
   std::string LerAbout() const override;
 
  private:
-  // The web-service collection joins here, created after Construir() and freed before the base.
+  // Created after Construir(), so the call objects find the configuration and facade; freed
+  // before the base.
+  std::unique_ptr<mdfe::TWebServices> FWebServices;
 };
 
 }  // namespace quorel

@@ -6,6 +6,7 @@ namespace quorel {
 
 TZeltNFe::TZeltNFe() {
   Construir();
+  FWebServices = std::make_unique<nfe::TWebServices>(*this);
 }
 
 TZeltNFe::~TZeltNFe() = default;

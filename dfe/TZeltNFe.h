@@ -3,6 +3,7 @@
 
 #include "dfe/TConfiguracoesNFe.h"
 #include "dfe/TZeltDFeFamilia.h"
+#include "dfe/nfe/TWebServices.h"
 
 namespace quorel {
 
@@ -34,6 +35,8 @@ class TZeltNFe : public TZeltDFeFamilia<TStatusZeltNFe, TConfiguracoesNFe> {
   std::string GetNomeModeloDFe() const override;
   std::string GetNameSpaceURI() const override;
 
+  nfe::TWebServices& WebServices() const { return *FWebServices; }
+
   // --- service address table (TZeltNFeParams.cpp) ---
   using TZeltDFe::LerServicoDeParams;
   using TZeltDFe::LerVersaoDeParams;
@@ -52,7 +55,9 @@ class TZeltNFe : public TZeltDFeFamilia<TStatusZeltNFe, TConfiguracoesNFe> {
   std::string LerAbout() const override;
 
  private:
-  // The web-service collection joins here, created after Construir() and freed before the base.
+  // Created after Construir(), so the call objects find the configuration and facade; freed
+  // before the base.
+  std::unique_ptr<nfe::TWebServices> FWebServices;
 };
 
 }  // namespace quorel
