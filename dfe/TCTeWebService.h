@@ -8,7 +8,8 @@
 
 namespace quorel {
 
-class TCTeWebService : public TDFeWebServiceFamilia<TZeltCTe, TStatusZeltCTe, TLayOutCTe, TStatusZeltCTe::stCTeIdle> {
+class TCTeWebService
+    : public TDFeWebServiceFamilia<TZeltCTe, TStatusZeltCTe, TLayOutCTe, TStatusZeltCTe::stCTeIdle> {
  public:
   explicit TCTeWebService(TZeltCTe& AOwner);
 

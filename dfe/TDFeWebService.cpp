@@ -130,8 +130,9 @@ void TDFeWebService::DefinirEnvelopeSoap() {
   FPEnvelopeSoap = std::move(env);
 }
 
-void TDFeWebService::Salvar(const std::string& prefixo, const std::string& parte, const std::string& documento,
-                            bool documentoEhUTF8, const std::string& envelope, bool envelopeEhUTF8) {
+void TDFeWebService::Salvar(const std::string& prefixo, const std::string& parte,
+                            const std::string& documento, bool documentoEhUTF8, const std::string& envelope,
+                            bool envelopeEhUTF8) {
   if (FPConfiguracoes.Geral().Salvar())
     FPDFeOwner.Gravar(prefixo + "-" + parte + ".xml", documento, {}, documentoEhUTF8);
   if (FPConfiguracoes.WebServices().Salvar())

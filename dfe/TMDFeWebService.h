@@ -8,7 +8,8 @@
 
 namespace quorel {
 
-class TMDFeWebService : public TDFeWebServiceFamilia<TZeltMDFe, TStatusZeltMDFe, TLayOutMDFe, TStatusZeltMDFe::stMDFeIdle> {
+class TMDFeWebService
+    : public TDFeWebServiceFamilia<TZeltMDFe, TStatusZeltMDFe, TLayOutMDFe, TStatusZeltMDFe::stMDFeIdle> {
  public:
   explicit TMDFeWebService(TZeltMDFe& AOwner);
 

@@ -8,7 +8,8 @@
 
 namespace quorel {
 
-class TNFeWebService : public TDFeWebServiceFamilia<TZeltNFe, TStatusZeltNFe, TLayOut, TStatusZeltNFe::stIdle> {
+class TNFeWebService
+    : public TDFeWebServiceFamilia<TZeltNFe, TStatusZeltNFe, TLayOut, TStatusZeltNFe::stIdle> {
  public:
   explicit TNFeWebService(TZeltNFe& AOwner);
 

@@ -19,7 +19,8 @@ void TCTeStatusServico::Clear() {
 }
 
 void TCTeStatusServico::DefinirServicoEAction() {
-  FPServico = GerarPrefixoServico() + (VersaoServicoNumero() >= 4.0 ? "CTeStatusServicoV4" : "CteStatusServico");
+  FPServico =
+      GerarPrefixoServico() + (VersaoServicoNumero() >= 4.0 ? "CTeStatusServicoV4" : "CteStatusServico");
   FPSoapAction = FPServico + "/cteStatusServicoCT";
 }
 

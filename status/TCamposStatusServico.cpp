@@ -68,20 +68,21 @@ std::string TCamposStatusServico::MontarMsg() const {
 }
 
 std::string TCamposStatusServico::MontarMsgLog() const {
-  return "Versão Layout: " + Fversao + " \r\n" +                          //
-         "Ambiente: " + AmbienteParaTexto(FtpAmb) + "\r\n" +               //
-         "Versão Aplicativo: " + FverAplic + " \r\n" +                     //
-         "Status Código: " + std::to_string(FcStat) + "\r\n" +             //
-         "Status Descrição: " + FxMotivo + "\r\n" +                        //
-         "UF: " + CodigoParaSiglaUFEstendida(FcUF) + "\r\n" +              //
-         "Recebimento: " + DataHoraOuVazio(FdhRecbto) + "\r\n" +           //
-         "Tempo Médio: " + std::to_string(FTMed) + "\r\n" +                //
-         "Retorno: " + DataHoraOuVazio(FdhRetorno) + "\r\n" +              //
+  return "Versão Layout: " + Fversao + " \r\n" +                  //
+         "Ambiente: " + AmbienteParaTexto(FtpAmb) + "\r\n" +      //
+         "Versão Aplicativo: " + FverAplic + " \r\n" +            //
+         "Status Código: " + std::to_string(FcStat) + "\r\n" +    //
+         "Status Descrição: " + FxMotivo + "\r\n" +               //
+         "UF: " + CodigoParaSiglaUFEstendida(FcUF) + "\r\n" +     //
+         "Recebimento: " + DataHoraOuVazio(FdhRecbto) + "\r\n" +  //
+         "Tempo Médio: " + std::to_string(FTMed) + "\r\n" +       //
+         "Retorno: " + DataHoraOuVazio(FdhRetorno) + "\r\n" +     //
          "Observação: " + FxObs + "\r\n";
 }
 
 void TCamposStatusServico::AjustarAguardaConsultaRet(TWebServicesConf& ws) const {
-  if (ws.AjustaAguardaConsultaRet()) ws.SetAguardarConsultaRet(FTMed > 0 ? static_cast<std::uint32_t>(FTMed) * 1000u : 0u);
+  if (ws.AjustaAguardaConsultaRet())
+    ws.SetAguardarConsultaRet(FTMed > 0 ? static_cast<std::uint32_t>(FTMed) * 1000u : 0u);
 }
 
 }  // namespace quorel

@@ -43,9 +43,11 @@ class TCamposStatusServico {
   void LimparCampos(const TWebServicesConf& ws);
   // The request document for the configured environment and UF in layout Versao, without XML
   // declaration. Writer alerts do not stop the request.
-  static std::string GerarPedido(TConsStatServDFe& Pedido, const TWebServicesConf& ws, const std::string& Versao);
+  static std::string GerarPedido(TConsStatServDFe& Pedido, const TWebServicesConf& ws,
+                                 const std::string& Versao);
   // The content of the first wrapper element found (letter case and namespace prefix ignored).
-  static std::string ExtrairRetorno(const std::string& RetornoWS, std::initializer_list<std::string_view> wrappers);
+  static std::string ExtrairRetorno(const std::string& RetornoWS,
+                                    std::initializer_list<std::string_view> wrappers);
   // Reads the reply document out of RetWS (characters restored, entities resolved, so an escaped
   // inner document reads like a plain one) and copies the ten fields, read or not. When RetWS held
   // the document escaped, it is replaced by the plain document so that it saves as XML.

@@ -69,7 +69,8 @@ void TNFeStatusServico::DefinirDadosMsg() {
 }
 
 bool TNFeStatusServico::TratarResposta() {
-  FPRetWS = ExtrairRetorno(FPRetornoWS, {"nfeStatusServicoNF2Result", "NfeStatusServicoNFResult", "nfeResultMsg"});
+  FPRetWS =
+      ExtrairRetorno(FPRetornoWS, {"nfeStatusServicoNF2Result", "NfeStatusServicoNFResult", "nfeResultMsg"});
   nfe::TRetConsStatServ retorno;
   LerRetorno(retorno, FPRetWS);
   FdhRecbto = CorrigirRecebimento(FdhRecbto);

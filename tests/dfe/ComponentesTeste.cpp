@@ -1,7 +1,6 @@
 #include "ComponentesTeste.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -15,27 +14,16 @@
 
 namespace quorel::teste {
 
-TPastaTemporaria::TPastaTemporaria() {
-  std::string modelo = (std::filesystem::temp_directory_path() / "quorel-ws-XXXXXX").string();
-  if (!mkdtemp(modelo.data())) throw std::runtime_error("mkdtemp falhou");
-  FCaminho = modelo;
-}
-
-TPastaTemporaria::~TPastaTemporaria() {
-  std::error_code ignorado;
-  std::filesystem::remove_all(FCaminho, ignorado);
-}
-
-std::vector<std::string> TPastaTemporaria::Arquivos() const {
+std::vector<std::string> ArquivosDe(const TPastaTemporaria& pasta) {
   std::vector<std::string> nomes;
-  for (const auto& e : std::filesystem::directory_iterator(FCaminho))
+  for (const auto& e : std::filesystem::directory_iterator(pasta.Caminho()))
     if (e.is_regular_file()) nomes.push_back(e.path().filename().string());
   std::ranges::sort(nomes);
   return nomes;
 }
 
-std::string TPastaTemporaria::Ler(const std::string& nome) const {
-  std::ifstream f(FCaminho / nome, std::ios::binary);
+std::string LerArquivo(const TPastaTemporaria& pasta, const std::string& nome) {
+  std::ifstream f(pasta.Caminho() / nome, std::ios::binary);
   std::ostringstream s;
   s << f.rdbuf();
   return s.str();
@@ -43,10 +31,14 @@ std::string TPastaTemporaria::Ler(const std::string& nome) const {
 
 const char* NomeFamilia(TFamilia f) {
   switch (f) {
-    case TFamilia::NFe: return "NFe";
-    case TFamilia::NFCe: return "NFCe";
-    case TFamilia::CTe: return "CTe";
-    case TFamilia::MDFe: return "MDFe";
+    case TFamilia::NFe:
+      return "NFe";
+    case TFamilia::NFCe:
+      return "NFCe";
+    case TFamilia::CTe:
+      return "CTe";
+    case TFamilia::MDFe:
+      return "MDFe";
   }
   return "";
 }
@@ -80,8 +72,12 @@ TComponenteTeste Montar(std::unique_ptr<TComp> c, const char* schemas, const TAj
   return r;
 }
 
-TdoxVersaoDF VersaoNFe(const std::string& v) { return v == "4.00" ? TdoxVersaoDF::ve400 : TdoxVersaoDF::ve310; }
-TVersaoCTe VersaoCTe(const std::string& v) { return v == "4.00" ? TVersaoCTe::ve400 : TVersaoCTe::ve300; }
+TdoxVersaoDF VersaoNFe(const std::string& v) {
+  return v == "4.00" ? TdoxVersaoDF::ve400 : TdoxVersaoDF::ve310;
+}
+TVersaoCTe VersaoCTe(const std::string& v) {
+  return v == "4.00" ? TVersaoCTe::ve400 : TVersaoCTe::ve300;
+}
 
 }  // namespace
 
@@ -144,6 +140,9 @@ NfeStatusServico_4.00=https://nfe.svrs.rs.gov.br/ws/NfeStatusServico/NfeStatusSe
 [CTe_SP_P]
 CTeStatusServico_3.00=https://nfe.fazenda.sp.gov.br/cteWEB/services/CteStatusServico.asmx
 CTeStatusServico_4.00=https://nfe.fazenda.sp.gov.br/CTeWS/WS/CTeStatusServicoV4.asmx
+
+[CTe_SP_H]
+CTeStatusServico_3.00=https://homologacao.nfe.fazenda.sp.gov.br/cteWEB/services/CteStatusServico.asmx
 
 [MDFe_MA_P]
 Usar=MDFe_SVRS_P

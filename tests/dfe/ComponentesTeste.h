@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PastaTemporaria.h"
 #include "SefazEmMemoria.h"
 #include "dfe/TDFeWebService.h"
 #include "dfe/TZeltDFe.h"
@@ -15,22 +16,9 @@
 
 namespace quorel::teste {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TPastaTemporaria {
- public:
-  TPastaTemporaria();
-  ~TPastaTemporaria();
-  TPastaTemporaria(const TPastaTemporaria&) = delete;
-  TPastaTemporaria& operator=(const TPastaTemporaria&) = delete;
-  const std::filesystem::path& Caminho() const { return FCaminho; }
-  std::string Texto() const { return FCaminho.string() + "/"; }
-  // Names of the files directly in the folder, sorted.
-  std::vector<std::string> Arquivos() const;
-  std::string Ler(const std::string& nome) const;
-
- private:
-  std::filesystem::path FCaminho;
-};
+// Names of the files directly in the folder, sorted; the content of one file.
+std::vector<std::string> ArquivosDe(const TPastaTemporaria& pasta);
+std::string LerArquivo(const TPastaTemporaria& pasta, const std::string& nome);
 
 enum class TFamilia { NFe, NFCe, CTe, MDFe };
 const char* NomeFamilia(TFamilia f);
@@ -48,9 +36,9 @@ struct TAjustes {
   std::string UF = "SP";
   TdoxTipoAmbiente Ambiente = TdoxTipoAmbiente::taProducao;
   TdoxTipoEmissao FormaEmissao = TdoxTipoEmissao::teNormal;
-  std::string PastaSalvar;      // empty: the component's default
-  std::string IniServicos;      // empty: the embedded table
-  bool SefazEmMemoria = true;   // install the in-memory SEFAZ as the facade's back end
+  std::string PastaSalvar;     // empty: the component's default
+  std::string IniServicos;     // empty: the embedded table
+  bool SefazEmMemoria = true;  // install the in-memory SEFAZ as the facade's back end
 };
 
 TComponenteTeste CriarComponente(TFamilia familia, const TAjustes& ajustes);

@@ -21,10 +21,13 @@ struct TLeiaute {
 // Most specific first: "NfeStatusServico" is a prefix of the 3.10 name.
 constexpr TLeiaute kLeiautes[] = {
     {"/nfe/wsdl/NFeStatusServico4/", "nfeResultMsg", "retConsStatServ", "4.00", "nfe", ""},
-    {"/nfe/wsdl/NfeStatusServico2", "nfeStatusServicoNF2Result", "retConsStatServ", "3.10", "nfe", "nfeCabecMsg"},
-    {"/nfe/wsdl/NfeStatusServico/", "NfeStatusServicoNFResult", "retConsStatServ", "3.10", "nfe", "nfeCabecMsg"},
+    {"/nfe/wsdl/NfeStatusServico2", "nfeStatusServicoNF2Result", "retConsStatServ", "3.10", "nfe",
+     "nfeCabecMsg"},
+    {"/nfe/wsdl/NfeStatusServico/", "NfeStatusServicoNFResult", "retConsStatServ", "3.10", "nfe",
+     "nfeCabecMsg"},
     {"/cte/wsdl/CTeStatusServicoV4/", "cteStatusServicoCTResult", "retConsStatServCTe", "4.00", "cte", ""},
-    {"/cte/wsdl/CteStatusServico/", "cteStatusServicoCTResult", "retConsStatServCte", "3.00", "cte", "cteCabecMsg"},
+    {"/cte/wsdl/CteStatusServico/", "cteStatusServicoCTResult", "retConsStatServCte", "3.00", "cte",
+     "cteCabecMsg"},
     {"/mdfe/wsdl/MDFeStatusServico/", "mdfeStatusServicoMDFResult", "retConsStatServMDFe", "3.00", "mdfe",
      "mdfeCabecMsg"},
 };
@@ -50,10 +53,11 @@ std::string RespostaSefaz(const TEnvio& envio, const TRespostaStatus& c) {
   if (servico.ends_with('/')) servico.pop_back();
   const std::string tpAmb = ConteudoDoElemento(envio.ConteudoXML, "tpAmb");
   const std::string cUF = ConteudoDoElemento(envio.ConteudoXML, "cUF");
-  std::string r = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-                  "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\" "
-                  "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                  "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">";
+  std::string r =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+      "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+      "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">";
   if (*l->cabecalho)
     r += std::string("<soap:Header><") + l->cabecalho + " xmlns=\"" + servico + "\"><cUF>" + cUF +
          "</cUF><versaoDados>" + l->versao + "</versaoDados></" + l->cabecalho + "></soap:Header>";

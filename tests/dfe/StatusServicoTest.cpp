@@ -24,8 +24,10 @@ using ::testing::IsEmpty;
 const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 const std::string kEnvelope =
     "<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">";
-const std::string kMsgErro = "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.";
+    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\">";
+const std::string kMsgErro =
+    "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.";
 const TDataHora kAgora = TDataHora::De(2024, 3, 5, 10, 20, 30);
 
 // A test folder with its own copy of the service table, a fixed clock, and the log lines.
@@ -86,7 +88,8 @@ const CasoEnvelope kCasosEnvelope[] = {
      "https://www.sefazvirtual.fazenda.gov.br/NfeStatusServico2/NfeStatusServico2.asmx",
      "http://www.portalfiscal.inf.br/nfe/wsdl/NfeStatusServico2",
      kEnvelope + "<soap12:Header><nfeCabecMsg xmlns=\"" + kNFe310 +
-         "\"><cUF>21</cUF><versaoDados>3.10</versaoDados></nfeCabecMsg></soap12:Header><soap12:Body><nfeDadosMsg "
+         "\"><cUF>21</cUF><versaoDados>3.10</versaoDados></nfeCabecMsg></"
+         "soap12:Header><soap12:Body><nfeDadosMsg "
          "xmlns=\"" +
          kNFe310 +
          "\"><consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
@@ -102,7 +105,8 @@ const CasoEnvelope kCasosEnvelope[] = {
      "https://nfe.sefaz.ba.gov.br/webservices/NfeStatusServico/NfeStatusServico.asmx",
      "http://www.portalfiscal.inf.br/nfe/wsdl/NfeStatusServico/NfeStatusServicoNF",
      kEnvelope + "<soap12:Header><nfeCabecMsg xmlns=\"" + kNFeBA +
-         "\"><cUF>29</cUF><versaoDados>3.10</versaoDados></nfeCabecMsg></soap12:Header><soap12:Body><nfeDadosMsg "
+         "\"><cUF>29</cUF><versaoDados>3.10</versaoDados></nfeCabecMsg></"
+         "soap12:Header><soap12:Body><nfeDadosMsg "
          "xmlns=\"" +
          kNFeBA +
          "\"><consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
@@ -119,36 +123,44 @@ const CasoEnvelope kCasosEnvelope[] = {
      "https://nfce.svrs.rs.gov.br/ws/NfeStatusServico/NfeStatusServico2.asmx",
      "http://www.portalfiscal.inf.br/nfe/wsdl/NfeStatusServico2",
      kEnvelope + "<soap12:Header><nfeCabecMsg xmlns=\"" + kNFe310 +
-         "\"><cUF>29</cUF><versaoDados>3.10</versaoDados></nfeCabecMsg></soap12:Header><soap12:Body><nfeDadosMsg "
+         "\"><cUF>29</cUF><versaoDados>3.10</versaoDados></nfeCabecMsg></"
+         "soap12:Header><soap12:Body><nfeDadosMsg "
          "xmlns=\"" +
          kNFe310 +
          "\"><consStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
          "versao=\"3.10\"><tpAmb>1</tpAmb><cUF>29</cUF><xServ>STATUS</xServ></consStatServ></nfeDadosMsg></"
          "soap12:Body></soap12:Envelope>"},
-    {"CTe300_SP", TFamilia::CTe, "3.00", "SP", "https://nfe.fazenda.sp.gov.br/cteWEB/services/CteStatusServico.asmx",
+    {"CTe300_SP", TFamilia::CTe, "3.00", "SP",
+     "https://nfe.fazenda.sp.gov.br/cteWEB/services/CteStatusServico.asmx",
      "http://www.portalfiscal.inf.br/cte/wsdl/CteStatusServico/cteStatusServicoCT",
      kEnvelope + "<soap12:Header><cteCabecMsg xmlns=\"" + kCTe300 +
-         "\"><cUF>35</cUF><versaoDados>3.00</versaoDados></cteCabecMsg></soap12:Header><soap12:Body><cteDadosMsg "
+         "\"><cUF>35</cUF><versaoDados>3.00</versaoDados></cteCabecMsg></"
+         "soap12:Header><soap12:Body><cteDadosMsg "
          "xmlns=\"" +
          kCTe300 +
          "\"><consStatServCte xmlns=\"http://www.portalfiscal.inf.br/cte\" "
-         "versao=\"3.00\"><tpAmb>1</tpAmb><xServ>STATUS</xServ></consStatServCte></cteDadosMsg></soap12:Body></"
+         "versao=\"3.00\"><tpAmb>1</tpAmb><xServ>STATUS</xServ></consStatServCte></cteDadosMsg></"
+         "soap12:Body></"
          "soap12:Envelope>"},
-    {"CTe400_SP", TFamilia::CTe, "4.00", "SP", "https://nfe.fazenda.sp.gov.br/CTeWS/WS/CTeStatusServicoV4.asmx",
+    {"CTe400_SP", TFamilia::CTe, "4.00", "SP",
+     "https://nfe.fazenda.sp.gov.br/CTeWS/WS/CTeStatusServicoV4.asmx",
      "http://www.portalfiscal.inf.br/cte/wsdl/CTeStatusServicoV4/cteStatusServicoCT",
      kEnvelope + "<soap12:Body><cteDadosMsg xmlns=\"" + kCTe400 +
          "\"><consStatServCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" "
-         "versao=\"4.00\"><tpAmb>1</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServCTe></cteDadosMsg></"
+         "versao=\"4.00\"><tpAmb>1</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServCTe></"
+         "cteDadosMsg></"
          "soap12:Body></soap12:Envelope>"},
     {"MDFe300_MA", TFamilia::MDFe, "3.00", "MA",
      "https://mdfe.svrs.rs.gov.br/ws/MDFeStatusServico/MDFeStatusServico.asmx",
      "http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeStatusServico/mdfeStatusServicoMDF",
      kEnvelope + "<soap12:Header><mdfeCabecMsg xmlns=\"" + kMDFe +
-         "\"><cUF>21</cUF><versaoDados>3.00</versaoDados></mdfeCabecMsg></soap12:Header><soap12:Body><mdfeDadosMsg "
+         "\"><cUF>21</cUF><versaoDados>3.00</versaoDados></mdfeCabecMsg></"
+         "soap12:Header><soap12:Body><mdfeDadosMsg "
          "xmlns=\"" +
          kMDFe +
          "\"><consStatServMDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\" "
-         "versao=\"3.00\"><tpAmb>1</tpAmb><xServ>STATUS</xServ></consStatServMDFe></mdfeDadosMsg></soap12:Body></"
+         "versao=\"3.00\"><tpAmb>1</tpAmb><xServ>STATUS</xServ></consStatServMDFe></mdfeDadosMsg></"
+         "soap12:Body></"
          "soap12:Envelope>"},
 };
 
@@ -204,14 +216,15 @@ TEST_P(SalvarTest, NomeiaPeloRelogioAntesEDepoisDoEnvio) {
 
   ASSERT_TRUE(c.Servico->Executar());
 
-  EXPECT_EQ(saida.Arquivos(), GetParam().arquivos);
+  EXPECT_EQ(ArquivosDe(saida), GetParam().arquivos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Chaves, SalvarTest,
     ::testing::Values(CasoSalvar{true, false, {"20240305102030-ped-sta.xml", "20240305102031-sta.xml"}},
                       CasoSalvar{false, false, {}},
-                      CasoSalvar{false, true, {"20240305102030-ped-sta-soap.xml", "20240305102031-sta-soap.xml"}},
+                      CasoSalvar{
+                          false, true, {"20240305102030-ped-sta-soap.xml", "20240305102031-sta-soap.xml"}},
                       CasoSalvar{true,
                                  true,
                                  {"20240305102030-ped-sta-soap.xml", "20240305102030-ped-sta.xml",
@@ -223,10 +236,10 @@ TEST_F(StatusServicoTest, ArquivosGuardamDocumentosEEnvelopesComoForamESeguem) {
   ASSERT_TRUE(c.Servico->Executar());
 
   const std::string p = "20240305102030";
-  EXPECT_EQ(saida.Ler(p + "-ped-sta.xml"), kDecl + c.Servico->DadosMsg());
-  EXPECT_EQ(saida.Ler(p + "-ped-sta-soap.xml"), c.Sefaz->Envios[0].ConteudoXML);
-  EXPECT_EQ(saida.Ler(p + "-sta.xml"), kDecl + c.Servico->RetWS());
-  EXPECT_EQ(saida.Ler(p + "-sta-soap.xml"), c.Servico->RetornoWS());
+  EXPECT_EQ(LerArquivo(saida, p + "-ped-sta.xml"), kDecl + c.Servico->DadosMsg());
+  EXPECT_EQ(LerArquivo(saida, p + "-ped-sta-soap.xml"), c.Sefaz->Envios[0].ConteudoXML);
+  EXPECT_EQ(LerArquivo(saida, p + "-sta.xml"), kDecl + c.Servico->RetWS());
+  EXPECT_EQ(LerArquivo(saida, p + "-sta-soap.xml"), c.Servico->RetornoWS());
   EXPECT_TRUE(c.Servico->RetWS().starts_with("<retConsStatServMDFe versao=\"3.00\""));
 }
 
@@ -255,7 +268,7 @@ TEST_P(FalhaTest, SemTratadorLevantaComOPrefixoEOTextoDoTransporte) {
   EXPECT_EQ(c.Campos->cStat(), 0);
   EXPECT_EQ(c.Campos->cUF(), 35);
   EXPECT_EQ(c.Campos->tpAmb(), TdoxTipoAmbiente::taProducao);
-  EXPECT_THAT(saida.Arquivos(), ElementsAre("20240305102030-ped-sta.xml"));
+  EXPECT_THAT(ArquivosDe(saida), ElementsAre("20240305102030-ped-sta.xml"));
 }
 
 TEST_P(FalhaTest, TratadorDeLogQueAbsorveFazRetornarFalsoEVeOsTextos) {
@@ -305,7 +318,7 @@ TEST_F(StatusServicoTest, SemEnderecoFalhaAntesDeTudoENaoMexeNoStatus) {
   }
   EXPECT_EQ(mudancas, 0);
   EXPECT_THAT(c.Sefaz->Envios, IsEmpty());
-  EXPECT_THAT(saida.Arquivos(), IsEmpty());
+  EXPECT_THAT(ArquivosDe(saida), IsEmpty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -321,8 +334,9 @@ TEST_F(StatusServicoTest, EventoDeTransmissaoRetentaAteDarCerto) {
     std::string url, dados, acao;
   };
   std::vector<Chamada> chamadas;
-  c.Componente->SetOnTransmitError([&](int http, int interno, const std::string& url, const std::string& dados,
-                                       const std::string& acao, bool& retentar, bool&) {
+  c.Componente->SetOnTransmitError([&](int http, int interno, const std::string& url,
+                                       const std::string& dados, const std::string& acao, bool& retentar,
+                                       bool&) {
     chamadas.push_back({http, interno, url, dados, acao});
     retentar = true;
   });
@@ -335,16 +349,15 @@ TEST_F(StatusServicoTest, EventoDeTransmissaoRetentaAteDarCerto) {
   EXPECT_EQ(chamadas[0].interno, 12029);
   EXPECT_EQ(chamadas[0].url, c.Servico->URL());
   EXPECT_EQ(chamadas[0].dados, c.Sefaz->Envios[0].ConteudoXML);
-  EXPECT_EQ(chamadas[0].acao, "http://www.portalfiscal.inf.br/cte/wsdl/CTeStatusServicoV4/cteStatusServicoCT");
+  EXPECT_EQ(chamadas[0].acao,
+            "http://www.portalfiscal.inf.br/cte/wsdl/CTeStatusServicoV4/cteStatusServicoCT");
 }
 
 TEST_F(StatusServicoTest, EventoDeTransmissaoQueTrataDeixaARespostaVaziaSemExcecao) {
   TComponenteTeste c = Criar(TFamilia::NFe, "4.00");
   c.Sefaz->Respostas = {TFalha{"caiu"}};
-  c.Componente->SetOnTransmitError(
-      [](int, int, const std::string&, const std::string&, const std::string&, bool&, bool& tratado) {
-        tratado = true;
-      });
+  c.Componente->SetOnTransmitError([](int, int, const std::string&, const std::string&, const std::string&,
+                                      bool&, bool& tratado) { tratado = true; });
 
   EXPECT_FALSE(c.Servico->Executar());
 
@@ -352,15 +365,15 @@ TEST_F(StatusServicoTest, EventoDeTransmissaoQueTrataDeixaARespostaVaziaSemExcec
   // The reply was read, empty: the unread reply object's values.
   EXPECT_EQ(c.Campos->cUF(), 0);
   EXPECT_EQ(c.Campos->tpAmb(), TdoxTipoAmbiente::taProducao);
-  EXPECT_THAT(saida.Arquivos(), ElementsAre("20240305102030-ped-sta.xml", "20240305102030-sta.xml"));
+  EXPECT_THAT(ArquivosDe(saida), ElementsAre("20240305102030-ped-sta.xml", "20240305102030-sta.xml"));
 }
 
 TEST_F(StatusServicoTest, EventoDeTransmissaoQueNaoDecideDeixaOErroSeguir) {
   TComponenteTeste c = Criar(TFamilia::MDFe, "3.00");
   c.Sefaz->Respostas = {TFalha{"caiu"}};
   int chamadas = 0;
-  c.Componente->SetOnTransmitError(
-      [&](int, int, const std::string&, const std::string&, const std::string&, bool&, bool&) { ++chamadas; });
+  c.Componente->SetOnTransmitError([&](int, int, const std::string&, const std::string&, const std::string&,
+                                       bool&, bool&) { ++chamadas; });
   EXPECT_THROW(c.Servico->Executar(), EZeltDFeException);
   EXPECT_EQ(chamadas, 1);
 }
@@ -370,10 +383,8 @@ TEST_F(StatusServicoTest, CertificadoVencidoEhRecusadoAntesDeQualquerTrafego) {
   c.Componente->Configuracoes().Certificados().SetNumeroSerie("0A1B2C");
   c.Sefaz->Vencimento = TDataHora::De(2024, 3, 4, 23, 59, 59);
   bool eventoChamado = false;
-  c.Componente->SetOnTransmitError(
-      [&](int, int, const std::string&, const std::string&, const std::string&, bool&, bool& tratado) {
-        eventoChamado = tratado = true;
-      });
+  c.Componente->SetOnTransmitError([&](int, int, const std::string&, const std::string&, const std::string&,
+                                       bool&, bool& tratado) { eventoChamado = tratado = true; });
 
   try {
     c.Servico->Executar();
@@ -407,7 +418,8 @@ TEST_F(StatusServicoTest, ValidadeSoEhOlhadaComNumeroDeSerieEVerificacaoLigada) 
 
 const std::string kRetorno400 =
     "<retConsStatServ versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>1</tpAmb>"
-    "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>107</cStat><xMotivo>Serviço em Operação</xMotivo><cUF>35</cUF>"
+    "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>107</cStat><xMotivo>Serviço em "
+    "Operação</xMotivo><cUF>35</cUF>"
     "<dhRecbto>2024-03-05T10:20:29-03:00</dhRecbto><tMed>1</tMed></retConsStatServ>";
 
 std::string Soap(const std::string& corpo) {
@@ -424,7 +436,8 @@ std::string SemElemento(std::string s, const std::string& tag) {
 
 std::string Escapar(std::string s) {
   std::string r;
-  for (char ch : s) r += ch == '<' ? std::string("&lt;") : ch == '>' ? std::string("&gt;") : std::string(1, ch);
+  for (char ch : s)
+    r += ch == '<' ? std::string("&lt;") : ch == '>' ? std::string("&gt;") : std::string(1, ch);
   return r;
 }
 
@@ -445,25 +458,31 @@ const CasoResposta kCasosResposta[] = {
           "xml:lang=\"en\">Server was unable to process request.</soap:Text></soap:Reason></soap:Fault>"),
      false, 0, "", false},
     {"PaginaHTML",
-     "<html><head><title>503 Service Unavailable</title></head><body><h1>Service Unavailable</h1></body></html>",
+     "<html><head><title>503 Service Unavailable</title></head><body><h1>Service "
+     "Unavailable</h1></body></html>",
      false, 0, "", false},
     {"Vazia", "", false, 0, "", false},
-    {"Truncada", Soap("<nfeResultMsg xmlns=\"" + kNFe400 + "\">" + kRetorno400 + "</nfeResultMsg>").substr(0, 300),
-     false, 0, "", false},
-    {"DocumentoEscapado", Soap("<nfeResultMsg xmlns=\"" + kNFe400 + "\">" + Escapar(kRetorno400) + "</nfeResultMsg>"),
-     true, 107, "Serviço em Operação", true},
-    {"PrefixoNs2", Soap("<ns2:nfeResultMsg xmlns:ns2=\"" + kNFe400 + "\">" + kRetorno400 + "</ns2:nfeResultMsg>"),
-     true, 107, "Serviço em Operação", true},
-    {"WrapperDe310", Soap("<nfeStatusServicoNF2Result xmlns=\"" + kNFe310 + "\">" + kRetorno400 +
-                          "</nfeStatusServicoNF2Result>"),
+    {"Truncada",
+     Soap("<nfeResultMsg xmlns=\"" + kNFe400 + "\">" + kRetorno400 + "</nfeResultMsg>").substr(0, 300), false,
+     0, "", false},
+    {"DocumentoEscapado",
+     Soap("<nfeResultMsg xmlns=\"" + kNFe400 + "\">" + Escapar(kRetorno400) + "</nfeResultMsg>"), true, 107,
+     "Serviço em Operação", true},
+    {"PrefixoNs2",
+     Soap("<ns2:nfeResultMsg xmlns:ns2=\"" + kNFe400 + "\">" + kRetorno400 + "</ns2:nfeResultMsg>"), true,
+     107, "Serviço em Operação", true},
+    {"WrapperDe310",
+     Soap("<nfeStatusServicoNF2Result xmlns=\"" + kNFe310 + "\">" + kRetorno400 +
+          "</nfeStatusServicoNF2Result>"),
      true, 107, "Serviço em Operação", true},
     {"CStatDeQuatroDigitos",
      Soap("<nfeResultMsg xmlns=\"" + kNFe400 + "\">" +
-          std::string(kRetorno400).replace(kRetorno400.find("<cStat>107"), 10, "<cStat>1107") + "</nfeResultMsg>"),
+          std::string(kRetorno400).replace(kRetorno400.find("<cStat>107"), 10, "<cStat>1107") +
+          "</nfeResultMsg>"),
      false, 1107, "Serviço em Operação", true},
     {"SemRecebimento",
-     Soap("<nfeResultMsg xmlns=\"" + kNFe400 + "\">" +
-          SemElemento(kRetorno400, "dhRecbto") + "</nfeResultMsg>"),
+     Soap("<nfeResultMsg xmlns=\"" + kNFe400 + "\">" + SemElemento(kRetorno400, "dhRecbto") +
+          "</nfeResultMsg>"),
      true, 107, "Serviço em Operação", false},
 };
 
@@ -483,7 +502,7 @@ TEST_P(RespostaTest, TerminaComoOLeiauteDizSemExcecao) {
   EXPECT_EQ(c.Campos->dhRecbto(), caso.comRecebimento ? TDataHora::De(2024, 3, 5, 10, 20, 29) : TDataHora());
   EXPECT_EQ(c.Servico->RetornoWS(), caso.resposta);
   // The reply document is saved in every case, as XML.
-  const std::string salvo = saida.Ler("20240305102030-sta.xml");
+  const std::string salvo = LerArquivo(saida, "20240305102030-sta.xml");
   EXPECT_EQ(salvo, kDecl + c.Servico->RetWS());
   if (caso.cStat != 0) {
     EXPECT_TRUE(c.Servico->RetWS().starts_with("<retConsStatServ ")) << c.Servico->RetWS();
@@ -528,10 +547,11 @@ TEST_F(StatusServicoTest, MsgELogSemObservacaoNemRetorno) {
 
   EXPECT_EQ(c.Servico->Msg(), "Serviço Paralisado sem Previsão\r\n");
   ASSERT_EQ(logs.size(), 2u);
-  EXPECT_EQ(logs[1],
-            "Versão Layout: 3.00 \r\nAmbiente: 2\r\nVersão Aplicativo: SIM_1.0 \r\nStatus Código: 109\r\n"
-            "Status Descrição: Serviço Paralisado sem Previsão\r\nUF: SP\r\nRecebimento: 05/03/2024 10:20:30\r\n"
-            "Tempo Médio: 1\r\nRetorno: \r\nObservação: \r\n");
+  EXPECT_EQ(
+      logs[1],
+      "Versão Layout: 3.00 \r\nAmbiente: 2\r\nVersão Aplicativo: SIM_1.0 \r\nStatus Código: 109\r\n"
+      "Status Descrição: Serviço Paralisado sem Previsão\r\nUF: SP\r\nRecebimento: 05/03/2024 10:20:30\r\n"
+      "Tempo Médio: 1\r\nRetorno: \r\nObservação: \r\n");
 }
 
 TEST_F(StatusServicoTest, MensagemEhMostradaSoQuandoNinguemATomouEVisualizarEstaLigado) {
@@ -580,16 +600,23 @@ struct CasoRecebimento {
 const TDataHora k1020 = TDataHora::De(2024, 3, 5, 10, 20, 0);
 
 const CasoRecebimento kCasosRecebimento[] = {
-    {"SVRS65MinAtras", TFamilia::NFe, "SC", k1020, "2024-03-05T09:15:00-03:00", TDataHora::De(2024, 3, 5, 8, 15)},
-    {"SVRS40MinAtras", TFamilia::NFe, "SC", k1020, "2024-03-05T09:40:00-03:00", TDataHora::De(2024, 3, 5, 9, 40)},
-    {"SVRS50MinEMeio", TFamilia::NFe, "SC", k1020, "2024-03-05T09:29:30-03:00", TDataHora::De(2024, 3, 5, 9, 29, 30)},
-    {"SVRS65MinAFrente", TFamilia::NFe, "SC", k1020, "2024-03-05T11:25:00-03:00", TDataHora::De(2024, 3, 5, 10, 25)},
+    {"SVRS65MinAtras", TFamilia::NFe, "SC", k1020, "2024-03-05T09:15:00-03:00",
+     TDataHora::De(2024, 3, 5, 8, 15)},
+    {"SVRS40MinAtras", TFamilia::NFe, "SC", k1020, "2024-03-05T09:40:00-03:00",
+     TDataHora::De(2024, 3, 5, 9, 40)},
+    {"SVRS50MinEMeio", TFamilia::NFe, "SC", k1020, "2024-03-05T09:29:30-03:00",
+     TDataHora::De(2024, 3, 5, 9, 29, 30)},
+    {"SVRS65MinAFrente", TFamilia::NFe, "SC", k1020, "2024-03-05T11:25:00-03:00",
+     TDataHora::De(2024, 3, 5, 10, 25)},
     {"SVRSSemRecebimento", TFamilia::NFe, "SC", k1020, "", TDataHora()},
-    {"SVRSNoHorarioDeVerao", TFamilia::NFe, "SC", TDataHora::De(2018, 1, 15, 12, 0), "2018-01-15T10:55:00-02:00",
-     TDataHora::De(2018, 1, 15, 10, 55)},
-    {"OutroAutorizador", TFamilia::NFe, "SP", k1020, "2024-03-05T09:15:00-03:00", TDataHora::De(2024, 3, 5, 9, 15)},
-    {"CTeNaoCorrige", TFamilia::CTe, "SP", k1020, "2024-03-05T06:00:00-03:00", TDataHora::De(2024, 3, 5, 6, 0)},
-    {"MDFeNaoCorrige", TFamilia::MDFe, "SP", k1020, "2024-03-05T06:00:00-03:00", TDataHora::De(2024, 3, 5, 6, 0)},
+    {"SVRSNoHorarioDeVerao", TFamilia::NFe, "SC", TDataHora::De(2018, 1, 15, 12, 0),
+     "2018-01-15T10:55:00-02:00", TDataHora::De(2018, 1, 15, 10, 55)},
+    {"OutroAutorizador", TFamilia::NFe, "SP", k1020, "2024-03-05T09:15:00-03:00",
+     TDataHora::De(2024, 3, 5, 9, 15)},
+    {"CTeNaoCorrige", TFamilia::CTe, "SP", k1020, "2024-03-05T06:00:00-03:00",
+     TDataHora::De(2024, 3, 5, 6, 0)},
+    {"MDFeNaoCorrige", TFamilia::MDFe, "SP", k1020, "2024-03-05T06:00:00-03:00",
+     TDataHora::De(2024, 3, 5, 6, 0)},
 };
 
 class RecebimentoTest : public StatusServicoTest, public ::testing::WithParamInterface<CasoRecebimento> {};
@@ -615,7 +642,8 @@ TEST_F(StatusServicoTest, QuatroComponentesEmQuatroThreads) {
   std::vector<TPastaTemporaria> pastas(4);
   std::vector<TComponenteTeste> cs;
   for (int i = 0; i < 4; ++i) {
-    TAjustes a = Ajustes(familias[i] == TFamilia::MDFe ? "3.00" : "4.00", familias[i] == TFamilia::NFCe ? "BA" : "SP");
+    TAjustes a =
+        Ajustes(familias[i] == TFamilia::MDFe ? "3.00" : "4.00", familias[i] == TFamilia::NFCe ? "BA" : "SP");
     a.PastaSalvar = pastas[i].Texto();
     cs.push_back(CriarComponente(familias[i], a));
   }
@@ -630,7 +658,7 @@ TEST_F(StatusServicoTest, QuatroComponentesEmQuatroThreads) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(certos[i], 25) << NomeFamilia(familias[i]);
     EXPECT_EQ(cs[i].Sefaz->Envios.size(), 25u);
-    EXPECT_EQ(pastas[i].Arquivos().size(), 2u);
+    EXPECT_EQ(ArquivosDe(pastas[i]).size(), 2u);
   }
 }
 

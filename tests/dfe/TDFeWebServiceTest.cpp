@@ -40,7 +40,9 @@ class TWebServiceIncompleto : public TDFeWebService {
   std::string GerarVersaoDadosSoap() override {
     return comVersao ? "<versaoDados>1.00</versaoDados>" : TDFeWebService::GerarVersaoDadosSoap();
   }
-  bool TratarResposta() override { return comResposta ? !FPRetornoWS.empty() : TDFeWebService::TratarResposta(); }
+  bool TratarResposta() override {
+    return comResposta ? !FPRetornoWS.empty() : TDFeWebService::TratarResposta();
+  }
 };
 
 namespace {
@@ -55,7 +57,7 @@ class TDFeWebServiceTest : public ::testing::Test {
     c = CriarComponente(TFamilia::NFe, a);
     nfe = static_cast<TZeltNFe*>(c.Componente.get());
     ws = std::make_unique<TWebServiceIncompleto>(*nfe);
-    c.Sefaz->Respostas = {std::string("<resposta/>")};
+    c.Sefaz->Respostas = {std::string("<resposta/>"), std::string("<resposta/>")};
   }
 
   std::string Erro() {
@@ -112,19 +114,22 @@ TEST_F(TDFeWebServiceTest, AcaoAsteriscoSaiVaziaEEnvelopeSemCabecalho) {
   EXPECT_EQ(c.Sefaz->Envios[0].SoapAction, "");
   EXPECT_EQ(c.Sefaz->Envios[0].ConteudoXML,
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap12:Envelope "
-            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+            "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
             "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><nfeDadosMsg "
-            "xmlns=\"urn:teste\"><teste/></nfeDadosMsg></soap12:Body></soap12:Envelope>");
+            "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/Teste\"><teste/></nfeDadosMsg></soap12:Body></"
+            "soap12:Envelope>");
   // Without file parts nothing is saved.
-  EXPECT_THAT(pasta.Arquivos(), IsEmpty());
+  EXPECT_THAT(ArquivosDe(pasta), IsEmpty());
 }
 
 TEST_F(TDFeWebServiceTest, CabecalhoLevaUFDaConfiguracaoEVersao) {
   ws->comURL = ws->comServico = ws->comDados = ws->comVersao = ws->comResposta = true;
   nfe->Configuracoes().WebServices().SetUF("RS");
   ASSERT_TRUE(ws->Executar());
-  EXPECT_NE(ws->EnvelopeSoap().find("<soap12:Header><nfeCabecMsg xmlns=\"" + ws->servico +
-                                    "\"><cUF>43</cUF><versaoDados>1.00</versaoDados></nfeCabecMsg></soap12:Header>"),
+  EXPECT_NE(ws->EnvelopeSoap().find(
+                "<soap12:Header><nfeCabecMsg xmlns=\"" + ws->servico +
+                "\"><cUF>43</cUF><versaoDados>1.00</versaoDados></nfeCabecMsg></soap12:Header>"),
             std::string::npos);
 }
 
