@@ -1,21 +1,13 @@
 #include "status/TCTeStatusServico.h"
 
-#include "status/cte/TConsStatServ.h"
-#include "status/cte/TRetConsStatServ.h"
-
 namespace quorel {
 
-TCTeStatusServico::TCTeStatusServico(TZeltCTe& AOwner) : TCTeWebService(AOwner) {
-  TCTeStatusServico::Clear();
+namespace {
+constexpr std::string_view kResultado[] = {"cteStatusServicoCTResult"};
 }
 
-void TCTeStatusServico::Clear() {
-  TCTeWebService::Clear();
-  FPStatus = TStatusZeltCTe::stCTeStatusServico;
-  FPLayout = TLayOutCTe::LayCTeStatusServico;
-  FPArqEnv = "ped-sta";
-  FPArqResp = "sta";
-  LimparCampos(FPConfiguracoes.WebServices());
+TCTeStatusServico::TCTeStatusServico(TZeltCTe& AOwner) : TStatusServicoFamilia(AOwner) {
+  Clear();
 }
 
 void TCTeStatusServico::DefinirServicoEAction() {
@@ -24,26 +16,8 @@ void TCTeStatusServico::DefinirServicoEAction() {
   FPSoapAction = FPServico + "/cteStatusServicoCT";
 }
 
-void TCTeStatusServico::DefinirDadosMsg() {
-  cte::TConsStatServ pedido;
-  FPDadosMsg = GerarPedido(pedido, FPConfiguracoes.WebServices(), FPVersaoServico);
-}
-
-bool TCTeStatusServico::TratarResposta() {
-  FPRetWS = ExtrairRetorno(FPRetornoWS, {"cteStatusServicoCTResult"});
-  cte::TRetConsStatServ retorno;
-  LerRetorno(retorno, FPRetWS);  // the receipt time is taken as the server wrote it
-  FPMsg = MontarMsg();
-  AjustarAguardaConsultaRet(FPConfiguracoes.WebServices());
-  return FcStat == kEmOperacao;
-}
-
-std::string TCTeStatusServico::GerarMsgLog() {
-  return MontarMsgLog();
-}
-
-std::string TCTeStatusServico::GerarMsgErro(const std::exception&) {
-  return std::string(kMsgErro);
+std::span<const std::string_view> TCTeStatusServico::NomesDoResultado() const {
+  return kResultado;
 }
 
 }  // namespace quorel

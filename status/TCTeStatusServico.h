@@ -2,22 +2,22 @@
 // Asks a state treasury whether its CT-e services are in operation.
 
 #include "dfe/TCTeWebService.h"
-#include "status/TCamposStatusServico.h"
+#include "status/TStatusServicoFamilia.h"
+#include "status/cte/TConsStatServ.h"
+#include "status/cte/TRetConsStatServ.h"
 
 namespace quorel {
 
-class TCTeStatusServico : public TCTeWebService, public TCamposStatusServico {
+class TCTeStatusServico
+    : public TStatusServicoFamilia<TCTeWebService, cte::TConsStatServ, cte::TRetConsStatServ,
+                                   TStatusZeltCTe::stCTeStatusServico, TLayOutCTe::LayCTeStatusServico> {
  public:
   explicit TCTeStatusServico(TZeltCTe& AOwner);
 
-  void Clear() override;
-
  protected:
   void DefinirServicoEAction() override;
-  void DefinirDadosMsg() override;
-  bool TratarResposta() override;
-  std::string GerarMsgLog() override;
-  std::string GerarMsgErro(const std::exception& E) override;
+  // The receipt time is taken as the server wrote it.
+  std::span<const std::string_view> NomesDoResultado() const override;
 };
 
 }  // namespace quorel

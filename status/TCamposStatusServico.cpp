@@ -39,7 +39,7 @@ std::string TCamposStatusServico::GerarPedido(TConsStatServDFe& Pedido, const TW
 }
 
 std::string TCamposStatusServico::ExtrairRetorno(const std::string& RetornoWS,
-                                                 std::initializer_list<std::string_view> wrappers) {
+                                                 std::span<const std::string_view> wrappers) {
   for (const std::string_view nome : wrappers)
     if (std::string conteudo = ConteudoDoElemento(RetornoWS, nome); !conteudo.empty()) return conteudo;
   return {};

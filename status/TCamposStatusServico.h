@@ -3,7 +3,7 @@
 // with them: reset, read from the reply document, the log text and the error prefix.
 
 #include <cstdint>
-#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -46,8 +46,7 @@ class TCamposStatusServico {
   static std::string GerarPedido(TConsStatServDFe& Pedido, const TWebServicesConf& ws,
                                  const std::string& Versao);
   // The content of the first wrapper element found (letter case and namespace prefix ignored).
-  static std::string ExtrairRetorno(const std::string& RetornoWS,
-                                    std::initializer_list<std::string_view> wrappers);
+  static std::string ExtrairRetorno(const std::string& RetornoWS, std::span<const std::string_view> wrappers);
   // Reads the reply document out of RetWS (characters restored, entities resolved, so an escaped
   // inner document reads like a plain one) and copies the ten fields, read or not. When RetWS held
   // the document escaped, it is replaced by the plain document so that it saves as XML.

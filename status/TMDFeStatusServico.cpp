@@ -1,21 +1,13 @@
 #include "status/TMDFeStatusServico.h"
 
-#include "status/mdfe/TConsStatServ.h"
-#include "status/mdfe/TRetConsStatServ.h"
-
 namespace quorel {
 
-TMDFeStatusServico::TMDFeStatusServico(TZeltMDFe& AOwner) : TMDFeWebService(AOwner) {
-  TMDFeStatusServico::Clear();
+namespace {
+constexpr std::string_view kResultado[] = {"mdfeStatusServicoMDFResult"};
 }
 
-void TMDFeStatusServico::Clear() {
-  TMDFeWebService::Clear();
-  FPStatus = TStatusZeltMDFe::stMDFeStatusServico;
-  FPLayout = TLayOutMDFe::LayMDFeStatusServico;
-  FPArqEnv = "ped-sta";
-  FPArqResp = "sta";
-  LimparCampos(FPConfiguracoes.WebServices());
+TMDFeStatusServico::TMDFeStatusServico(TZeltMDFe& AOwner) : TStatusServicoFamilia(AOwner) {
+  Clear();
 }
 
 void TMDFeStatusServico::DefinirServicoEAction() {
@@ -23,26 +15,8 @@ void TMDFeStatusServico::DefinirServicoEAction() {
   FPSoapAction = FPServico + "/mdfeStatusServicoMDF";
 }
 
-void TMDFeStatusServico::DefinirDadosMsg() {
-  mdfe::TConsStatServ pedido;
-  FPDadosMsg = GerarPedido(pedido, FPConfiguracoes.WebServices(), FPVersaoServico);
-}
-
-bool TMDFeStatusServico::TratarResposta() {
-  FPRetWS = ExtrairRetorno(FPRetornoWS, {"mdfeStatusServicoMDFResult"});
-  mdfe::TRetConsStatServ retorno;
-  LerRetorno(retorno, FPRetWS);  // the receipt time is taken as the server wrote it
-  FPMsg = MontarMsg();
-  AjustarAguardaConsultaRet(FPConfiguracoes.WebServices());
-  return FcStat == kEmOperacao;
-}
-
-std::string TMDFeStatusServico::GerarMsgLog() {
-  return MontarMsgLog();
-}
-
-std::string TMDFeStatusServico::GerarMsgErro(const std::exception&) {
-  return std::string(kMsgErro);
+std::span<const std::string_view> TMDFeStatusServico::NomesDoResultado() const {
+  return kResultado;
 }
 
 }  // namespace quorel

@@ -2,22 +2,22 @@
 // Asks the MDF-e authoriser whether its services are in operation.
 
 #include "dfe/TMDFeWebService.h"
-#include "status/TCamposStatusServico.h"
+#include "status/TStatusServicoFamilia.h"
+#include "status/mdfe/TConsStatServ.h"
+#include "status/mdfe/TRetConsStatServ.h"
 
 namespace quorel {
 
-class TMDFeStatusServico : public TMDFeWebService, public TCamposStatusServico {
+class TMDFeStatusServico
+    : public TStatusServicoFamilia<TMDFeWebService, mdfe::TConsStatServ, mdfe::TRetConsStatServ,
+                                   TStatusZeltMDFe::stMDFeStatusServico, TLayOutMDFe::LayMDFeStatusServico> {
  public:
   explicit TMDFeStatusServico(TZeltMDFe& AOwner);
 
-  void Clear() override;
-
  protected:
   void DefinirServicoEAction() override;
-  void DefinirDadosMsg() override;
-  bool TratarResposta() override;
-  std::string GerarMsgLog() override;
-  std::string GerarMsgErro(const std::exception& E) override;
+  // The receipt time is taken as the server wrote it.
+  std::span<const std::string_view> NomesDoResultado() const override;
 };
 
 }  // namespace quorel

@@ -3,8 +3,6 @@
 #include <array>
 #include <chrono>
 
-#include "status/nfe/TConsStatServ.h"
-#include "status/nfe/TRetConsStatServ.h"
 #include "xml/Fuso.h"
 #include "xml/Texto.h"
 
@@ -31,19 +29,14 @@ bool EhURLdoSVRS(std::string_view url) {
   return false;
 }
 
+// The 3.10 result names, then the one wrapper of every 4.00 reply.
+constexpr std::string_view kResultado[] = {"nfeStatusServicoNF2Result", "NfeStatusServicoNFResult",
+                                           "nfeResultMsg"};
+
 }  // namespace
 
-TNFeStatusServico::TNFeStatusServico(TZeltNFe& AOwner) : TNFeWebService(AOwner) {
-  TNFeStatusServico::Clear();
-}
-
-void TNFeStatusServico::Clear() {
-  TNFeWebService::Clear();
-  FPStatus = TStatusZeltNFe::stNFeStatusServico;
-  FPLayout = TLayOut::LayNfeStatusServico;
-  FPArqEnv = "ped-sta";
-  FPArqResp = "sta";
-  LimparCampos(FPConfiguracoes.WebServices());
+TNFeStatusServico::TNFeStatusServico(TZeltNFe& AOwner) : TStatusServicoFamilia(AOwner) {
+  Clear();
 }
 
 void TNFeStatusServico::DefinirServicoEAction() {
@@ -63,20 +56,14 @@ void TNFeStatusServico::DefinirServicoEAction() {
   }
 }
 
-void TNFeStatusServico::DefinirDadosMsg() {
-  nfe::TConsStatServ pedido;
-  FPDadosMsg = GerarPedido(pedido, FPConfiguracoes.WebServices(), FPVersaoServico);
+std::span<const std::string_view> TNFeStatusServico::NomesDoResultado() const {
+  return kResultado;
 }
 
 bool TNFeStatusServico::TratarResposta() {
-  FPRetWS =
-      ExtrairRetorno(FPRetornoWS, {"nfeStatusServicoNF2Result", "NfeStatusServicoNFResult", "nfeResultMsg"});
-  nfe::TRetConsStatServ retorno;
-  LerRetorno(retorno, FPRetWS);
+  const bool resultado = TStatusServicoFamilia::TratarResposta();
   FdhRecbto = CorrigirRecebimento(FdhRecbto);
-  FPMsg = MontarMsg();
-  AjustarAguardaConsultaRet(FPConfiguracoes.WebServices());
-  return FcStat == kEmOperacao;
+  return resultado;
 }
 
 TDataHora TNFeStatusServico::CorrigirRecebimento(TDataHora dhRecbto) const {
@@ -87,14 +74,6 @@ TDataHora TNFeStatusServico::CorrigirRecebimento(TDataHora dhRecbto) const {
   if (distancia > minutes(50) && !HorarioDeVeraoUF(CodigoParaSiglaUF(FcUF), dhRecbto))
     return dhRecbto - minutes(60);
   return dhRecbto;
-}
-
-std::string TNFeStatusServico::GerarMsgLog() {
-  return MontarMsgLog();
-}
-
-std::string TNFeStatusServico::GerarMsgErro(const std::exception&) {
-  return std::string(kMsgErro);
 }
 
 }  // namespace quorel

@@ -3,22 +3,22 @@
 // operation. The component's Geral.ModeloDF chooses the part of the address table.
 
 #include "dfe/TNFeWebService.h"
-#include "status/TCamposStatusServico.h"
+#include "status/TStatusServicoFamilia.h"
+#include "status/nfe/TConsStatServ.h"
+#include "status/nfe/TRetConsStatServ.h"
 
 namespace quorel {
 
-class TNFeStatusServico : public TNFeWebService, public TCamposStatusServico {
+class TNFeStatusServico
+    : public TStatusServicoFamilia<TNFeWebService, nfe::TConsStatServ, nfe::TRetConsStatServ,
+                                   TStatusZeltNFe::stNFeStatusServico, TLayOut::LayNfeStatusServico> {
  public:
   explicit TNFeStatusServico(TZeltNFe& AOwner);
 
-  void Clear() override;
-
  protected:
   void DefinirServicoEAction() override;
-  void DefinirDadosMsg() override;
   bool TratarResposta() override;
-  std::string GerarMsgLog() override;
-  std::string GerarMsgErro(const std::exception& E) override;
+  std::span<const std::string_view> NomesDoResultado() const override;
 
  private:
   // The shared SVRS authoriser may answer an hour off outside daylight-saving time.
