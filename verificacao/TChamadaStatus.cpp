@@ -1,0 +1,95 @@
+#include "verificacao/TChamadaStatus.h"
+
+#include <chrono>
+
+#include "status/TCTeStatusServico.h"
+#include "status/TMDFeStatusServico.h"
+#include "status/TNFeStatusServico.h"
+#include "verificacao/TComponentesVerificacao.h"
+
+namespace quorel {
+
+namespace {
+
+// What the transport said when a post failed, caught through the component's transmit-error
+// hook; the handler that was there before still runs and still decides.
+class TEscutaTransmissao {
+ public:
+  explicit TEscutaTransmissao(TZeltDFe& c) : FComponente(c), FAnterior(c.OnTransmitError()) {
+    c.SetOnTransmitError([this](int HttpError, int InternalError, const std::string& URL,
+                                const std::string& DadosEnviados, const std::string& SoapAction,
+                                bool& Retentar, bool& Tratado) {
+      Transmitiu = true;
+      CodigoHTTP = HttpError;
+      CodigoInterno = InternalError;
+      if (FAnterior) FAnterior(HttpError, InternalError, URL, DadosEnviados, SoapAction, Retentar, Tratado);
+    });
+  }
+  ~TEscutaTransmissao() { FComponente.SetOnTransmitError(std::move(FAnterior)); }
+  TEscutaTransmissao(const TEscutaTransmissao&) = delete;
+  TEscutaTransmissao& operator=(const TEscutaTransmissao&) = delete;
+
+  bool Transmitiu = false;
+  int CodigoHTTP = 0;
+  int CodigoInterno = 0;
+
+ private:
+  TZeltDFe& FComponente;
+  TZeltDFeOnTransmitError FAnterior;
+};
+
+template <class TComponente>
+TRespostaStatus Executar(TComponente& c, TFamiliaStatus familia) {
+  auto& servico = c.WebServices().StatusServico();
+  TRespostaStatus r;
+  r.Familia = familia;
+  TEscutaTransmissao escuta(c);
+  const auto inicio = std::chrono::steady_clock::now();
+  try {
+    r.EmOperacao = servico.Executar();
+    r.Executou = true;
+  } catch (const std::exception& e) {
+    r.Excecao = std::current_exception();
+    r.TextoErro = e.what();
+  } catch (...) {
+    r.Excecao = std::current_exception();
+    r.TextoErro = "Erro desconhecido";
+  }
+  r.DuracaoMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio)
+          .count();
+
+  r.cStat = servico.cStat();
+  r.xMotivo = servico.xMotivo();
+  r.xObs = servico.xObs();
+  r.TMed = servico.TMed();
+  r.dhRecbto = servico.dhRecbto();
+  r.URL = servico.URL();
+  r.VersaoLayout = servico.VersaoServico();
+  if (r.Executou) {
+    r.Diagnostico = DiagnosticarResposta(r.EmOperacao ? 107 : r.cStat, r.xMotivo, servico.RetornoWS(),
+                                         c.SSL().HTTPResultCode());
+  } else {
+    r.Diagnostico =
+        DiagnosticarExcecao({escuta.Transmitiu, escuta.CodigoInterno, escuta.CodigoHTTP, r.TextoErro});
+  }
+  return r;
+}
+
+}  // namespace
+
+TRespostaStatus ExecutarStatusServico(TComponentesVerificacao& Componentes, TFamiliaStatus Familia) {
+  switch (Familia) {
+    case TFamiliaStatus::fsNFe:
+      return Executar(Componentes.ZeltNFe1(), Familia);
+    case TFamiliaStatus::fsCTe:
+      return Executar(Componentes.ZeltCTe1(), Familia);
+    case TFamiliaStatus::fsNFCe:
+      return Executar(Componentes.ZeltNFCe1(), Familia);
+    case TFamiliaStatus::fsMDFe:
+      break;
+  }
+  return Executar(Componentes.ZeltMDFe1(), Familia);
+}
+
+}  // namespace quorel

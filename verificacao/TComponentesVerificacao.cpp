@@ -1,0 +1,100 @@
+#include "verificacao/TComponentesVerificacao.h"
+
+#include <system_error>
+
+namespace quorel {
+
+namespace {
+
+// The designed settings every component shares.
+void ConfigurarComum(TZeltDFe& c) {
+  TConfiguracoes& cfg = c.Configuracoes();
+  cfg.Geral().SetSSLLib(TSSLLib::libCapicomSoap);
+  cfg.Geral().SetFormatoAlerta(TComponentesVerificacao::kFormatoAlerta);
+  cfg.WebServices().SetUF("MA");
+  cfg.WebServices().SetAmbiente(TdoxTipoAmbiente::taProducao);
+  cfg.WebServices().SetAguardarConsultaRet(0);
+  cfg.WebServices().SetQuebradeLinha("|");
+}
+
+std::string Pasta(const std::filesystem::path& base, const char* sub) {
+  return (base / sub).string();
+}
+
+template <class TArquivos, class FDocumento>
+void Apontar(TArquivos& a, TDownloadConf& download, FDocumento documento, const std::string& logs,
+             const std::string& schemas) {
+  download.SetPathDownload(logs);
+  a.SetPathSalvar(logs);
+  documento(logs);
+  a.SetPathEvento(logs);
+  a.SetPathSchemas(schemas);
+}
+
+}  // namespace
+
+TComponentesVerificacao::TComponentesVerificacao() {
+  ParaCada(ConfigurarComum);
+  FNFe.Configuracoes().Geral().SetVersaoDF(TdoxVersaoDF::ve400);
+  FNFCe.Configuracoes().Geral().SetModeloDF(TdoxModeloDF::moNFCe);
+  FNFCe.Configuracoes().Geral().SetVersaoDF(TdoxVersaoDF::ve400);
+  FCTe.Configuracoes().Geral().SetVersaoDF(TVersaoCTe::ve400);
+  FMDFe.Configuracoes().Geral().SetVersaoDF(TVersaoMDFe::ve300);
+  FMDFe.Configuracoes().Geral().SetRetirarAcentos(false);
+}
+
+TZeltDFe& TComponentesVerificacao::Componente(TFamiliaStatus f) {
+  switch (f) {
+    case TFamiliaStatus::fsNFe:
+      return FNFe;
+    case TFamiliaStatus::fsCTe:
+      return FCTe;
+    case TFamiliaStatus::fsNFCe:
+      return FNFCe;
+    case TFamiliaStatus::fsMDFe:
+      break;
+  }
+  return FMDFe;
+}
+
+void TComponentesVerificacao::ParaCada(const std::function<void(TZeltDFe&)>& f) {
+  for (TFamiliaStatus fam : kFamiliasEmOrdem) f(Componente(fam));
+}
+
+void TComponentesVerificacao::DefinirPastas(const std::filesystem::path& PastaLogs,
+                                            const std::filesystem::path& PastaSchemas) {
+  // Download, save, document and event paths, then schemas; NF-e, CT-e, NFC-e, MDF-e.
+  {
+    TArquivosConfNFe& a = FNFe.Configuracoes().Arquivos();
+    Apontar(
+        a, a.DownloadNFe(), [&a](const std::string& p) { a.SetPathNFe(p); }, Pasta(PastaLogs, "NFe"),
+        Pasta(PastaSchemas, "NFe/"));
+  }
+  {
+    TArquivosConfCTe& a = FCTe.Configuracoes().Arquivos();
+    Apontar(
+        a, a.DownloadCTe(), [&a](const std::string& p) { a.SetPathCTe(p); }, Pasta(PastaLogs, "CTe"),
+        Pasta(PastaSchemas, "CTe/"));
+  }
+  {
+    TArquivosConfNFe& a = FNFCe.Configuracoes().Arquivos();
+    Apontar(
+        a, a.DownloadNFe(), [&a](const std::string& p) { a.SetPathNFe(p); }, Pasta(PastaLogs, "NFCe"),
+        Pasta(PastaSchemas, "NFe/"));
+  }
+  {
+    TArquivosConfMDFe& a = FMDFe.Configuracoes().Arquivos();
+    Apontar(
+        a, a.DownloadMDFe(), [&a](const std::string& p) { a.SetPathMDFe(p); }, Pasta(PastaLogs, "MDFe"),
+        Pasta(PastaSchemas, "MDFe/"));
+  }
+}
+
+void TComponentesVerificacao::CriarPastasDeLogs(const std::filesystem::path& PastaLogs) {
+  for (const char* sub : {"NFe", "NFCe", "CTe", "MDFe"}) {
+    std::error_code e;
+    std::filesystem::create_directories(PastaLogs / sub, e);
+  }
+}
+
+}  // namespace quorel

@@ -1,0 +1,341 @@
+#include "verificacao/TVerificacao.h"
+
+#include <array>
+#include <chrono>
+#include <future>
+#include <optional>
+
+#include "dfe/TConfiguracoes.h"
+#include "verificacao/TChamadaStatus.h"
+#include "verificacao/TValidadeCertificado.h"
+#include "xml/Fuso.h"
+
+namespace quorel {
+
+namespace {
+
+// The texts of each family's row.
+struct TTextosFamilia {
+  const char* Reinicio;
+  const char* Prefixo;
+  const char* PrefixoFalha;
+  const char* VerificandoServico;
+};
+
+constexpr std::array<TTextosFamilia, kNumFamilias> kTextos = {{
+    {"Status da NFe", "NFe: ", "NFe: ", "Verificando Serviço da NFe..."},
+    {"Status do CTe", "CTe: ", "CTe: ", "Verificando Serviço da CTe..."},
+    {"Status da NFCe", "NFCe: ", "NFCe: ", "Verificando Serviço da NFCe..."},
+    {"Status da MDFe", "MDFe: ", "MDFe:: ", "Verificando Serviço da MDFe..."},
+}};
+
+const TTextosFamilia& Textos(TFamiliaStatus f) {
+  return kTextos[Indice(f)];
+}
+
+std::string TextoReinicio(TEtapaVerificacao e) {
+  switch (e) {
+    case TEtapaVerificacao::evInternet:
+      return "Status da Internet";
+    case TEtapaVerificacao::evCertificado:
+      return "Status do Certificado";
+    default:
+      return Textos(static_cast<TFamiliaStatus>(Indice(e) - 2)).Reinicio;
+  }
+}
+
+std::int64_t MsDesde(std::chrono::steady_clock::time_point inicio) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio)
+      .count();
+}
+
+}  // namespace
+
+bool TCertificadoEscolhido::Vazio() const {
+  return NumeroSerie.empty() && ArquivoPFX.empty();
+}
+
+// What a service check will do, decided from the date, the address table, the internet flag and
+// the expiry before any call is made.
+struct TVerificacao::TPlano {
+  enum class TDecisao { Chamar, NaoAtendida, Contingencia, Vencido };
+
+  TFamiliaStatus Familia = TFamiliaStatus::fsNFe;
+  bool Selecionada = false;
+  TDecisao Decisao = TDecisao::Chamar;
+  TValidadeCertificado Validade;
+  std::optional<std::string> Erro;  // the check raised before its call
+  TRespostaStatus Resposta;
+
+  TEtapaVerificacao Etapa() const { return EtapaDaFamilia(Familia); }
+};
+
+TVerificacao::TVerificacao(TComponentesVerificacao& Componentes, TSondaInternet Sonda)
+    : FComponentes(Componentes), FSonda(std::move(Sonda)) {
+  for (std::size_t i = 0; i < kNumEtapas; ++i) {
+    TResultadoEtapa& l = FRelatorio.Linhas[i];
+    l.Etapa = static_cast<TEtapaVerificacao>(i);
+    l.Texto = TextoReinicio(l.Etapa);
+  }
+}
+
+const TRelatorioVerificacao& TVerificacao::Executar(const TCertificadoEscolhido& Certificado,
+                                                    const TOpcoesVerificacao& Opcoes) {
+  Reiniciar(Opcoes);
+  if (Certificado.Vazio()) {
+    FRelatorio.SemCertificado = true;
+    FRelatorio.Mensagem = kMsgSemCertificado;
+    if (FOnFim) FOnFim(FRelatorio);
+    return FRelatorio;
+  }
+  Configurar(Certificado, Opcoes);
+  VerificarInternet();
+  if (!VerificarCertificado()) return FRelatorio;
+  if (Opcoes.Concorrente) {
+    ExecutarServicosConcorrentes(Opcoes);
+  } else {
+    ExecutarServicos(Opcoes);
+  }
+  if (!FRelatorio.EtapaComErro) {
+    FRelatorio.Concluida = true;
+    FRelatorio.Mensagem = kMsgProcessoRealizado;
+    if (FOnFim) FOnFim(FRelatorio);
+  }
+  return FRelatorio;
+}
+
+void TVerificacao::Reiniciar(const TOpcoesVerificacao& o) {
+  FRelatorio.SemCertificado = false;
+  FRelatorio.Concluida = false;
+  FRelatorio.EtapaComErro.reset();
+  FRelatorio.Mensagem.clear();
+  for (TResultadoEtapa& l : FRelatorio.Linhas) {
+    TResultadoEtapa novo;
+    novo.Etapa = l.Etapa;
+    novo.Cor = l.Cor;  // text colours are not reset; each check sets its own
+    novo.Texto = TextoReinicio(l.Etapa);
+    const std::size_t i = Indice(l.Etapa);
+    if (i >= 2 && !o.Familias.Contem(static_cast<TFamiliaStatus>(i - 2)))
+      novo.Desfecho = TDesfecho::deNaoSelecionada;
+    l = std::move(novo);
+    Avisar(l);
+  }
+}
+
+void TVerificacao::Configurar(const TCertificadoEscolhido& c, const TOpcoesVerificacao& o) {
+  FComponentes.ParaCada([&](TZeltDFe& z) {
+    TCertificadosConf& cert = z.Configuracoes().Certificados();
+    cert.SetNumeroSerie(c.NumeroSerie);
+    cert.SetArquivoPFX(c.ArquivoPFX);
+    cert.SetSenha(c.Senha);
+  });
+  FComponentes.ParaCada([&](TZeltDFe& z) { z.Configuracoes().WebServices().SetUF(o.UF); });
+  FComponentes.ParaCada([&](TZeltDFe& z) { z.Configuracoes().WebServices().SetAmbiente(o.Ambiente); });
+  FRelatorio.UF = o.UF;
+}
+
+void TVerificacao::VerificarInternet() {
+  TResultadoEtapa& l = FRelatorio.Linha(TEtapaVerificacao::evInternet);
+  Mostrar(l, TDesfecho::deVerificando, kIconeAguardando, clBlue, "Verificando Status da internet...");
+  const auto inicio = std::chrono::steady_clock::now();
+  const bool online = FSonda.Conectar();
+  l.DuracaoMs = MsDesde(inicio);
+  if (online) {
+    Mostrar(l, TDesfecho::deSucesso, kIconeSucesso, clGreen, kInternetOnline);
+  } else {
+    Mostrar(l, TDesfecho::deFalha, kIconeFalha, clRed, kInternetOffline);
+  }
+}
+
+bool TVerificacao::VerificarCertificado() {
+  TResultadoEtapa& l = FRelatorio.Linha(TEtapaVerificacao::evCertificado);
+  Mostrar(l, TDesfecho::deVerificando, kIconeAguardando, clBlue, l.Texto);
+  const auto inicio = std::chrono::steady_clock::now();
+  TValidadeCertificado v;
+  try {
+    v = AvaliarValidade(FComponentes.ZeltNFe1().SSL().CertDataVenc(), TDataHora::Agora());
+  } catch (const std::exception& e) {
+    l.DuracaoMs = MsDesde(inicio);
+    EncerrarComErro(l.Etapa, e.what());
+    return false;
+  }
+  l.DuracaoMs = MsDesde(inicio);
+  FRelatorio.DataAtual = DataBR(TDataHora::Agora());
+  FRelatorio.DataCertificado = v.TextoVencimento;
+  l.Vencimento = v.Vencimento;
+  l.DiasParaVencer = v.DiasParaVencer;
+  l.VenceEmBreve = v.VenceEmBreve;
+  Mostrar(l, TDesfecho::deVerificando, kIconeAguardando, clBlue, "Verificando Status da Certificado...");
+  if (v.Vencido) {
+    Mostrar(l, TDesfecho::deFalha, kIconeFalha, clRed, "Certificado: Vencido em " + v.TextoVencimento);
+  } else {
+    std::string texto = "Certificado: Válido! Vencendo em " + v.TextoVencimento;
+    if (v.VenceEmBreve) texto += " (" + v.Aviso() + ")";
+    Mostrar(l, TDesfecho::deSucesso, kIconeSucesso, clGreen, std::move(texto));
+  }
+  return true;
+}
+
+TVerificacao::TPlano TVerificacao::Planejar(TFamiliaStatus f, const TOpcoesVerificacao& o) {
+  TPlano p;
+  p.Familia = f;
+  p.Selecionada = o.Familias.Contem(f);
+  if (!p.Selecionada) return p;
+  try {
+    // NF-e reads the date from its own component, the others from the CT-e component; all four
+    // hold the same certificate.
+    TZeltDFe& fonte = f == TFamiliaStatus::fsNFe ? static_cast<TZeltDFe&>(FComponentes.ZeltNFe1())
+                                                 : FComponentes.ZeltCTe1();
+    const TDataHora agora = TDataHora::Agora();
+    p.Validade = AvaliarValidade(fonte.SSL().CertDataVenc(), agora);
+    FRelatorio.DataAtual = DataBR(agora);
+    FRelatorio.DataCertificado = p.Validade.TextoVencimento;
+
+    bool atendida = true;
+    if (f == TFamiliaStatus::fsNFCe) {
+      double versao = 0;
+      std::string url;
+      FComponentes.ZeltNFCe1().LerServicoDeParams(TLayOut::LayNfeStatusServico, versao, url);
+      atendida = !url.empty();
+    }
+    if (!atendida) {
+      p.Decisao = TPlano::TDecisao::NaoAtendida;
+    } else if (FRelatorio.Linha(TEtapaVerificacao::evInternet).Texto == kInternetOffline) {
+      p.Decisao = TPlano::TDecisao::Contingencia;
+    } else if (p.Validade.Vencido) {
+      p.Decisao = TPlano::TDecisao::Vencido;
+    }
+  } catch (const std::exception& e) {
+    p.Erro = e.what();
+  }
+  return p;
+}
+
+void TVerificacao::MostrarInicio(const TPlano& p) {
+  TResultadoEtapa& l = FRelatorio.Linha(p.Etapa());
+  Mostrar(l, TDesfecho::deVerificando, kIconeAguardando, clBlue, l.Texto);
+  if (p.Erro) return;
+  l.Vencimento = p.Validade.Vencimento;
+  l.DiasParaVencer = p.Validade.DiasParaVencer;
+  l.VenceEmBreve = p.Validade.VenceEmBreve;
+  Mostrar(l, TDesfecho::deVerificando, kIconeAguardando, clBlue, Textos(p.Familia).VerificandoServico);
+}
+
+bool TVerificacao::Concluir(TPlano& p) {
+  TResultadoEtapa& l = FRelatorio.Linha(p.Etapa());
+  const TTextosFamilia& t = Textos(p.Familia);
+  if (p.Erro) {
+    EncerrarComErro(l.Etapa, *p.Erro);
+    return false;
+  }
+  switch (p.Decisao) {
+    case TPlano::TDecisao::NaoAtendida:
+      Mostrar(l, TDesfecho::deNaoAtendida, kIconeFalha, clBlue,
+              "NFCe: Estado " + FRelatorio.UF + " não atendida.");
+      return true;
+    case TPlano::TDecisao::Contingencia:
+      Mostrar(l, TDesfecho::deContingencia, kIconeContingencia, clBlue,
+              std::string(t.Prefixo) + "Contigência Ativo");
+      return true;
+    case TPlano::TDecisao::Vencido:
+      if (p.Familia == TFamiliaStatus::fsNFCe) {
+        Mostrar(l, TDesfecho::deContingencia, kIconeContingencia, clBlue, "NFCe: Contigência Ativo");
+      } else {
+        Mostrar(l, TDesfecho::deImpossivelVerificar, kIconeFalha, clRed,
+                std::string(t.Prefixo) + "Impossível Verificar");
+      }
+      return true;
+    case TPlano::TDecisao::Chamar:
+      break;
+  }
+
+  const TRespostaStatus& r = p.Resposta;
+  l.ChamadaFeita = true;
+  l.cStat = r.cStat;
+  l.xMotivo = r.xMotivo;
+  l.xObs = r.xObs;
+  l.TMed = r.TMed;
+  l.dhRecbto = r.dhRecbto;
+  l.URL = r.URL;
+  l.VersaoLayout = r.VersaoLayout;
+  l.DuracaoMs = r.DuracaoMs;
+  l.Diagnostico = r.Diagnostico;
+  if (!r.Executou) {
+    EncerrarComErro(l.Etapa, r.TextoErro);
+    return false;
+  }
+  if (r.EmOperacao) {
+    Mostrar(l, TDesfecho::deSucesso, kIconeSucesso, clGreen, t.Prefixo + r.xMotivo);
+  } else {
+    // A reply without a status document has no reason to show: the failing layer stands in.
+    Mostrar(l, TDesfecho::deFalha, kIconeFalha, clRed,
+            t.PrefixoFalha + (r.xMotivo.empty() ? r.Diagnostico.Texto : r.xMotivo));
+  }
+  return true;
+}
+
+void TVerificacao::ExecutarServicos(const TOpcoesVerificacao& o) {
+  for (TFamiliaStatus f : kFamiliasEmOrdem) {
+    TPlano p = Planejar(f, o);
+    if (!p.Selecionada) continue;
+    MostrarInicio(p);
+    if (!p.Erro && p.Decisao == TPlano::TDecisao::Chamar) p.Resposta = ExecutarStatusServico(FComponentes, f);
+    if (!Concluir(p)) return;
+  }
+}
+
+void TVerificacao::ExecutarServicosConcorrentes(const TOpcoesVerificacao& o) {
+  // Every decision first, on this thread: the date sources and the address table are read before
+  // any component is busy with its call. A check that raises here ends the plan.
+  std::array<std::optional<TPlano>, kNumFamilias> planos;
+  for (TFamiliaStatus f : kFamiliasEmOrdem) {
+    planos[Indice(f)] = Planejar(f, o);
+    if (planos[Indice(f)]->Erro) break;
+  }
+
+  std::array<std::future<TRespostaStatus>, kNumFamilias> chamadas;
+  for (TFamiliaStatus f : kFamiliasEmOrdem) {
+    const auto& p = planos[Indice(f)];
+    if (p && p->Selecionada && !p->Erro && p->Decisao == TPlano::TDecisao::Chamar) {
+      chamadas[Indice(f)] = std::async(std::launch::async, ExecutarStatusServico, std::ref(FComponentes), f);
+    }
+  }
+
+  for (TFamiliaStatus f : kFamiliasEmOrdem) {
+    auto& p = planos[Indice(f)];
+    if (!p) break;
+    if (!p->Selecionada) continue;
+    MostrarInicio(*p);
+    if (chamadas[Indice(f)].valid()) p->Resposta = chamadas[Indice(f)].get();
+    if (!Concluir(*p)) break;
+  }
+  // Calls still under way belong to checks after the one that ended the chain.
+  for (auto& c : chamadas) {
+    if (c.valid()) c.wait();
+  }
+}
+
+void TVerificacao::EncerrarComErro(TEtapaVerificacao e, const std::string& Mensagem) {
+  TResultadoEtapa& l = FRelatorio.Linha(e);
+  l.Desfecho = TDesfecho::deErro;
+  l.TextoErro = Mensagem;
+  if (!l.Diagnostico.Falhou()) l.Diagnostico = DiagnosticarExcecao({false, 0, 0, Mensagem});
+  FRelatorio.EtapaComErro = e;
+  FRelatorio.Mensagem = Mensagem;
+  Avisar(l);
+  if (FOnFim) FOnFim(FRelatorio);
+}
+
+void TVerificacao::Mostrar(TResultadoEtapa& l, TDesfecho d, int icone, std::uint32_t cor, std::string texto) {
+  l.Desfecho = d;
+  l.Icone = icone;
+  l.Cor = cor;
+  l.Texto = std::move(texto);
+  Avisar(l);
+}
+
+void TVerificacao::Avisar(const TResultadoEtapa& l) const {
+  if (FOnLinha) FOnLinha(l);
+}
+
+}  // namespace quorel

@@ -1,0 +1,99 @@
+#pragma once
+// The verification chain: internet → certificate → NF-e → CT-e → NFC-e → MDF-e → closing message.
+// Widget-free: a front end passes the certificate and the UF, watches each visible change of a row
+// through OnLinha and the end through OnFim, and shows the report. A check that raises ends the
+// chain there: its row keeps the under-way icon and the text it last showed, later rows keep their
+// reset state, and the report carries the exception's message instead of the closing message.
+//
+// Executar blocks until the chain ends; the callbacks run on the thread that called it. With
+// Concorrente set, the four status calls run at the same time on worker threads, and the rows are
+// still reported one after the other in chain order with the chain's semantics: every check is
+// decided before any call starts (dates, NFC-e service, internet flag, expiry), the calls then run
+// together, and the outcomes are shown in order, the first call that raised ending the chain.
+// Calls of later families that were already under way finish, and their files are saved, but their
+// rows stay reset.
+
+#include <functional>
+#include <string>
+
+#include "verificacao/TComponentesVerificacao.h"
+#include "verificacao/TResultadoEtapa.h"
+#include "verificacao/TSondaInternet.h"
+#include "xml/Codigos.h"
+
+namespace quorel {
+
+// The certificate a run uses: a serial number from the store, or a PFX file with its password.
+// Neither means none was chosen.
+struct TCertificadoEscolhido {
+  std::string NumeroSerie;
+  std::string ArquivoPFX;
+  std::string Senha;  // of the PFX file, or the token's PIN
+
+  bool Vazio() const;
+};
+
+struct TOpcoesVerificacao {
+  std::string UF = "MA";
+  TdoxTipoAmbiente Ambiente = TdoxTipoAmbiente::taProducao;
+  TConjuntoFamilias Familias;  // families left out keep their reset row, marked deNaoSelecionada
+  bool Concorrente = false;
+};
+
+// The visible texts of the chain.
+inline constexpr const char* kMsgSemCertificado =
+    "Nenhum Certificado Digital Informado.\r\nInforme o certificado digital para validar.";
+inline constexpr const char* kMsgProcessoRealizado = "Processo Realizado. Verifique Resultados Obtidos!";
+inline constexpr const char* kInternetOnline = "Internet: Online";
+inline constexpr const char* kInternetOffline = "Internet: Offline";
+
+class TVerificacao {
+ public:
+  using TOnLinha = std::function<void(const TResultadoEtapa& Linha)>;
+  using TOnFim = std::function<void(const TRelatorioVerificacao& Relatorio)>;
+
+  explicit TVerificacao(TComponentesVerificacao& Componentes, TSondaInternet Sonda = TSondaInternet());
+  TVerificacao(const TVerificacao&) = delete;
+  TVerificacao& operator=(const TVerificacao&) = delete;
+
+  // Every visible change of a row (icon, colour or text).
+  const TOnLinha& OnLinha() const { return FOnLinha; }
+  void SetOnLinha(TOnLinha v) { FOnLinha = std::move(v); }
+  // The end of a run: no certificate, closing message, or a check that raised.
+  const TOnFim& OnFim() const { return FOnFim; }
+  void SetOnFim(TOnFim v) { FOnFim = std::move(v); }
+
+  TSondaInternet& Sonda() { return FSonda; }
+  TComponentesVerificacao& Componentes() { return FComponentes; }
+
+  // Runs the chain and returns its report. Never raises for what a check raises (see above).
+  const TRelatorioVerificacao& Executar(const TCertificadoEscolhido& Certificado,
+                                        const TOpcoesVerificacao& Opcoes);
+
+  // The rows as the last run left them (text colours carry over from run to run).
+  const TRelatorioVerificacao& Relatorio() const { return FRelatorio; }
+
+ private:
+  struct TPlano;
+
+  void Reiniciar(const TOpcoesVerificacao& o);
+  void Configurar(const TCertificadoEscolhido& c, const TOpcoesVerificacao& o);
+  void VerificarInternet();
+  bool VerificarCertificado();
+  TPlano Planejar(TFamiliaStatus f, const TOpcoesVerificacao& o);
+  void MostrarInicio(const TPlano& p);
+  bool Concluir(TPlano& p);
+  void ExecutarServicos(const TOpcoesVerificacao& o);
+  void ExecutarServicosConcorrentes(const TOpcoesVerificacao& o);
+  void EncerrarComErro(TEtapaVerificacao e, const std::string& Mensagem);
+  void Mostrar(TResultadoEtapa& l, TDesfecho d, int icone, std::uint32_t cor, std::string texto);
+  void Avisar(const TResultadoEtapa& l) const;
+
+  TComponentesVerificacao& FComponentes;
+  TSondaInternet FSonda;
+  TRelatorioVerificacao FRelatorio;
+  TOnLinha FOnLinha;
+  TOnFim FOnFim;
+};
+
+}  // namespace quorel
