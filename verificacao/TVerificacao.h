@@ -26,9 +26,9 @@ namespace quorel {
 // The certificate a run uses: a serial number from the store, or a PFX file with its password.
 // Neither means none was chosen.
 struct TCertificadoEscolhido {
-  std::string NumeroSerie;
-  std::string ArquivoPFX;
-  std::string Senha;  // of the PFX file, or the token's PIN
+  std::string NumeroSerie{};
+  std::string ArquivoPFX{};
+  std::string Senha{};  // of the PFX file, or the token's PIN
 
   bool Vazio() const;
 };
@@ -36,7 +36,7 @@ struct TCertificadoEscolhido {
 struct TOpcoesVerificacao {
   std::string UF = "MA";
   TdoxTipoAmbiente Ambiente = TdoxTipoAmbiente::taProducao;
-  TConjuntoFamilias Familias;  // families left out keep their reset row, marked deNaoSelecionada
+  TConjuntoFamilias Familias{};  // families left out keep their reset row, marked deNaoSelecionada
   bool Concorrente = false;
 };
 
