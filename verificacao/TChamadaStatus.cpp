@@ -59,15 +59,16 @@ TRespostaStatus Executar(TComponente& c, TFamiliaStatus familia) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio)
           .count();
 
-  r.cStat = servico.cStat();
-  r.xMotivo = servico.xMotivo();
-  r.xObs = servico.xObs();
-  r.TMed = servico.TMed();
-  r.dhRecbto = servico.dhRecbto();
-  r.URL = servico.URL();
-  r.VersaoLayout = servico.VersaoServico();
+  TRetornoStatus& ret = r.Retorno;
+  ret.cStat = servico.cStat();
+  ret.xMotivo = servico.xMotivo();
+  ret.xObs = servico.xObs();
+  ret.TMed = servico.TMed();
+  ret.dhRecbto = servico.dhRecbto();
+  ret.URL = servico.URL();
+  ret.VersaoLayout = servico.VersaoServico();
   if (r.Executou) {
-    r.Diagnostico = DiagnosticarResposta(r.EmOperacao ? 107 : r.cStat, r.xMotivo, servico.RetornoWS(),
+    r.Diagnostico = DiagnosticarResposta(r.EmOperacao ? 107 : ret.cStat, ret.xMotivo, servico.RetornoWS(),
                                          c.SSL().HTTPResultCode());
   } else {
     r.Diagnostico =

@@ -5,13 +5,11 @@
 // object), so ExecutarStatusServico for different families may run on different threads at the
 // same time; never two for the same family.
 
-#include <cstdint>
 #include <exception>
 #include <string>
 
 #include "verificacao/TDiagnostico.h"
 #include "verificacao/TResultadoEtapa.h"
-#include "xml/DataHora.h"
 
 namespace quorel {
 
@@ -21,13 +19,7 @@ struct TRespostaStatus {
   TFamiliaStatus Familia = TFamiliaStatus::fsNFe;
   bool Executou = false;    // Executar returned (did not raise)
   bool EmOperacao = false;  // Executar returned True: the reply's cStat was 107
-  std::int32_t cStat = 0;
-  std::string xMotivo;
-  std::string xObs;
-  std::int32_t TMed = 0;
-  TDataHora dhRecbto;
-  std::string URL;
-  std::string VersaoLayout;
+  TRetornoStatus Retorno;
   std::int64_t DuracaoMs = 0;
   // When Executar raised: the exception (rethrow it to see its type) and its message.
   std::exception_ptr Excecao;

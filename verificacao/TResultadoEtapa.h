@@ -93,15 +93,8 @@ enum class TDesfecho {
 // Stable identifier of an outcome for machine-readable output ("sucesso", "falha", ...).
 std::string_view NomeDesfecho(TDesfecho d);
 
-struct TResultadoEtapa {
-  TEtapaVerificacao Etapa = TEtapaVerificacao::evInternet;
-  TDesfecho Desfecho = TDesfecho::deAguardando;
-  int Icone = kIconeAguardando;
-  std::uint32_t Cor = clWindowText;
-  std::string Texto;
-
-  // Service checks: the status reply, when a call was made.
-  bool ChamadaFeita = false;
+// The fields of a status reply a check reports.
+struct TRetornoStatus {
   std::int32_t cStat = 0;
   std::string xMotivo;
   std::string xObs;
@@ -109,6 +102,18 @@ struct TResultadoEtapa {
   TDataHora dhRecbto;
   std::string URL;
   std::string VersaoLayout;  // "4.00", "3.00"
+};
+
+struct TResultadoEtapa {
+  TEtapaVerificacao Etapa = TEtapaVerificacao::evInternet;
+  TDesfecho Desfecho = TDesfecho::deAguardando;
+  int Icone = kIconeAguardando;
+  std::uint32_t Cor = clWindowText;
+  std::string Texto;
+
+  // Service checks: whether a call was made, and its reply.
+  bool ChamadaFeita = false;
+  TRetornoStatus Retorno;
 
   // Certificate check (and the date each service check read).
   TDataHora Vencimento;

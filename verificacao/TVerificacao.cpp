@@ -251,25 +251,20 @@ bool TVerificacao::Concluir(TPlano& p) {
 
   const TRespostaStatus& r = p.Resposta;
   l.ChamadaFeita = true;
-  l.cStat = r.cStat;
-  l.xMotivo = r.xMotivo;
-  l.xObs = r.xObs;
-  l.TMed = r.TMed;
-  l.dhRecbto = r.dhRecbto;
-  l.URL = r.URL;
-  l.VersaoLayout = r.VersaoLayout;
+  l.Retorno = r.Retorno;
   l.DuracaoMs = r.DuracaoMs;
   l.Diagnostico = r.Diagnostico;
   if (!r.Executou) {
     EncerrarComErro(l.Etapa, r.TextoErro);
     return false;
   }
+  const std::string& xMotivo = r.Retorno.xMotivo;
   if (r.EmOperacao) {
-    Mostrar(l, TDesfecho::deSucesso, kIconeSucesso, clGreen, t.Prefixo + r.xMotivo);
+    Mostrar(l, TDesfecho::deSucesso, kIconeSucesso, clGreen, t.Prefixo + xMotivo);
   } else {
     // A reply without a status document has no reason to show: the failing layer stands in.
     Mostrar(l, TDesfecho::deFalha, kIconeFalha, clRed,
-            t.PrefixoFalha + (r.xMotivo.empty() ? r.Diagnostico.Texto : r.xMotivo));
+            t.PrefixoFalha + (xMotivo.empty() ? r.Diagnostico.Texto : xMotivo));
   }
   return true;
 }

@@ -1,0 +1,366 @@
+// The verification chain driven end to end: the four real components posting over TLS with a real
+// PKCS#12 certificate to the local SEFAZ simulator, the internet probe on loopback ports, the
+// official schemas, and a services INI pointing every status section at the simulator.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/dfe/PastaTemporaria.h"
+#include "tests/support/SimuladorSefaz.h"
+#include "tests/verificacao/PortaLocal.h"
+#include "verificacao/TVerificacao.h"
+#include "xml/DataHora.h"
+#include "xml/Fuso.h"
+
+namespace quorel {
+namespace {
+
+using teste::TPastaTemporaria;
+using teste::TPortaLocal;
+using teste::TSimuladorSefaz;
+using namespace std::chrono_literals;
+
+const std::string kPki = QUOREL_PKI_DIR;
+const std::string kPfx = kPki + "/client-aes.pfx";
+const std::string kPfxVencido = kPki + "/expired.pfx";
+const std::string kSenha = "senha123";
+
+// The status section of every family for UF SP, and for MG all but NFC-e.
+void EscreverIni(const std::filesystem::path& arquivo, const std::string& base) {
+  std::ofstream f(arquivo);
+  for (const char* uf : {"SP", "MG"}) {
+    f << "[NFe_" << uf << "_P]\nNfeStatusServico_4.00=" << base << "/nfe/NFeStatusServico4\n\n";
+    f << "[NFCe_" << uf << "_P]\n";
+    if (std::string(uf) == "SP") f << "NfeStatusServico_4.00=" << base << "/nfce/NFeStatusServico4\n";
+    f << "\n[CTe_" << uf << "_P]\nCTeStatusServico_4.00=" << base << "/cte/CTeStatusServicoV4\n\n";
+    f << "[MDFe_" << uf << "_P]\nMDFeStatusServico_3.00=" << base << "/mdfe/MDFeStatusServico\n\n";
+  }
+}
+
+// What an observer saw.
+struct TObservado {
+  std::vector<TResultadoEtapa> Linhas;
+  int Fins = 0;
+};
+
+class VerificacaoTest : public ::testing::Test {
+ protected:
+  // Components set up like the program's, pointed at `base` (the simulator's URL root).
+  void Montar(const std::string& base, const std::string& hostSonda) {
+    EscreverIni(FPasta.Caminho() / "servicos.ini", base);
+    FComponentes = std::make_unique<TComponentesVerificacao>();
+    FComponentes->DefinirPastas(FPasta.Caminho() / "Logs",
+                                std::filesystem::path(QUOREL_SOURCE_DIR) / "resources/Schemas");
+    FComponentes->ParaCada([&](TZeltDFe& z) {
+      z.Configuracoes().Arquivos().SetIniServicos((FPasta.Caminho() / "servicos.ini").string());
+      z.Configuracoes().WebServices().SetTimeOut(5000);
+    });
+    FVerificacao = std::make_unique<TVerificacao>(*FComponentes, TSondaInternet(hostSonda, 2000));
+    FVerificacao->SetOnLinha([this](const TResultadoEtapa& l) { FObservado.Linhas.push_back(l); });
+    FVerificacao->SetOnFim([this](const TRelatorioVerificacao&) { ++FObservado.Fins; });
+  }
+
+  // The certificate's expiry, read through a component of its own.
+  static TDataHora Vencimento(const std::string& pfx) {
+    TZeltNFe z;
+    z.Configuracoes().Geral().SetSSLLib(TSSLLib::libCapicomSoap);
+    z.Configuracoes().Certificados().SetArquivoPFX(pfx);
+    z.Configuracoes().Certificados().SetSenha(kSenha);
+    return z.SSL().CertDataVenc();
+  }
+
+  const TRelatorioVerificacao& Rodar(const TOpcoesVerificacao& o = {.UF = "SP"},
+                                     const std::string& pfx = kPfx) {
+    return FVerificacao->Executar({.NumeroSerie = "", .ArquivoPFX = pfx, .Senha = kSenha}, o);
+  }
+
+  static const TResultadoEtapa& Linha(const TRelatorioVerificacao& r, TFamiliaStatus f) {
+    return r.Linha(EtapaDaFamilia(f));
+  }
+
+  TPastaTemporaria FPasta;
+  TPortaLocal FInternet{true};
+  std::unique_ptr<TComponentesVerificacao> FComponentes;
+  std::unique_ptr<TVerificacao> FVerificacao;
+  TObservado FObservado;
+};
+
+void EsperarSucesso(const TResultadoEtapa& l, const std::string& texto, const std::string& versao) {
+  SCOPED_TRACE(texto);
+  EXPECT_EQ(l.Desfecho, TDesfecho::deSucesso);
+  EXPECT_EQ(l.Icone, kIconeSucesso);
+  EXPECT_EQ(l.Cor, clGreen);
+  EXPECT_EQ(l.Texto, texto);
+  EXPECT_TRUE(l.ChamadaFeita);
+  EXPECT_EQ(l.Retorno.cStat, 107);
+  EXPECT_EQ(l.Retorno.VersaoLayout, versao);
+  EXPECT_FALSE(l.Diagnostico.Falhou());
+}
+
+TEST_F(VerificacaoTest, TudoEmOperacaoEmSequenciaEConcorrente) {
+  TSimuladorSefaz sim;
+  Montar(sim.Url(""), FInternet.Host());
+  const TDataHora vence = Vencimento(kPfx);
+  TRelogioFixo relogio(vence - std::chrono::days(100));
+
+  for (bool concorrente : {false, true}) {
+    SCOPED_TRACE(concorrente ? "concorrente" : "em sequência");
+    FObservado = {};
+    const TRelatorioVerificacao& r = Rodar({.UF = "SP", .Concorrente = concorrente});
+    EXPECT_TRUE(r.Concluida);
+    EXPECT_FALSE(r.EtapaComErro);
+    EXPECT_EQ(r.Mensagem, "Processo Realizado. Verifique Resultados Obtidos!");
+    EXPECT_EQ(r.UF, "SP");
+    EXPECT_EQ(r.DataCertificado, DataBR(vence));
+    EXPECT_EQ(r.DataAtual, DataBR(vence - std::chrono::days(100)));
+
+    const TResultadoEtapa& net = r.Linha(TEtapaVerificacao::evInternet);
+    EXPECT_EQ(net.Texto, "Internet: Online");
+    EXPECT_EQ(net.Cor, clGreen);
+    EXPECT_EQ(net.Icone, kIconeSucesso);
+    const TResultadoEtapa& cert = r.Linha(TEtapaVerificacao::evCertificado);
+    EXPECT_EQ(cert.Texto, "Certificado: Válido! Vencendo em " + DataBR(vence));
+    EXPECT_FALSE(cert.VenceEmBreve);
+
+    EsperarSucesso(Linha(r, TFamiliaStatus::fsNFe), "NFe: Serviço em Operação", "4.00");
+    EsperarSucesso(Linha(r, TFamiliaStatus::fsCTe), "CTe: Serviço em Operação", "4.00");
+    EsperarSucesso(Linha(r, TFamiliaStatus::fsNFCe), "NFCe: Serviço em Operação", "4.00");
+    EsperarSucesso(Linha(r, TFamiliaStatus::fsMDFe), "MDFe: Serviço em Operação", "3.00");
+    EXPECT_EQ(Linha(r, TFamiliaStatus::fsNFCe).Retorno.URL, sim.Url("/nfce/NFeStatusServico4"));
+
+    // The observer saw every row turn, final outcomes in chain order, and one end.
+    EXPECT_EQ(FObservado.Fins, 1);
+    std::vector<TEtapaVerificacao> finais;
+    for (const TResultadoEtapa& l : FObservado.Linhas)
+      if (l.Desfecho == TDesfecho::deSucesso) finais.push_back(l.Etapa);
+    EXPECT_EQ(finais,
+              (std::vector<TEtapaVerificacao>{TEtapaVerificacao::evInternet, TEtapaVerificacao::evCertificado,
+                                              TEtapaVerificacao::evNFe, TEtapaVerificacao::evCTe,
+                                              TEtapaVerificacao::evNFCe, TEtapaVerificacao::evMDFe}));
+  }
+  EXPECT_EQ(sim.Requisicoes().size(), 8u);
+  // Request and reply of each call saved under the family's folder.
+  std::size_t arquivos = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(FPasta.Caminho() / "Logs"))
+    arquivos += e.is_regular_file();
+  EXPECT_GE(arquivos, 8u);
+}
+
+TEST_F(VerificacaoTest, InternetOfflineDaContingenciaSemChamadas) {
+  TSimuladorSefaz sim;
+  TPortaLocal fechada(false);
+  Montar(sim.Url(""), fechada.Host());
+  TRelogioFixo relogio(Vencimento(kPfx) - std::chrono::days(100));
+
+  const TRelatorioVerificacao& r = Rodar();
+  const TResultadoEtapa& net = r.Linha(TEtapaVerificacao::evInternet);
+  EXPECT_EQ(net.Texto, "Internet: Offline");
+  EXPECT_EQ(net.Icone, kIconeFalha);
+  EXPECT_EQ(net.Cor, clRed);
+  EXPECT_EQ(r.Linha(TEtapaVerificacao::evCertificado).Desfecho, TDesfecho::deSucesso);
+  for (TFamiliaStatus f : kFamiliasEmOrdem) {
+    const TResultadoEtapa& l = Linha(r, f);
+    EXPECT_EQ(l.Desfecho, TDesfecho::deContingencia);
+    EXPECT_EQ(l.Icone, kIconeContingencia);
+    EXPECT_EQ(l.Cor, clBlue);
+    EXPECT_EQ(l.Texto, std::string(NomeFamilia(f)) + ": Contigência Ativo");
+    EXPECT_FALSE(l.ChamadaFeita);
+  }
+  EXPECT_TRUE(r.Concluida);
+  EXPECT_TRUE(sim.Requisicoes().empty());
+}
+
+TEST_F(VerificacaoTest, CertificadoVencidoNaoChamaOsServicos) {
+  TSimuladorSefaz sim;
+  Montar(sim.Url(""), FInternet.Host());
+  const TDataHora vence = Vencimento(kPfx);
+
+  {
+    // On the expiry day itself the certificate is valid, flagged, and the services are called.
+    TRelogioFixo relogio(vence.Data() + 23h + 59min);
+    const TRelatorioVerificacao& r =
+        Rodar({.UF = "SP", .Familias = TConjuntoFamilias::Nenhuma().Incluir(TFamiliaStatus::fsNFe)});
+    EXPECT_EQ(r.Linha(TEtapaVerificacao::evCertificado).Texto,
+              "Certificado: Válido! Vencendo em " + DataBR(vence) + " (vence hoje)");
+    EXPECT_EQ(Linha(r, TFamiliaStatus::fsNFe).Desfecho, TDesfecho::deSucesso);
+    EXPECT_EQ(Linha(r, TFamiliaStatus::fsCTe).Desfecho, TDesfecho::deNaoSelecionada);
+  }
+  TRelogioFixo relogio(vence.Data() + std::chrono::days(1));
+  const std::size_t antes = sim.Requisicoes().size();
+  const TRelatorioVerificacao& r = Rodar();
+  const TResultadoEtapa& cert = r.Linha(TEtapaVerificacao::evCertificado);
+  EXPECT_EQ(cert.Texto, "Certificado: Vencido em " + DataBR(vence));
+  EXPECT_EQ(cert.Cor, clRed);
+  EXPECT_EQ(cert.Icone, kIconeFalha);
+  EXPECT_EQ(Linha(r, TFamiliaStatus::fsNFe).Texto, "NFe: Impossível Verificar");
+  EXPECT_EQ(Linha(r, TFamiliaStatus::fsCTe).Texto, "CTe: Impossível Verificar");
+  EXPECT_EQ(Linha(r, TFamiliaStatus::fsMDFe).Texto, "MDFe: Impossível Verificar");
+  for (TFamiliaStatus f : {TFamiliaStatus::fsNFe, TFamiliaStatus::fsCTe, TFamiliaStatus::fsMDFe}) {
+    EXPECT_EQ(Linha(r, f).Icone, kIconeFalha);
+    EXPECT_EQ(Linha(r, f).Cor, clRed);
+  }
+  const TResultadoEtapa& nfce = Linha(r, TFamiliaStatus::fsNFCe);
+  EXPECT_EQ(nfce.Texto, "NFCe: Contigência Ativo");
+  EXPECT_EQ(nfce.Icone, kIconeContingencia);
+  EXPECT_EQ(nfce.Cor, clBlue);
+  EXPECT_TRUE(r.Concluida);
+  EXPECT_EQ(sim.Requisicoes().size(), antes);
+}
+
+TEST_F(VerificacaoTest, AvisoDeVencimentoEmTrintaDias) {
+  TSimuladorSefaz sim;
+  Montar(sim.Url(""), FInternet.Host());
+  const TDataHora vence = Vencimento(kPfx);
+  TRelogioFixo relogio(vence.Data() - std::chrono::days(12) + 10h);
+  const TRelatorioVerificacao& r = Rodar({.UF = "SP", .Familias = TConjuntoFamilias::Nenhuma()});
+  const TResultadoEtapa& cert = r.Linha(TEtapaVerificacao::evCertificado);
+  EXPECT_EQ(cert.Desfecho, TDesfecho::deSucesso);
+  EXPECT_EQ(cert.Icone, kIconeSucesso);
+  EXPECT_TRUE(cert.VenceEmBreve);
+  EXPECT_EQ(cert.DiasParaVencer, 12);
+  EXPECT_EQ(cert.Texto, "Certificado: Válido! Vencendo em " + DataBR(vence) + " (vence em 12 dias)");
+}
+
+TEST_F(VerificacaoTest, ServicoForaDeOperacaoEmVermelho) {
+  TSimuladorSefaz sim({.Regras = {"servico=cte cstat=108", "servico=mdfe cstat=109"}});
+  Montar(sim.Url(""), FInternet.Host());
+  TRelogioFixo relogio(Vencimento(kPfx) - std::chrono::days(100));
+  const TRelatorioVerificacao& r = Rodar({.UF = "SP", .Concorrente = true});
+  const TResultadoEtapa& cte = Linha(r, TFamiliaStatus::fsCTe);
+  EXPECT_EQ(cte.Desfecho, TDesfecho::deFalha);
+  EXPECT_EQ(cte.Icone, kIconeFalha);
+  EXPECT_EQ(cte.Cor, clRed);
+  EXPECT_EQ(cte.Texto, "CTe: Serviço Paralisado Momentaneamente (curto prazo)");
+  EXPECT_EQ(cte.Retorno.cStat, 108);
+  EXPECT_EQ(cte.Diagnostico.Camada, TCamadaFalha::cfServico);
+  EXPECT_EQ(Linha(r, TFamiliaStatus::fsMDFe).Texto, "MDFe:: Serviço Paralisado sem Previsão");
+  EXPECT_EQ(Linha(r, TFamiliaStatus::fsNFe).Desfecho, TDesfecho::deSucesso);
+  EXPECT_TRUE(r.Concluida);
+}
+
+TEST_F(VerificacaoTest, ErroDeTransmissaoEncerraACadeia) {
+  for (bool concorrente : {false, true}) {
+    SCOPED_TRACE(concorrente ? "concorrente" : "em sequência");
+    TSimuladorSefaz sim({.Regras = {"caminho=/cte/* falha=reset"}});
+    Montar(sim.Url(""), FInternet.Host());
+    TRelogioFixo relogio(Vencimento(kPfx) - std::chrono::days(100));
+    const TRelatorioVerificacao& r = Rodar({.UF = "SP", .Concorrente = concorrente});
+
+    EXPECT_FALSE(r.Concluida);
+    EXPECT_EQ(r.EtapaComErro, TEtapaVerificacao::evCTe);
+    EXPECT_TRUE(r.Mensagem.starts_with(
+        "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.\r\n"))
+        << r.Mensagem;
+    EXPECT_EQ(FObservado.Fins, 1);
+    const TResultadoEtapa& cte = Linha(r, TFamiliaStatus::fsCTe);
+    EXPECT_EQ(cte.Desfecho, TDesfecho::deErro);
+    EXPECT_EQ(cte.Icone, kIconeAguardando);
+    EXPECT_EQ(cte.Cor, clBlue);
+    EXPECT_EQ(cte.Texto, "Verificando Serviço da CTe...");
+    EXPECT_EQ(cte.TextoErro, r.Mensagem);
+    EXPECT_NE(cte.Diagnostico.Camada, TCamadaFalha::cfLocal);
+    EXPECT_EQ(Linha(r, TFamiliaStatus::fsNFe).Desfecho, TDesfecho::deSucesso);
+    for (TFamiliaStatus f : {TFamiliaStatus::fsNFCe, TFamiliaStatus::fsMDFe}) {
+      EXPECT_EQ(Linha(r, f).Desfecho, TDesfecho::deAguardando);
+      EXPECT_EQ(Linha(r, f).Icone, kIconeAguardando);
+    }
+    EXPECT_EQ(Linha(r, TFamiliaStatus::fsNFCe).Texto, "Status da NFCe");
+    EXPECT_EQ(Linha(r, TFamiliaStatus::fsMDFe).Texto, "Status da MDFe");
+    FObservado = {};
+  }
+}
+
+TEST_F(VerificacaoTest, SemCertificadoParaNoInicio) {
+  TSimuladorSefaz sim;
+  Montar(sim.Url(""), FInternet.Host());
+  const TRelatorioVerificacao& r = FVerificacao->Executar({}, {.UF = "SP"});
+  EXPECT_TRUE(r.SemCertificado);
+  EXPECT_FALSE(r.Concluida);
+  EXPECT_EQ(r.Mensagem,
+            "Nenhum Certificado Digital Informado.\r\nInforme o certificado digital para validar.");
+  const char* textos[] = {"Status da Internet", "Status do Certificado", "Status da NFe",
+                          "Status do CTe",      "Status da NFCe",        "Status da MDFe"};
+  for (std::size_t i = 0; i < kNumEtapas; ++i) {
+    EXPECT_EQ(r.Linhas[i].Texto, textos[i]);
+    EXPECT_EQ(r.Linhas[i].Icone, kIconeAguardando);
+    EXPECT_EQ(r.Linhas[i].Desfecho, TDesfecho::deAguardando);
+  }
+  EXPECT_EQ(FObservado.Fins, 1);
+  EXPECT_TRUE(sim.Requisicoes().empty());
+}
+
+TEST_F(VerificacaoTest, NFCeNaoAtendidaNaUF) {
+  TSimuladorSefaz sim;
+  TPortaLocal fechada(false);
+  TRelogioFixo relogio(Vencimento(kPfx) - std::chrono::days(100));
+  for (const std::string& sonda : {FInternet.Host(), fechada.Host()}) {
+    Montar(sim.Url(""), sonda);
+    const TRelatorioVerificacao& r = Rodar({.UF = "MG"});
+    const TResultadoEtapa& nfce = Linha(r, TFamiliaStatus::fsNFCe);
+    EXPECT_EQ(nfce.Desfecho, TDesfecho::deNaoAtendida);
+    EXPECT_EQ(nfce.Texto, "NFCe: Estado MG não atendida.");
+    EXPECT_EQ(nfce.Icone, kIconeFalha);
+    EXPECT_EQ(nfce.Cor, clBlue);
+    EXPECT_TRUE(r.Concluida);
+  }
+  // Online, the other three families were asked for MG; offline, nothing was sent.
+  EXPECT_EQ(sim.Requisicoes().size(), 3u);
+}
+
+// Each layer a failed call can be diagnosed at, produced on loopback.
+TEST_F(VerificacaoTest, DiagnosticoDaCamadaQueFalhou) {
+  TRelogioFixo relogio(Vencimento(kPfx) - std::chrono::days(100));
+  const TOpcoesVerificacao soNFe{.UF = "SP",
+                                 .Familias = TConjuntoFamilias::Nenhuma().Incluir(TFamiliaStatus::fsNFe)};
+  {
+    TPortaLocal fechada(false);
+    Montar("https://" + fechada.Host(), FInternet.Host());
+    const TResultadoEtapa& l = Linha(Rodar(soNFe), TFamiliaStatus::fsNFe);
+    EXPECT_EQ(l.Desfecho, TDesfecho::deErro);
+    EXPECT_EQ(l.Diagnostico.Camada, TCamadaFalha::cfConexaoTCP) << l.Diagnostico.Texto;
+  }
+  {
+    TSimuladorSefaz sim({.Regras = {"http=404 falha=html"}});
+    Montar(sim.Url(""), FInternet.Host());
+    const TResultadoEtapa& l = Linha(Rodar(soNFe), TFamiliaStatus::fsNFe);
+    EXPECT_EQ(l.Desfecho, TDesfecho::deErro);
+    EXPECT_EQ(l.Diagnostico.Camada, TCamadaFalha::cfHTTP) << l.Diagnostico.Texto;
+    EXPECT_EQ(l.Diagnostico.CodigoHTTP, 404);
+  }
+  {
+    TSimuladorSefaz sim({.Regras = {"falha=soap"}});
+    Montar(sim.Url(""), FInternet.Host());
+    const TRelatorioVerificacao& r = Rodar(soNFe);
+    const TResultadoEtapa& l = Linha(r, TFamiliaStatus::fsNFe);
+    // A SOAP fault is a reply: the row fails in red and the chain goes on.
+    EXPECT_EQ(l.Desfecho, TDesfecho::deFalha);
+    EXPECT_EQ(l.Diagnostico.Camada, TCamadaFalha::cfSOAP) << l.Diagnostico.Texto;
+    EXPECT_EQ(l.Texto, "NFe: " + l.Diagnostico.Texto);
+    EXPECT_TRUE(r.Concluida);
+  }
+  {
+    TSimuladorSefaz sim({.Regras = {"falha=tls"}});
+    Montar(sim.Url(""), FInternet.Host());
+    const TResultadoEtapa& l = Linha(Rodar(soNFe), TFamiliaStatus::fsNFe);
+    EXPECT_EQ(l.Diagnostico.Camada, TCamadaFalha::cfHandshakeTLS) << l.Diagnostico.Texto;
+  }
+  {
+    // The expired certificate, taken as valid by a clock set inside its validity, is refused by
+    // the server in the handshake.
+    TSimuladorSefaz sim({.TlsMax = "1.2"});
+    Montar(sim.Url(""), FInternet.Host());
+    TRelogioFixo antigo(TDataHora::De(2023, 6, 1, 12));
+    const TResultadoEtapa& l = Linha(Rodar(soNFe, kPfxVencido), TFamiliaStatus::fsNFe);
+    EXPECT_EQ(l.Desfecho, TDesfecho::deErro);
+    EXPECT_EQ(l.Diagnostico.Camada, TCamadaFalha::cfHandshakeTLS) << l.Diagnostico.Texto;
+    EXPECT_TRUE(l.Diagnostico.CertificadoRecusado) << l.Diagnostico.Texto;
+  }
+}
+
+}  // namespace
+}  // namespace quorel
