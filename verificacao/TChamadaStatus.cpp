@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "security/TConfiguracoesInternet.h"
 #include "status/TCTeStatusServico.h"
 #include "status/TMDFeStatusServico.h"
 #include "status/TNFeStatusServico.h"
@@ -38,6 +39,17 @@ class TEscutaTransmissao {
   TZeltDFeOnTransmitError FAnterior;
 };
 
+// Whether the transport verifies servers: only when the user's internet settings name a CA bundle.
+bool VerificaServidor() {
+  try {
+    TConfiguracoesInternet cfg;
+    cfg.Ler();
+    return !cfg.CABundle().empty();
+  } catch (const std::exception&) {
+    return false;  // an unreadable settings file fails every post before TLS anyway
+  }
+}
+
 template <class TComponente>
 TRespostaStatus Executar(TComponente& c, TFamiliaStatus familia) {
   auto& servico = c.WebServices().StatusServico();
@@ -71,8 +83,8 @@ TRespostaStatus Executar(TComponente& c, TFamiliaStatus familia) {
     r.Diagnostico = DiagnosticarResposta(r.EmOperacao ? 107 : ret.cStat, ret.xMotivo, servico.RetornoWS(),
                                          c.SSL().HTTPResultCode());
   } else {
-    r.Diagnostico =
-        DiagnosticarExcecao({escuta.Transmitiu, escuta.CodigoInterno, escuta.CodigoHTTP, r.TextoErro});
+    r.Diagnostico = DiagnosticarExcecao(
+        {escuta.Transmitiu, escuta.CodigoInterno, escuta.CodigoHTTP, r.TextoErro, VerificaServidor()});
   }
   return r;
 }

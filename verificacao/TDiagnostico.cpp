@@ -171,7 +171,10 @@ TDiagnostico DiagnosticarExcecao(const TFatosFalha& f) {
   } else {
     d.Camada = CamadaDoTexto(m, f.CodigoHTTP);
   }
-  d.CertificadoRecusado = d.Camada == TCamadaFalha::cfHandshakeTLS && AlertaDeCertificado(m);
+  // libcurl reports the server's "certificate expired" alert as a failed peer verification.
+  d.CertificadoRecusado =
+      d.Camada == TCamadaFalha::cfHandshakeTLS &&
+      (AlertaDeCertificado(m) || (f.CodigoInterno == CURLE_PEER_FAILED_VERIFICATION && !f.VerificaServidor));
 
   std::string detalhe = Detalhe(f.Mensagem);
   if (d.CertificadoRecusado) detalhe = "o servidor recusou o certificado digital (" + detalhe + ")";

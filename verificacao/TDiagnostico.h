@@ -48,6 +48,9 @@ struct TFatosFalha {
   int CodigoInterno = 0;  // the facade's InternalErrorCode after the failure
   int CodigoHTTP = 0;     // the facade's HTTPResultCode after the failure
   std::string Mensagem;   // the exception's message
+  // The transport verifies the server's certificate (a CA bundle is configured). Without that, a
+  // peer-verification failure can only be the server's alert about our own certificate.
+  bool VerificaServidor = false;
 };
 
 TDiagnostico DiagnosticarExcecao(const TFatosFalha& f);

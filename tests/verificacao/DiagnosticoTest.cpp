@@ -49,6 +49,16 @@ TEST(Diagnostico, CamadaDaExcecao) {
       {{true, CURLE_SEND_ERROR, 0, "OpenSSL: sslv3 alert certificate expired"},
        TCamadaFalha::cfHandshakeTLS,
        true},
+      // The server's "certificate expired" alert, as libcurl reports it; a real verification
+      // failure when the server's certificate is being checked.
+      {{true, CURLE_PEER_FAILED_VERIFICATION, 0,
+        "SSL certificate problem: unable to get local issuer certificate"},
+       TCamadaFalha::cfHandshakeTLS,
+       true},
+      {{true, CURLE_PEER_FAILED_VERIFICATION, 0,
+        "SSL certificate problem: unable to get local issuer certificate", true},
+       TCamadaFalha::cfHandshakeTLS,
+       false},
       {{true, CURLE_SSL_CONNECT_ERROR, 0, "error:0A000410:SSL routines::sslv3 alert handshake failure"},
        TCamadaFalha::cfHandshakeTLS,
        false},

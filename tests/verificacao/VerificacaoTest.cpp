@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -50,6 +51,9 @@ struct TObservado {
 
 class VerificacaoTest : public ::testing::Test {
  protected:
+  // The user's internet settings (offline switch, CA bundle) come from this test's own folder.
+  void SetUp() override { ::setenv("XDG_CONFIG_HOME", FPasta.Texto().c_str(), 1); }
+
   // Components set up like the program's, pointed at `base` (the simulator's URL root).
   void Montar(const std::string& base, const std::string& hostSonda) {
     EscreverIni(FPasta.Caminho() / "servicos.ini", base);
