@@ -1,0 +1,60 @@
+#include "cli/ComandoStatus.h"
+
+#include <unistd.h>
+
+#include <ostream>
+
+#include "cli/Preparacao.h"
+#include "cli/SaidaVerificacao.h"
+#include "verificacao/TVerificacao.h"
+
+namespace quorel::cli {
+
+namespace {
+
+bool FalhaLocal(const TDiagnostico& d) {
+  return d.Camada == TCamadaFalha::cfLocal || d.Camada == TCamadaFalha::cfProxy;
+}
+
+}  // namespace
+
+bool UsarCores(const TOpcoesLinha& o) {
+  return o.Cores ? *o.Cores : ::isatty(STDOUT_FILENO) == 1;
+}
+
+int CodigoSaida(const TRelatorioVerificacao& r) {
+  if (r.SemCertificado) throw EArgumento(r.Mensagem);
+  if (r.EtapaComErro) {
+    const TResultadoEtapa& l = r.Linha(*r.EtapaComErro);
+    if (*r.EtapaComErro == TEtapaVerificacao::evCertificado || FalhaLocal(l.Diagnostico))
+      throw EArgumento(r.Mensagem);
+    return kSaidaServicos;
+  }
+  for (const TResultadoEtapa& l : r.Linhas) {
+    if (l.Desfecho != TDesfecho::deSucesso && l.Desfecho != TDesfecho::deNaoSelecionada)
+      return kSaidaServicos;
+  }
+  return kSaidaOk;
+}
+
+int ExecutarUmaUF(const TOpcoesLinha& o, std::ostream& saida) {
+  const TPreparo preparo = Preparar(o);
+  TComponentesVerificacao componentes;
+  Aplicar(componentes, o, preparo);
+  TVerificacao verificacao(componentes, TSondaInternet(o.Sonda));
+  TOpcoesVerificacao opcoes;
+  opcoes.UF = o.UF;
+  opcoes.Ambiente = o.Ambiente;
+  opcoes.Familias = o.Familias;
+  opcoes.Concorrente = true;
+  const TRelatorioVerificacao& r = verificacao.Executar(preparo.Certificado, opcoes);
+  const int codigo = CodigoSaida(r);  // raises before anything is printed
+  if (o.Json) {
+    saida << JsonVerificacao(r, o.Ambiente).dump(2) << "\n";
+  } else {
+    saida << TabelaVerificacao(r, TPaleta{UsarCores(o)});
+  }
+  return codigo;
+}
+
+}  // namespace quorel::cli

@@ -1,0 +1,146 @@
+#include "cli/Demonstracao.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <thread>
+
+#include "cli/ComandoStatus.h"
+#include "cli/Panorama.h"
+#include "cli/ProcessoFilho.h"
+#include "resources/Recursos.h"
+#include "xml/Texto.h"
+
+namespace quorel::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The temporary folder of one demo, removed with everything in it at the end.
+class TPastaTemporaria {
+ public:
+  TPastaTemporaria() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string modelo = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorel-demo.XXXXXX";
+    if (!::mkdtemp(modelo.data()))
+      throw std::runtime_error("Não foi possível criar a pasta temporária " + modelo);
+    FCaminho = modelo;
+  }
+  ~TPastaTemporaria() {
+    std::error_code e;
+    fs::remove_all(FCaminho, e);
+  }
+  TPastaTemporaria(const TPastaTemporaria&) = delete;
+  TPastaTemporaria& operator=(const TPastaTemporaria&) = delete;
+  const fs::path& Caminho() const { return FCaminho; }
+
+ private:
+  fs::path FCaminho;
+};
+
+fs::path Achar(const std::string& nome) {
+  const fs::path programa = PastaDoPrograma();
+  for (const fs::path& p : {programa / nome, programa / "../share/quorel" / nome}) {
+    std::error_code e;
+    if (fs::exists(p, e)) return fs::weakly_canonical(p, e);
+  }
+  throw std::runtime_error(nome + " não encontrado ao lado do programa nem em share/quorel");
+}
+
+std::string LerArquivo(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+int EsperarPorta(const fs::path& arquivo, TProcessoFilho& sim, const fs::path& log) {
+  for (int i = 0; i < 400; ++i) {
+    const std::string s = LerArquivo(arquivo);
+    if (!s.empty()) return std::atoi(s.c_str());
+    if (!sim.Vivo()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  throw std::runtime_error("O simulador da SEFAZ não subiu: " + LerArquivo(log));
+}
+
+}  // namespace
+
+std::string IniApontandoPara(int porta) {
+  const std::string local = "https://127.0.0.1:" + std::to_string(porta);
+  std::string saida;
+  for (const char* tabela : {"ZeltNFeServicos", "ZeltCTeServicos", "ZeltMDFeServicos"}) {
+    const auto texto = AcharRecurso(tabela);
+    if (!texto) throw std::runtime_error(std::string("Recurso ") + tabela + " não encontrado");
+    std::size_t pos = 0;
+    while (pos < texto->size()) {
+      std::size_t fim = texto->find('\n', pos);
+      if (fim == std::string_view::npos) fim = texto->size();
+      std::string linha(texto->substr(pos, fim - pos));
+      pos = fim + 1;
+      const auto url = linha.find("=https://");
+      if (url != std::string::npos) {
+        const auto host = url + 9;
+        const auto caminho = linha.find('/', host);
+        linha =
+            linha.substr(0, url + 1) + local + (caminho == std::string::npos ? "/" : linha.substr(caminho));
+      }
+      saida += linha;
+      saida += '\n';
+    }
+  }
+  return saida;
+}
+
+int ExecutarDemonstracao(const TOpcoesLinha& o, std::ostream& saida) {
+  TPastaTemporaria pasta;
+  const fs::path dir = pasta.Caminho();
+  const fs::path pki = dir / "pki";
+  const std::string log = (dir / "demo.log").string();
+
+  saida << "Demonstração local: PKI de teste, simulador da SEFAZ em 127.0.0.1, nenhum acesso à internet.\n";
+  saida << "Pasta temporária: " << dir.string() << "\n" << std::flush;
+  if (Rodar({"/bin/bash", Achar("mkpki.sh").string(), pki.string()}, log) != 0)
+    throw std::runtime_error("tools/mkpki.sh falhou: " + LerArquivo(log));
+
+  const fs::path arquivoPorta = dir / "porta";
+  TProcessoFilho sim(
+      {Achar("quorel-sefaz-sim").string(), "--certificado", (pki / "server-chain.pem").string(), "--chave",
+       (pki / "server.key").string(), "--ca-cliente", (pki / "ca-bundle.pem").string(), "--arquivo-porta",
+       arquivoPorta.string(), "--limite", "300", "--silencioso"},
+      log);
+  const int porta = EsperarPorta(arquivoPorta, sim, log);
+  saida << "Simulador da SEFAZ: https://127.0.0.1:" << porta << "\n";
+
+  TOpcoesLinha d = o;
+  d.Demo = false;
+  d.NumeroSerie.clear();
+  d.ArquivoPFX = (pki / "client-aes.pfx").string();
+  d.SenhaArquivo = (dir / "senha").string();
+  d.SenhaVariavel.clear();
+  {
+    std::ofstream f(d.SenhaArquivo);
+    f << "senha123\n";  // the test PKI's password, never a real one
+  }
+  ::chmod(d.SenhaArquivo.c_str(), 0600);
+  d.IniServicos = (dir / "servicos.ini").string();
+  std::ofstream(d.IniServicos) << IniApontandoPara(porta);
+  d.Sonda = "127.0.0.1:" + std::to_string(porta);
+  if (d.PastaLogs.empty()) d.PastaLogs = (dir / "Logs").string();
+  if (d.UF.empty()) d.UF = "SP";
+
+  saida << "\n== Verificação de uma UF (" << d.UF << ") ==\n" << std::flush;
+  const int umaUF = ExecutarUmaUF(d, saida);
+  saida << "\n== Panorama das 27 UFs ==\n" << std::flush;
+  d.TodasUFs = true;
+  const int panorama = ExecutarPanorama(d, saida);
+  sim.Parar();
+  saida << "\nSimulador parado. Requisições e respostas gravadas em " << d.PastaLogs
+        << (o.PastaLogs.empty() ? " (apagada ao fim da demonstração)" : "") << ".\n";
+  return std::max(umaUF, panorama);
+}
+
+}  // namespace quorel::cli

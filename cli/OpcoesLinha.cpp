@@ -1,0 +1,119 @@
+#include "cli/OpcoesLinha.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+
+namespace quorel::cli {
+
+namespace {
+
+std::string Maiusculas(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+  return s;
+}
+
+TdoxTipoAmbiente LerAmbiente(const std::string& v) {
+  const std::string a = Maiusculas(v);
+  if (a == "PRODUCAO" || a == "PRODUÇÃO" || a == "1" || a == "P") return TdoxTipoAmbiente::taProducao;
+  if (a == "HOMOLOGACAO" || a == "HOMOLOGAÇÃO" || a == "2" || a == "H")
+    return TdoxTipoAmbiente::taHomologacao;
+  throw EArgumento("Ambiente desconhecido: " + v + " (use producao ou homologacao)");
+}
+
+TConjuntoFamilias LerFamilias(const std::vector<std::string>& nomes) {
+  if (nomes.empty()) return {};
+  TConjuntoFamilias c = TConjuntoFamilias::Nenhuma();
+  for (const std::string& lista : nomes) {
+    std::size_t inicio = 0;
+    while (inicio <= lista.size()) {
+      const std::size_t fim = std::min(lista.find(',', inicio), lista.size());
+      const std::string nome = lista.substr(inicio, fim - inicio);
+      if (!nome.empty()) {
+        const auto f = FamiliaDoNome(nome);
+        if (!f) throw EArgumento("Família desconhecida: " + nome + " (use NFe, CTe, NFCe ou MDFe)");
+        c.Incluir(*f);
+      }
+      inicio = fim + 1;
+    }
+  }
+  if (c.Vazio()) throw EArgumento("Nenhuma família informada em --familias");
+  return c;
+}
+
+}  // namespace
+
+TOpcoesLinha LerOpcoes(int argc, const char* const* argv) {
+  TOpcoesLinha o;
+  CLI::App app{
+      "Verifica se é possível emitir documentos fiscais eletrônicos agora: internet, certificado e "
+      "status dos serviços da SEFAZ (NF-e, CT-e, NFC-e, MDF-e).",
+      "quorel-status"};
+  app.set_version_flag("--version", "quorel-status " QUOREL_VERSAO);
+  std::string uf, ambiente = "producao", cores;
+  std::vector<std::string> familias;
+  app.add_option("--uf,-u", uf, "UF a verificar (padrão SP)");
+  app.add_flag("--todas-ufs", o.TodasUFs, "panorama: as 27 UFs, cada endereço perguntado uma vez");
+  app.add_option("--ambiente,-a", ambiente, "producao ou homologacao (padrão producao)");
+  app.add_option("--familias,-f", familias,
+                 "famílias, separadas por vírgula: NFe,CTe,NFCe,MDFe (padrão todas)");
+  app.add_option("--serie,-s", o.NumeroSerie, "número de série do certificado no repositório");
+  app.add_option("--pfx", o.ArquivoPFX, "arquivo PFX/P12 do certificado");
+  app.add_option("--senha-arquivo", o.SenhaArquivo, "arquivo cuja primeira linha é a senha do PFX ou o PIN");
+  app.add_option("--senha-env", o.SenhaVariavel, "variável de ambiente com a senha do PFX ou o PIN");
+  app.add_option("--tempo-limite", o.TempoLimiteMs, "tempo limite de cada chamada, em ms");
+  app.add_option("--proxy", o.Proxy, "proxy HTTP, host:porta");
+  app.add_option("--proxy-usuario", o.ProxyUsuario, "usuário do proxy (senha em QUOREL_PROXY_SENHA)");
+  app.add_option("--servicos", o.IniServicos, "arquivo INI com os endereços dos serviços");
+  app.add_option("--logs", o.PastaLogs, "pasta onde gravar os XML enviados e recebidos");
+  app.add_option("--sonda", o.Sonda, "host[:porta] da sonda de internet (padrão QUOREL_PROBE_HOST)");
+  app.add_flag("--json", o.Json, "saída em JSON");
+  app.add_option("--cores", cores, "sim, nao ou auto (padrão auto: só em terminal)");
+  app.add_option("--concorrencia", o.Concorrencia, "panorama: chamadas simultâneas (padrão 8)");
+  app.add_option("--intervalo", o.IntervaloSeg, "panorama em laço: segundos entre rodadas");
+  app.add_option("--rodadas", o.Rodadas, "panorama em laço: número de rodadas (padrão sem fim)");
+  app.add_flag("--demo", o.Demo,
+               "demonstração local: PKI de teste, simulador da SEFAZ, verificação e panorama");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    o.Ajuda = true;
+    return o;
+  } catch (const CLI::CallForVersion&) {
+    std::cout << "quorel-status " QUOREL_VERSAO "\n";
+    o.Ajuda = true;
+    return o;
+  } catch (const CLI::ParseError& e) {
+    throw EArgumento(std::string("Argumento inválido: ") + e.what());
+  }
+
+  if (!uf.empty()) {
+    o.UF = Maiusculas(uf);
+    if (SiglaUFParaCodigo(o.UF) <= 0) throw EArgumento("UF desconhecida: " + uf);
+    if (o.TodasUFs) throw EArgumento("Use --uf ou --todas-ufs, não os dois");
+  }
+  o.Ambiente = LerAmbiente(ambiente);
+  o.Familias = LerFamilias(familias);
+  if (!o.NumeroSerie.empty() && !o.ArquivoPFX.empty()) throw EArgumento("Use --serie ou --pfx, não os dois");
+  if (!o.SenhaArquivo.empty() && !o.SenhaVariavel.empty())
+    throw EArgumento("Use --senha-arquivo ou --senha-env, não os dois");
+  if (o.TempoLimiteMs < 0) throw EArgumento("Tempo limite inválido");
+  if (!o.Proxy.empty() && o.Proxy.find(':') == std::string::npos)
+    throw EArgumento("Proxy sem porta: " + o.Proxy + " (use host:porta)");
+  if (o.Concorrencia == 0 || o.Concorrencia > 64) throw EArgumento("Concorrência fora de 1 a 64");
+  if ((o.IntervaloSeg || o.Rodadas) && !o.TodasUFs)
+    throw EArgumento("--intervalo e --rodadas exigem --todas-ufs");
+  if (cores == "sim") {
+    o.Cores = true;
+  } else if (cores == "nao" || cores == "não") {
+    o.Cores = false;
+  } else if (!cores.empty() && cores != "auto") {
+    throw EArgumento("Valor inválido para --cores: " + cores + " (use sim, nao ou auto)");
+  }
+  return o;
+}
+
+}  // namespace quorel::cli

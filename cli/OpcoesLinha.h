@@ -1,0 +1,56 @@
+#pragma once
+// The options of quorel-status, read from the command line. Reading never touches the network or
+// the certificate; it only checks the shape of what was given.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "verificacao/TResultadoEtapa.h"
+#include "xml/Codigos.h"
+
+namespace quorel::cli {
+
+// A command line that cannot be run; the message is the one line shown on stderr.
+class EArgumento : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct TOpcoesLinha {
+  std::string UF = "SP";
+  bool TodasUFs = false;
+  TdoxTipoAmbiente Ambiente = TdoxTipoAmbiente::taProducao;
+  TConjuntoFamilias Familias{};
+
+  // Certificate: a serial number from the store, or a PFX file. The password (PFX password or
+  // token PIN) never comes from the command line itself.
+  std::string NumeroSerie;
+  std::string ArquivoPFX;
+  std::string SenhaArquivo;   // a file whose first line is the password
+  std::string SenhaVariavel;  // an environment variable that holds it
+
+  std::int32_t TempoLimiteMs = 0;  // 0: the components' default
+  std::string Proxy;               // host:port
+  std::string ProxyUsuario;        // user; the proxy password comes from QUOREL_PROXY_SENHA
+  std::string IniServicos;
+  std::string PastaLogs;
+  std::string Sonda;  // host[:port] of the internet probe; empty: QUOREL_PROBE_HOST or the default
+
+  bool Json = false;
+  std::optional<bool> Cores;  // empty: colours when stdout is a terminal
+
+  unsigned Concorrencia = 8;  // panorama: status calls at once
+  unsigned IntervaloSeg = 0;  // panorama loop: seconds between rounds; 0: one round
+  unsigned Rodadas = 0;       // loop: rounds to run; 0: until interrupted
+
+  bool Demo = false;
+  bool Ajuda = false;  // --help was printed
+};
+
+// Reads argv; prints --help/--version itself (Ajuda set). Raises EArgumento with one Portuguese line.
+TOpcoesLinha LerOpcoes(int argc, const char* const* argv);
+
+}  // namespace quorel::cli

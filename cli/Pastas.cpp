@@ -1,0 +1,40 @@
+#include "cli/Pastas.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+#include "cli/OpcoesLinha.h"
+
+namespace quorel::cli {
+
+namespace fs = std::filesystem;
+
+bool PastaGravavel(const fs::path& pasta) {
+  std::error_code e;
+  fs::create_directories(pasta, e);
+  if (!fs::is_directory(pasta, e)) return false;
+  return ::access(pasta.c_str(), W_OK | X_OK) == 0;
+}
+
+fs::path PastaDadosUsuario() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return fs::path(xdg) / "quorel";
+  const char* home = std::getenv("HOME");
+  return fs::path(home && *home ? home : "/tmp") / ".local/share/quorel";
+}
+
+fs::path PastaDeLogs(const std::string& Escolhida, const fs::path& PastaPrograma) {
+  if (!Escolhida.empty()) {
+    if (!PastaGravavel(Escolhida)) throw EArgumento("Pasta de logs sem permissão de escrita: " + Escolhida);
+    return fs::absolute(Escolhida);
+  }
+  const fs::path aoLado = PastaPrograma / "Logs";
+  if (PastaGravavel(aoLado)) return aoLado;
+  const fs::path doUsuario = PastaDadosUsuario() / "Logs";
+  if (!PastaGravavel(doUsuario))
+    throw EArgumento("Pasta de logs sem permissão de escrita: " + doUsuario.string());
+  return doUsuario;
+}
+
+}  // namespace quorel::cli

@@ -1,0 +1,80 @@
+#include "cli/Preparacao.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "cli/Pastas.h"
+#include "cli/Senha.h"
+#include "dfe/PastaDosSchemas.h"
+#include "dfe/TConfiguracoes.h"
+#include "xml/Texto.h"
+
+namespace quorel::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Legivel(const std::string& arquivo) {
+  std::error_code e;
+  return fs::is_regular_file(arquivo, e) && ::access(arquivo.c_str(), R_OK) == 0;
+}
+
+std::string LerSenha(const TOpcoesLinha& o, bool exigida) {
+  if (!o.SenhaArquivo.empty()) return SenhaDeArquivo(o.SenhaArquivo);
+  if (!o.SenhaVariavel.empty()) return SenhaDeVariavel(o.SenhaVariavel);
+  if (!exigida) return {};
+  if (auto s = PerguntarSenha("Senha do certificado " + o.ArquivoPFX)) return *s;
+  throw EArgumento("Senha do PFX não informada: use --senha-arquivo, --senha-env ou um terminal");
+}
+
+}  // namespace
+
+TPreparo Preparar(const TOpcoesLinha& o) {
+  TPreparo p;
+  if (o.NumeroSerie.empty() && o.ArquivoPFX.empty())
+    throw EArgumento("Nenhum Certificado Digital Informado: use --serie ou --pfx");
+  if (!o.ArquivoPFX.empty() && !Legivel(o.ArquivoPFX))
+    throw EArgumento("Arquivo PFX não encontrado ou ilegível: " + o.ArquivoPFX);
+  if (!o.IniServicos.empty() && !Legivel(o.IniServicos))
+    throw EArgumento("Arquivo de serviços não encontrado ou ilegível: " + o.IniServicos);
+  p.PastaLogs = PastaDeLogs(o.PastaLogs, PastaDoPrograma());
+  p.PastaSchemas = PastaDosSchemas();
+  p.Certificado.NumeroSerie = o.NumeroSerie;
+  p.Certificado.ArquivoPFX = o.ArquivoPFX.empty() ? std::string() : fs::absolute(o.ArquivoPFX).string();
+  p.Certificado.Senha = LerSenha(o, !o.ArquivoPFX.empty());
+  return p;
+}
+
+void Aplicar(TComponentesVerificacao& c, const TOpcoesLinha& o, const TPreparo& p) {
+  std::string proxyHost, proxyPorta;
+  if (!o.Proxy.empty()) {
+    const auto dp = o.Proxy.rfind(':');
+    proxyHost = o.Proxy.substr(0, dp);
+    proxyPorta = o.Proxy.substr(dp + 1);
+  }
+  const char* proxySenha = std::getenv("QUOREL_PROXY_SENHA");
+  const std::string ini = o.IniServicos.empty() ? std::string() : fs::absolute(o.IniServicos).string();
+  c.ParaCada([&](TZeltDFe& z) {
+    TConfiguracoes& cfg = z.Configuracoes();
+    TCertificadosConf& cert = cfg.Certificados();
+    cert.SetNumeroSerie(p.Certificado.NumeroSerie);
+    cert.SetArquivoPFX(p.Certificado.ArquivoPFX);
+    cert.SetSenha(p.Certificado.Senha);
+    if (o.TempoLimiteMs > 0) cfg.WebServices().SetTimeOut(o.TempoLimiteMs);
+    cfg.WebServices().SetProxyHost(proxyHost);
+    cfg.WebServices().SetProxyPort(proxyPorta);
+    cfg.WebServices().SetProxyUser(o.ProxyUsuario);
+    cfg.WebServices().SetProxyPass(proxySenha ? proxySenha : "");
+    cfg.WebServices().SetAmbiente(o.Ambiente);
+    if (!ini.empty()) {
+      cfg.Arquivos().SetIniServicos(ini);
+      cfg.WebServices().LerParams();
+    }
+  });
+  c.DefinirPastas(p.PastaLogs, p.PastaSchemas);
+  TComponentesVerificacao::CriarPastasDeLogs(p.PastaLogs);
+}
+
+}  // namespace quorel::cli

@@ -1,0 +1,26 @@
+#pragma once
+// Turns the options into what a run needs: the chosen certificate (with its password from a file,
+// a variable or the terminal), the folders, and the four components set up alike. Everything the
+// user can get wrong is checked here, before anything is sent, and raised as EArgumento.
+
+#include <filesystem>
+
+#include "cli/OpcoesLinha.h"
+#include "verificacao/TComponentesVerificacao.h"
+#include "verificacao/TVerificacao.h"
+
+namespace quorel::cli {
+
+struct TPreparo {
+  TCertificadoEscolhido Certificado;
+  std::filesystem::path PastaLogs;
+  std::filesystem::path PastaSchemas;
+};
+
+TPreparo Preparar(const TOpcoesLinha& o);
+
+// Applies the settings of a run to the four components (certificate, time-out, proxy, services
+// INI, folders, environment).
+void Aplicar(TComponentesVerificacao& c, const TOpcoesLinha& o, const TPreparo& p);
+
+}  // namespace quorel::cli

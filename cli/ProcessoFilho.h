@@ -1,0 +1,31 @@
+#pragma once
+// A child process started with posix_spawn and stopped (SIGTERM, then waited for) on destruction.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace quorel::cli {
+
+class TProcessoFilho {
+ public:
+  // Starts argv[0] (a path) with its output and errors appended to ArquivoSaida.
+  TProcessoFilho(const std::vector<std::string>& argv, const std::string& ArquivoSaida);
+  ~TProcessoFilho();
+  TProcessoFilho(const TProcessoFilho&) = delete;
+  TProcessoFilho& operator=(const TProcessoFilho&) = delete;
+
+  // Waits for the end; returns the exit status (128 + signal when killed).
+  int Esperar();
+  bool Vivo();
+  void Parar();
+
+ private:
+  pid_t FPid = -1;
+};
+
+// Runs to the end and returns the exit status.
+int Rodar(const std::vector<std::string>& argv, const std::string& ArquivoSaida);
+
+}  // namespace quorel::cli

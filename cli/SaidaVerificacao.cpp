@@ -1,0 +1,135 @@
+#include "cli/SaidaVerificacao.h"
+
+#include <array>
+#include <sstream>
+
+#include "xml/Fuso.h"
+
+namespace quorel::cli {
+
+namespace {
+
+constexpr const char* kReset = "\033[0m";
+
+const char* CorAnsi(std::uint32_t cor) {
+  switch (cor) {
+    case clGreen:
+      return "\033[32m";
+    case clRed:
+      return "\033[31m";
+    case clBlue:
+      return "\033[34m";
+    default:
+      return "";
+  }
+}
+
+constexpr std::array<const char*, kNumEtapas> kNomesEtapas = {"internet", "certificado", "NFe",
+                                                              "CTe",      "NFCe",        "MDFe"};
+
+std::string Nome(TEtapaVerificacao e) {
+  return kNomesEtapas[Indice(e)];
+}
+
+}  // namespace
+
+const char* MarcaIcone(int icone) {
+  switch (icone) {
+    case kIconeFalha:
+      return "✘";
+    case kIconeSucesso:
+      return "✔";
+    case kIconeContingencia:
+      return "?";
+    default:
+      return "…";
+  }
+}
+
+std::string TPaleta::Icone(int icone) const {
+  if (!Cores) return MarcaIcone(icone);
+  static constexpr std::array<const char*, 4> kCores = {"\033[31m", "\033[32m", "\033[33m", "\033[38;5;208m"};
+  const char* cor = icone >= 0 && icone < 4 ? kCores[static_cast<std::size_t>(icone)] : "";
+  return std::string(cor) + MarcaIcone(icone) + kReset;
+}
+
+std::string TPaleta::Texto(std::uint32_t cor, const std::string& texto) const {
+  const char* c = CorAnsi(cor);
+  if (!Cores || !*c) return texto;
+  return c + texto + kReset;
+}
+
+std::string TPaleta::Negrito(const std::string& texto) const {
+  return Cores ? "\033[1m" + texto + kReset : texto;
+}
+
+std::string DataHoraISO(TDataHora t) {
+  return t.Vazia() ? std::string() : DataHoraBR(t, "YYYY-MM-DD\"T\"hh:nn:ss");
+}
+
+std::string TabelaVerificacao(const TRelatorioVerificacao& r, const TPaleta& p) {
+  std::ostringstream s;
+  s << p.Negrito("UF: " + r.UF) << "\n";
+  for (const TResultadoEtapa& l : r.Linhas) {
+    if (l.Desfecho == TDesfecho::deNaoSelecionada) continue;
+    s << "  " << p.Icone(l.Icone) << " " << p.Texto(l.Cor, l.Texto);
+    if (l.ChamadaFeita) s << "  (" << l.DuracaoMs << " ms)";
+    s << "\n";
+    if (l.Diagnostico.Falhou()) s << "      falha: " << l.Diagnostico.Texto << "\n";
+  }
+  if (!r.Mensagem.empty()) s << "\n" << r.Mensagem << "\n";
+  return s.str();
+}
+
+nlohmann::json JsonRetorno(const TRetornoStatus& r) {
+  return {{"cStat", r.cStat},
+          {"xMotivo", r.xMotivo},
+          {"xObs", r.xObs},
+          {"tMed", r.TMed},
+          {"dhRecbto", DataHoraISO(r.dhRecbto)},
+          {"url", r.URL},
+          {"versaoLayout", r.VersaoLayout}};
+}
+
+nlohmann::json JsonDiagnostico(const TDiagnostico& d) {
+  if (!d.Falhou()) return nullptr;
+  return {{"camada", NomeCamada(d.Camada)},
+          {"descricao", DescricaoCamada(d.Camada)},
+          {"certificadoRecusado", d.CertificadoRecusado},
+          {"codigoHTTP", d.CodigoHTTP},
+          {"codigoInterno", d.CodigoInterno},
+          {"texto", d.Texto}};
+}
+
+nlohmann::json JsonLinha(const TResultadoEtapa& l) {
+  nlohmann::json j = {{"etapa", Nome(l.Etapa)}, {"desfecho", NomeDesfecho(l.Desfecho)},
+                      {"icone", l.Icone},       {"cor", l.Cor},
+                      {"texto", l.Texto},       {"duracaoMs", l.DuracaoMs},
+                      {"erro", l.TextoErro},    {"falha", JsonDiagnostico(l.Diagnostico)}};
+  if (l.Etapa == TEtapaVerificacao::evCertificado) {
+    j["vencimento"] = DataHoraISO(l.Vencimento);
+    j["diasParaVencer"] = l.DiasParaVencer;
+    j["venceEmBreve"] = l.VenceEmBreve;
+  }
+  if (Indice(l.Etapa) >= 2) {
+    j["chamadaFeita"] = l.ChamadaFeita;
+    j.update(JsonRetorno(l.Retorno));
+  }
+  return j;
+}
+
+nlohmann::json JsonVerificacao(const TRelatorioVerificacao& r, TdoxTipoAmbiente ambiente) {
+  nlohmann::json linhas = nlohmann::json::array();
+  for (const TResultadoEtapa& l : r.Linhas) linhas.push_back(JsonLinha(l));
+  return {{"uf", r.UF},
+          {"ambiente", ambiente == TdoxTipoAmbiente::taProducao ? "producao" : "homologacao"},
+          {"concluida", r.Concluida},
+          {"semCertificado", r.SemCertificado},
+          {"etapaComErro", r.EtapaComErro ? nlohmann::json(Nome(*r.EtapaComErro)) : nlohmann::json(nullptr)},
+          {"mensagem", r.Mensagem},
+          {"dataAtual", r.DataAtual},
+          {"dataCertificado", r.DataCertificado},
+          {"checagens", linhas}};
+}
+
+}  // namespace quorel::cli

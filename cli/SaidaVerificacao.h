@@ -1,0 +1,34 @@
+#pragma once
+// How quorel-status shows one verification: the six rows as a table (coloured on a terminal), or
+// one JSON object with every field of each check.
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "verificacao/TResultadoEtapa.h"
+#include "xml/Codigos.h"
+
+namespace quorel::cli {
+
+// ANSI colours of the chain's outcomes; nothing when Cores is false.
+struct TPaleta {
+  bool Cores = false;
+  std::string Icone(int icone) const;  // a coloured mark for an image-list index
+  std::string Texto(std::uint32_t cor, const std::string& texto) const;  // text in a row colour
+  std::string Negrito(const std::string& texto) const;
+};
+
+// "●"/"?"-style mark for an icon index, without colour.
+const char* MarcaIcone(int icone);
+
+std::string TabelaVerificacao(const TRelatorioVerificacao& r, const TPaleta& p);
+
+nlohmann::json JsonRetorno(const TRetornoStatus& r);
+nlohmann::json JsonDiagnostico(const TDiagnostico& d);
+nlohmann::json JsonLinha(const TResultadoEtapa& l);
+nlohmann::json JsonVerificacao(const TRelatorioVerificacao& r, TdoxTipoAmbiente ambiente);
+
+// ISO 8601 local date-time ("2026-12-12T10:00:00"); empty for an empty date.
+std::string DataHoraISO(TDataHora t);
+
+}  // namespace quorel::cli

@@ -1,0 +1,77 @@
+#include "cli/Senha.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "cli/OpcoesLinha.h"
+
+namespace quorel::cli {
+
+namespace {
+
+void TirarQuebra(std::string& s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+}
+
+// The terminal, opened for the prompt and closed with it; echo restored whatever happens.
+class TTerminalSemEco {
+ public:
+  TTerminalSemEco() : FFd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+    if (FFd < 0 || ::tcgetattr(FFd, &FAntes) != 0) return;
+    termios t = FAntes;
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    FSemEco = ::tcsetattr(FFd, TCSAFLUSH, &t) == 0;
+  }
+  ~TTerminalSemEco() {
+    if (FSemEco) ::tcsetattr(FFd, TCSAFLUSH, &FAntes);
+    if (FFd >= 0) ::close(FFd);
+  }
+  TTerminalSemEco(const TTerminalSemEco&) = delete;
+  TTerminalSemEco& operator=(const TTerminalSemEco&) = delete;
+
+  bool Pronto() const { return FSemEco; }
+  int Fd() const { return FFd; }
+
+ private:
+  int FFd;
+  termios FAntes{};
+  bool FSemEco = false;
+};
+
+}  // namespace
+
+std::string SenhaDeArquivo(const std::string& arquivo) {
+  std::ifstream f(arquivo, std::ios::binary);
+  std::string linha;
+  if (!f || (!std::getline(f, linha) && !f.eof()))
+    throw EArgumento("Não foi possível ler o arquivo de senha: " + arquivo);
+  TirarQuebra(linha);
+  return linha;
+}
+
+std::string SenhaDeVariavel(const std::string& nome) {
+  const char* v = std::getenv(nome.c_str());
+  if (!v) throw EArgumento("Variável de ambiente da senha não definida: " + nome);
+  return v;
+}
+
+std::optional<std::string> PerguntarSenha(const std::string& pergunta) {
+  TTerminalSemEco tty;
+  if (!tty.Pronto()) return std::nullopt;
+  const std::string p = pergunta + ": ";
+  if (::write(tty.Fd(), p.data(), p.size()) < 0) return std::nullopt;
+  std::string senha;
+  char c = 0;
+  while (::read(tty.Fd(), &c, 1) == 1 && c != '\n') senha.push_back(c);
+  if (::write(tty.Fd(), "\n", 1) < 0) {
+    // the answer was read; a lost line break on the terminal does not matter
+  }
+  TirarQuebra(senha);
+  return senha;
+}
+
+}  // namespace quorel::cli

@@ -1,0 +1,31 @@
+// quorel-status: can this machine issue electronic fiscal documents right now?
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "cli/ComandoStatus.h"
+#include "cli/Demonstracao.h"
+#include "cli/OpcoesLinha.h"
+#include "cli/Panorama.h"
+
+int main(int argc, char** argv) {
+  using namespace quorel::cli;
+  try {
+    const TOpcoesLinha o = LerOpcoes(argc, argv);
+    if (o.Ajuda) return kSaidaOk;
+    if (o.Demo) return ExecutarDemonstracao(o, std::cout);
+    if (o.TodasUFs) return ExecutarPanorama(o, std::cout);
+    return ExecutarUmaUF(o, std::cout);
+  } catch (const std::exception& e) {
+    // One line, whatever the library's message carries.
+    std::string linha = e.what();
+    for (char& c : linha) {
+      if (c == '\r' || c == '\n') c = ' ';
+    }
+    std::cout.flush();
+    std::cerr << "quorel-status: " << linha << "\n";
+  } catch (...) {
+    std::cerr << "quorel-status: erro desconhecido\n";
+  }
+  return kSaidaErro;
+}
