@@ -22,12 +22,16 @@ bool UsarCores(const TOpcoesLinha& o) {
   return o.Cores ? *o.Cores : ::isatty(STDOUT_FILENO) == 1;
 }
 
-int CodigoSaida(const TRelatorioVerificacao& r) {
+int CodigoSaida(const TRelatorioVerificacao& r, bool ComProxy) {
   if (r.SemCertificado) throw EArgumento(r.Mensagem);
   if (r.EtapaComErro) {
     const TResultadoEtapa& l = r.Linha(*r.EtapaComErro);
     if (*r.EtapaComErro == TEtapaVerificacao::evCertificado || FalhaLocal(l.Diagnostico))
       throw EArgumento(r.Mensagem);
+    // Through a proxy, the connection that failed is the one to the proxy.
+    const bool conexao = l.Diagnostico.Camada == TCamadaFalha::cfConexaoTCP ||
+                         l.Diagnostico.Camada == TCamadaFalha::cfResolucaoNome;
+    if (ComProxy && conexao) throw EArgumento("Proxy recusou a conexão: " + r.Mensagem);
     return kSaidaServicos;
   }
   for (const TResultadoEtapa& l : r.Linhas) {
@@ -48,7 +52,7 @@ int ExecutarUmaUF(const TOpcoesLinha& o, std::ostream& saida) {
   opcoes.Familias = o.Familias;
   opcoes.Concorrente = true;
   const TRelatorioVerificacao& r = verificacao.Executar(preparo.Certificado, opcoes);
-  const int codigo = CodigoSaida(r);  // raises before anything is printed
+  const int codigo = CodigoSaida(r, !o.Proxy.empty());  // raises before anything is printed
   if (o.Json) {
     saida << JsonVerificacao(r, o.Ambiente).dump(2) << "\n";
   } else {

@@ -18,7 +18,8 @@ inline constexpr int kSaidaErro = 2;
 // The exit code of a finished run. A run that ended on the certificate, or on a call that failed
 // on this machine (settings, saving, schema, proxy) before reaching the SEFAZ, could not check
 // anything: it raises EArgumento with the chain's message.
-int CodigoSaida(const TRelatorioVerificacao& r);
+// ComProxy: the calls went through a proxy.
+int CodigoSaida(const TRelatorioVerificacao& r, bool ComProxy);
 
 // Runs the chain for o.UF with the four calls at once and prints the table or the JSON.
 int ExecutarUmaUF(const TOpcoesLinha& o, std::ostream& saida);

@@ -50,6 +50,8 @@ TOpcoesLinha LerOpcoes(int argc, const char* const* argv) {
       "Verifica se é possível emitir documentos fiscais eletrônicos agora: internet, certificado e "
       "status dos serviços da SEFAZ (NF-e, CT-e, NFC-e, MDF-e).",
       "quorel-status"};
+  // A later occurrence of an option wins, so scripts can append to a base command line.
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.set_version_flag("--version", "quorel-status " QUOREL_VERSAO);
   std::string uf, ambiente = "producao", cores;
   std::vector<std::string> familias;

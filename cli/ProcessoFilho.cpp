@@ -14,7 +14,8 @@ extern char** environ;
 
 namespace quorel::cli {
 
-TProcessoFilho::TProcessoFilho(const std::vector<std::string>& argv, const std::string& ArquivoSaida) {
+TProcessoFilho::TProcessoFilho(const std::vector<std::string>& argv, const std::string& ArquivoSaida,
+                               const std::string& ArquivoErros) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -22,7 +23,12 @@ TProcessoFilho::TProcessoFilho(const std::vector<std::string>& argv, const std::
   posix_spawn_file_actions_init(&acoes);
   posix_spawn_file_actions_addopen(&acoes, STDOUT_FILENO, ArquivoSaida.c_str(), O_WRONLY | O_CREAT | O_APPEND,
                                    0600);
-  posix_spawn_file_actions_adddup2(&acoes, STDOUT_FILENO, STDERR_FILENO);
+  if (ArquivoErros.empty()) {
+    posix_spawn_file_actions_adddup2(&acoes, STDOUT_FILENO, STDERR_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&acoes, STDERR_FILENO, ArquivoErros.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
+  }
   posix_spawn_file_actions_addopen(&acoes, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   const int erro = posix_spawn(&FPid, args[0], &acoes, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&acoes);

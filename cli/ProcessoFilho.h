@@ -10,8 +10,10 @@ namespace quorel::cli {
 
 class TProcessoFilho {
  public:
-  // Starts argv[0] (a path) with its output and errors appended to ArquivoSaida.
-  TProcessoFilho(const std::vector<std::string>& argv, const std::string& ArquivoSaida);
+  // Starts argv[0] (a path) with its output appended to ArquivoSaida, and its errors too unless
+  // ArquivoErros names another file.
+  TProcessoFilho(const std::vector<std::string>& argv, const std::string& ArquivoSaida,
+                 const std::string& ArquivoErros = {});
   ~TProcessoFilho();
   TProcessoFilho(const TProcessoFilho&) = delete;
   TProcessoFilho& operator=(const TProcessoFilho&) = delete;

@@ -1,0 +1,69 @@
+#include "cli/OpcoesLinha.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "cli/Demonstracao.h"
+
+namespace quorel::cli {
+namespace {
+
+TOpcoesLinha Ler(std::vector<const char*> args) {
+  args.insert(args.begin(), "quorel-status");
+  return LerOpcoes(static_cast<int>(args.size()), args.data());
+}
+
+TEST(OpcoesLinha, ReadsUfEnvironmentAndFamilies) {
+  const TOpcoesLinha o =
+      Ler({"--uf", "mg", "--ambiente", "homologacao", "--familias", "nfe,MDFe", "--pfx", "x.pfx"});
+  EXPECT_EQ(o.UF, "MG");
+  EXPECT_EQ(o.Ambiente, TdoxTipoAmbiente::taHomologacao);
+  EXPECT_TRUE(o.Familias.Contem(TFamiliaStatus::fsNFe));
+  EXPECT_TRUE(o.Familias.Contem(TFamiliaStatus::fsMDFe));
+  EXPECT_FALSE(o.Familias.Contem(TFamiliaStatus::fsCTe));
+  EXPECT_FALSE(o.Familias.Contem(TFamiliaStatus::fsNFCe));
+}
+
+TEST(OpcoesLinha, BadInputIsOnePortugueseLine) {
+  struct Caso {
+    std::vector<const char*> args;
+    const char* trecho;
+  };
+  const std::vector<Caso> casos = {
+      {{"--uf", "XX"}, "UF desconhecida: XX"},
+      {{"--familias", "NFe,NFX"}, "Família desconhecida: NFX"},
+      {{"--ambiente", "teste"}, "Ambiente desconhecido"},
+      {{"--serie", "01", "--pfx", "a.pfx"}, "não os dois"},
+      {{"--proxy", "semporta"}, "Proxy sem porta"},
+      {{"--intervalo", "60"}, "exigem --todas-ufs"},
+      {{"--senha", "abc"}, "Argumento inválido"},  // no password on the command line
+      {{"--concorrencia", "0"}, "Concorrência"},
+  };
+  for (const Caso& c : casos) {
+    try {
+      Ler(c.args);
+      ADD_FAILURE() << c.trecho;
+    } catch (const EArgumento& e) {
+      EXPECT_NE(std::string(e.what()).find(c.trecho), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
+    }
+  }
+}
+
+TEST(Demonstracao, IniPointsEveryAddressAtTheSimulatorKeepingPaths) {
+  const std::string ini = IniApontandoPara(4443);
+  EXPECT_NE(ini.find("[NFe_AM_P]"), std::string::npos);
+  EXPECT_NE(ini.find("[CTe_AC_P]"), std::string::npos);
+  EXPECT_NE(ini.find("https://127.0.0.1:4443/services2/services/NfeStatusServico4"), std::string::npos);
+  // No address is left pointing anywhere but loopback.
+  std::size_t pos = 0, n = 0;
+  while ((pos = ini.find("https://", pos)) != std::string::npos) {
+    EXPECT_EQ(ini.compare(pos, 23, "https://127.0.0.1:4443/"), 0) << ini.substr(pos, 60);
+    ++pos, ++n;
+  }
+  EXPECT_GT(n, 50u);
+}
+
+}  // namespace
+}  // namespace quorel::cli
