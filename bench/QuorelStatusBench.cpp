@@ -84,7 +84,7 @@ void BM_Panorama(benchmark::State& st) {
   o.TodasUFs = true;
   o.Concorrencia = static_cast<unsigned>(st.range(0));
   for (auto _ : st) {
-    TPanorama p(o, Preparar(o));
+    TPanorama p(OpcoesPanorama(o, Preparar(o)));
     const auto& r = p.Rodar();
     if (CodigoSaidaPanorama(r, o) != 0) st.SkipWithError("panorama com falhas");
     st.counters["endpoints"] = static_cast<double>(r.Endpoints.size());

@@ -1,179 +1,18 @@
 #include "cli/Panorama.h"
 
 #include <algorithm>
-#include <atomic>
 #include <ostream>
 #include <sstream>
 #include <thread>
 
 #include "cli/ComandoStatus.h"
 #include "cli/SaidaVerificacao.h"
-#include "dfe/TConfiguracoes.h"
-#include "verificacao/TSondaInternet.h"
 
 namespace quorel::cli {
 
 namespace {
 
 using TRelogio = TLimiteChamadas::TRelogio;
-
-std::int64_t MsDesde(TRelogio::time_point inicio) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(TRelogio::now() - inicio).count();
-}
-
-// The status service address of a family for the UF the component is set to; empty when none.
-std::string UrlStatus(TComponentesVerificacao& c, TFamiliaStatus f) {
-  double versao = 0;
-  std::string url;
-  switch (f) {
-    case TFamiliaStatus::fsNFe:
-      c.ZeltNFe1().LerServicoDeParams(TLayOut::LayNfeStatusServico, versao, url);
-      break;
-    case TFamiliaStatus::fsNFCe:
-      c.ZeltNFCe1().LerServicoDeParams(TLayOut::LayNfeStatusServico, versao, url);
-      break;
-    case TFamiliaStatus::fsCTe:
-      c.ZeltCTe1().LerServicoDeParams(TLayOutCTe::LayCTeStatusServico, versao, url);
-      break;
-    case TFamiliaStatus::fsMDFe:
-      c.ZeltMDFe1().LerServicoDeParams(TLayOutMDFe::LayMDFeStatusServico, versao, url);
-      break;
-  }
-  return url;
-}
-
-std::string IdCertificado(const TCertificadoEscolhido& c) {
-  return c.NumeroSerie.empty() ? c.ArquivoPFX : c.NumeroSerie;
-}
-
-}  // namespace
-
-TPanorama::TPanorama(const TOpcoesLinha& o, TPreparo p) : FOpcoes(o), FPreparo(std::move(p)) {}
-
-TPanorama::~TPanorama() = default;
-
-void TPanorama::Resolver() {
-  // Addresses are read on one component set; each (family, URL) pair becomes one endpoint.
-  if (FTrabalhadores.empty()) {
-    FTrabalhadores.push_back(std::make_unique<TComponentesVerificacao>());
-    Aplicar(*FTrabalhadores.front(), FOpcoes, FPreparo);
-  }
-  TComponentesVerificacao& c = *FTrabalhadores.front();
-  std::map<std::string, int> porUrl;
-  const auto& ufs = TabelaUF();
-  for (std::size_t iu = 0; iu < kNumUFs; ++iu) {
-    const std::string uf = ufs[iu].sigla;
-    c.ParaCada([&](TZeltDFe& z) { z.Configuracoes().WebServices().SetUF(uf); });
-    for (TFamiliaStatus f : kFamiliasEmOrdem) {
-      if (!FOpcoes.Familias.Contem(f)) continue;
-      TCelula& cel = FResultado.Celulas[iu][Indice(f)];
-      std::string url;
-      try {
-        url = UrlStatus(c, f);
-      } catch (const std::exception& e) {
-        cel.Estado = TEstadoCelula::ecErro;
-        cel.Texto = e.what();
-        continue;
-      }
-      if (url.empty()) {
-        cel.Estado = TEstadoCelula::ecNaoAtendida;
-        cel.Texto = std::string(NomeFamilia(f)) + ": Estado " + uf + " não atendida.";
-        continue;
-      }
-      // NF-e and NFC-e ask the same document; other families never share an address with them.
-      const std::string chave =
-          (f == TFamiliaStatus::fsNFCe ? std::string("NFe") : std::string(NomeFamilia(f))) + "|" + url;
-      auto [it, novo] = porUrl.emplace(chave, static_cast<int>(FResultado.Endpoints.size()));
-      if (novo) {
-        TEndpoint e;
-        e.URL = url;
-        e.Familia = f;
-        e.UFRepresentante = uf;
-        FResultado.Endpoints.push_back(std::move(e));
-      }
-      FResultado.Endpoints[static_cast<std::size_t>(it->second)].Atende.emplace_back(uf, f);
-      cel.Endpoint = it->second;
-    }
-  }
-  FResolvido = true;
-}
-
-void TPanorama::ChamarEndpoints(const std::vector<int>& indices) {
-  const std::size_t n = std::min<std::size_t>(FOpcoes.Concorrencia, indices.size());
-  while (FTrabalhadores.size() < n) {
-    FTrabalhadores.push_back(std::make_unique<TComponentesVerificacao>());
-    Aplicar(*FTrabalhadores.back(), FOpcoes, FPreparo);
-  }
-  // Each worker owns one component set, so no component ever runs two calls at once.
-  std::atomic<std::size_t> proximo{0};
-  auto trabalhar = [&](TComponentesVerificacao& c) {
-    for (std::size_t i = proximo++; i < indices.size(); i = proximo++) {
-      TEndpoint& e = FResultado.Endpoints[static_cast<std::size_t>(indices[i])];
-      c.Componente(e.Familia).Configuracoes().WebServices().SetUF(e.UFRepresentante);
-      e.Resposta = ExecutarStatusServico(c, e.Familia);
-    }
-  };
-  std::vector<std::jthread> threads;
-  for (std::size_t t = 1; t < n; ++t) threads.emplace_back(trabalhar, std::ref(*FTrabalhadores[t]));
-  if (n > 0) trabalhar(*FTrabalhadores[0]);
-}
-
-const TResultadoPanorama& TPanorama::Rodar() {
-  const auto inicio = TRelogio::now();
-  ++FResultado.Rodada;
-  if (!FResolvido) Resolver();
-
-  FResultado.InternetOnline = TSondaInternet(FOpcoes.Sonda).Conectar();
-  try {
-    FResultado.Validade =
-        AvaliarValidade(FTrabalhadores.front()->ZeltNFe1().SSL().CertDataVenc(), TDataHora::Agora());
-  } catch (const std::exception& e) {
-    throw EArgumento(e.what());
-  }
-
-  std::vector<int> chamar;
-  if (FResultado.InternetOnline && !FResultado.Validade.Vencido) {
-    const std::string cert = IdCertificado(FPreparo.Certificado);
-    const auto agora = TRelogio::now();
-    for (std::size_t i = 0; i < FResultado.Endpoints.size(); ++i) {
-      TEndpoint& e = FResultado.Endpoints[i];
-      e.Espera = FOpcoes.IntervaloSeg ? FLimite.Consultar(e.URL, cert, agora) : TLimiteChamadas::TEspera{};
-      if (e.Espera.Motivo == TLimiteChamadas::TMotivo::mcNenhum) chamar.push_back(static_cast<int>(i));
-    }
-    ChamarEndpoints(chamar);
-    const auto fim = TRelogio::now();
-    for (int i : chamar) {
-      TEndpoint& e = FResultado.Endpoints[static_cast<std::size_t>(i)];
-      e.Consultado = true;
-      FLimite.Registrar(e.URL, cert, fim, e.Resposta.Retorno.cStat);
-    }
-  }
-  PreencherCelulas();
-  FResultado.DuracaoMs = MsDesde(inicio);
-  return FResultado;
-}
-
-void TPanorama::PreencherCelulas() {
-  for (auto& linha : FResultado.Celulas) {
-    for (TCelula& cel : linha) {
-      if (cel.Endpoint < 0) continue;
-      const TEndpoint& e = FResultado.Endpoints[static_cast<std::size_t>(cel.Endpoint)];
-      if (!FResultado.InternetOnline) {
-        cel.Estado = TEstadoCelula::ecContingencia;
-      } else if (FResultado.Validade.Vencido) {
-        cel.Estado = TEstadoCelula::ecImpossivel;
-      } else if (!e.Consultado) {
-        cel.Estado = TEstadoCelula::ecAdiada;
-      } else if (!e.Resposta.Executou) {
-        cel.Estado = TEstadoCelula::ecErro;
-      } else {
-        cel.Estado = e.Resposta.EmOperacao ? TEstadoCelula::ecEmOperacao : TEstadoCelula::ecFalha;
-      }
-    }
-  }
-}
-
-namespace {
 
 const char* NomeEstado(TEstadoCelula e) {
   switch (e) {
@@ -189,6 +28,8 @@ const char* NomeEstado(TEstadoCelula e) {
       return "contingencia";
     case TEstadoCelula::ecImpossivel:
       return "impossivel-verificar";
+    case TEstadoCelula::ecNaoSelecionada:
+      return "nao-selecionada";
     case TEstadoCelula::ecAdiada:
       break;
   }
@@ -225,6 +66,9 @@ std::string TextoCelula(const TCelula& c, const TResultadoPanorama& r, const TPa
     case TEstadoCelula::ecAdiada:
       marca = "…", codigo = "adiada", cor = clBlue;
       break;
+    case TEstadoCelula::ecNaoSelecionada:
+      marca = " ", codigo = "", cor = clBlue;
+      break;
   }
   std::string t = marca + " " + codigo;
   const std::size_t largura = 1 + 1 + codigo.size();  // the mark is one column
@@ -233,6 +77,16 @@ std::string TextoCelula(const TCelula& c, const TResultadoPanorama& r, const TPa
 }
 
 }  // namespace
+
+TOpcoesPanorama OpcoesPanorama(const TOpcoesLinha& o, const TPreparo& p) {
+  TOpcoesPanorama r;
+  r.Ajustes = Ajustes(o, p);
+  r.Familias = o.Familias;
+  r.Concorrencia = o.Concorrencia;
+  r.IntervaloSeg = o.IntervaloSeg;
+  r.Sonda = o.Sonda;
+  return r;
+}
 
 std::string MatrizPanorama(const TResultadoPanorama& r, const TOpcoesLinha& o, bool cores) {
   const TPaleta p{cores};
@@ -332,14 +186,16 @@ nlohmann::json JsonPanorama(const TResultadoPanorama& r, const TOpcoesLinha& o) 
 int CodigoSaidaPanorama(const TResultadoPanorama& r, const TOpcoesLinha& o) {
   for (const auto& linha : r.Celulas) {
     for (TFamiliaStatus f : kFamiliasEmOrdem) {
-      if (o.Familias.Contem(f) && linha[Indice(f)].Estado != TEstadoCelula::ecEmOperacao) return 1;
+      const TEstadoCelula e = linha[Indice(f)].Estado;
+      if (o.Familias.Contem(f) && e != TEstadoCelula::ecEmOperacao && e != TEstadoCelula::ecNaoSelecionada)
+        return 1;
     }
   }
   return 0;
 }
 
 int ExecutarPanorama(const TOpcoesLinha& o, std::ostream& saida) {
-  TPanorama panorama(o, Preparar(o));
+  TPanorama panorama(OpcoesPanorama(o, Preparar(o)));
   const bool laco = o.IntervaloSeg > 0 || o.Rodadas > 0;
   const bool cores = UsarCores(o);
   int codigo = 0;

@@ -4,10 +4,9 @@
 
 #include <cstdlib>
 
-#include "cli/Pastas.h"
 #include "cli/Senha.h"
 #include "dfe/PastaDosSchemas.h"
-#include "dfe/TConfiguracoes.h"
+#include "verificacao/PastaDeLogs.h"
 #include "xml/Texto.h"
 
 namespace quorel::cli {
@@ -47,34 +46,26 @@ TPreparo Preparar(const TOpcoesLinha& o) {
   return p;
 }
 
-void Aplicar(TComponentesVerificacao& c, const TOpcoesLinha& o, const TPreparo& p) {
-  std::string proxyHost, proxyPorta;
+TAjustesComponentes Ajustes(const TOpcoesLinha& o, const TPreparo& p) {
+  TAjustesComponentes a;
+  a.Certificado = p.Certificado;
+  a.PastaLogs = p.PastaLogs;
+  a.PastaSchemas = p.PastaSchemas;
+  a.Ambiente = o.Ambiente;
+  a.TempoLimiteMs = o.TempoLimiteMs;
   if (!o.Proxy.empty()) {
     const auto dp = o.Proxy.rfind(':');
-    proxyHost = o.Proxy.substr(0, dp);
-    proxyPorta = o.Proxy.substr(dp + 1);
+    a.ProxyHost = o.Proxy.substr(0, dp);
+    a.ProxyPorta = o.Proxy.substr(dp + 1);
   }
-  const char* proxySenha = std::getenv("QUOREL_PROXY_SENHA");
-  const std::string ini = o.IniServicos.empty() ? std::string() : fs::absolute(o.IniServicos).string();
-  c.ParaCada([&](TZeltDFe& z) {
-    TConfiguracoes& cfg = z.Configuracoes();
-    TCertificadosConf& cert = cfg.Certificados();
-    cert.SetNumeroSerie(p.Certificado.NumeroSerie);
-    cert.SetArquivoPFX(p.Certificado.ArquivoPFX);
-    cert.SetSenha(p.Certificado.Senha);
-    if (o.TempoLimiteMs > 0) cfg.WebServices().SetTimeOut(o.TempoLimiteMs);
-    cfg.WebServices().SetProxyHost(proxyHost);
-    cfg.WebServices().SetProxyPort(proxyPorta);
-    cfg.WebServices().SetProxyUser(o.ProxyUsuario);
-    cfg.WebServices().SetProxyPass(proxySenha ? proxySenha : "");
-    cfg.WebServices().SetAmbiente(o.Ambiente);
-    if (!ini.empty()) {
-      cfg.Arquivos().SetIniServicos(ini);
-      cfg.WebServices().LerParams();
-    }
-  });
-  c.DefinirPastas(p.PastaLogs, p.PastaSchemas);
-  TComponentesVerificacao::CriarPastasDeLogs(p.PastaLogs);
+  a.ProxyUsuario = o.ProxyUsuario;
+  if (const char* proxySenha = std::getenv("QUOREL_PROXY_SENHA")) a.ProxySenha = proxySenha;
+  if (!o.IniServicos.empty()) a.IniServicos = fs::absolute(o.IniServicos).string();
+  return a;
+}
+
+void Aplicar(TComponentesVerificacao& c, const TOpcoesLinha& o, const TPreparo& p) {
+  c.Ajustar(Ajustes(o, p));
 }
 
 }  // namespace quorel::cli

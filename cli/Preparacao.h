@@ -19,8 +19,11 @@ struct TPreparo {
 
 TPreparo Preparar(const TOpcoesLinha& o);
 
-// Applies the settings of a run to the four components (certificate, time-out, proxy, services
-// INI, folders, environment).
+// The components' settings of a run: certificate, time-out, proxy (its password from
+// QUOREL_PROXY_SENHA), services INI, folders, environment.
+TAjustesComponentes Ajustes(const TOpcoesLinha& o, const TPreparo& p);
+
+// Applies them to the four components.
 void Aplicar(TComponentesVerificacao& c, const TOpcoesLinha& o, const TPreparo& p);
 
 }  // namespace quorel::cli

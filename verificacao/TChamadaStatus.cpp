@@ -92,17 +92,7 @@ TRespostaStatus Executar(TComponente& c, TFamiliaStatus familia) {
 }  // namespace
 
 TRespostaStatus ExecutarStatusServico(TComponentesVerificacao& Componentes, TFamiliaStatus Familia) {
-  switch (Familia) {
-    case TFamiliaStatus::fsNFe:
-      return Executar(Componentes.ZeltNFe1(), Familia);
-    case TFamiliaStatus::fsCTe:
-      return Executar(Componentes.ZeltCTe1(), Familia);
-    case TFamiliaStatus::fsNFCe:
-      return Executar(Componentes.ZeltNFCe1(), Familia);
-    case TFamiliaStatus::fsMDFe:
-      break;
-  }
-  return Executar(Componentes.ZeltMDFe1(), Familia);
+  return Componentes.Visitar(Familia, [Familia](auto& c) { return Executar(c, Familia); });
 }
 
 }  // namespace quorel

@@ -44,17 +44,7 @@ TComponentesVerificacao::TComponentesVerificacao() {
 }
 
 TZeltDFe& TComponentesVerificacao::Componente(TFamiliaStatus f) {
-  switch (f) {
-    case TFamiliaStatus::fsNFe:
-      return FNFe;
-    case TFamiliaStatus::fsCTe:
-      return FCTe;
-    case TFamiliaStatus::fsNFCe:
-      return FNFCe;
-    case TFamiliaStatus::fsMDFe:
-      break;
-  }
-  return FMDFe;
+  return Visitar(f, [](TZeltDFe& c) -> TZeltDFe& { return c; });
 }
 
 void TComponentesVerificacao::ParaCada(const std::function<void(TZeltDFe&)>& f) {
@@ -88,6 +78,28 @@ void TComponentesVerificacao::DefinirPastas(const std::filesystem::path& PastaLo
         a, a.DownloadMDFe(), [&a](const std::string& p) { a.SetPathMDFe(p); }, Pasta(PastaLogs, "MDFe"),
         Pasta(PastaSchemas, "MDFe/"));
   }
+}
+
+void TComponentesVerificacao::Ajustar(const TAjustesComponentes& a) {
+  ParaCada([&](TZeltDFe& z) {
+    TConfiguracoes& cfg = z.Configuracoes();
+    TCertificadosConf& cert = cfg.Certificados();
+    cert.SetNumeroSerie(a.Certificado.NumeroSerie);
+    cert.SetArquivoPFX(a.Certificado.ArquivoPFX);
+    cert.SetSenha(a.Certificado.Senha);
+    if (a.TempoLimiteMs > 0) cfg.WebServices().SetTimeOut(a.TempoLimiteMs);
+    cfg.WebServices().SetProxyHost(a.ProxyHost);
+    cfg.WebServices().SetProxyPort(a.ProxyPorta);
+    cfg.WebServices().SetProxyUser(a.ProxyUsuario);
+    cfg.WebServices().SetProxyPass(a.ProxySenha);
+    cfg.WebServices().SetAmbiente(a.Ambiente);
+    if (!a.IniServicos.empty()) {
+      cfg.Arquivos().SetIniServicos(a.IniServicos);
+      cfg.WebServices().LerParams();
+    }
+  });
+  DefinirPastas(a.PastaLogs, a.PastaSchemas);
+  CriarPastasDeLogs(a.PastaLogs);
 }
 
 void TComponentesVerificacao::CriarPastasDeLogs(const std::filesystem::path& PastaLogs) {

@@ -11,6 +11,7 @@
 #include "dfe/TZeltCTe.h"
 #include "dfe/TZeltMDFe.h"
 #include "dfe/TZeltNFe.h"
+#include "verificacao/TAjustesComponentes.h"
 #include "verificacao/TResultadoEtapa.h"
 
 namespace quorel {
@@ -30,6 +31,23 @@ class TComponentesVerificacao {
   // The component that calls the status service of a family.
   TZeltDFe& Componente(TFamiliaStatus f);
 
+  // Calls visita with the family's component as its own type (TZeltNFe&, TZeltCTe& or TZeltMDFe&)
+  // and returns what it returns; every call of visita must return the same type.
+  template <class F>
+  decltype(auto) Visitar(TFamiliaStatus f, F&& visita) {
+    switch (f) {
+      case TFamiliaStatus::fsNFe:
+        return visita(FNFe);
+      case TFamiliaStatus::fsCTe:
+        return visita(FCTe);
+      case TFamiliaStatus::fsNFCe:
+        return visita(FNFCe);
+      case TFamiliaStatus::fsMDFe:
+        break;
+    }
+    return visita(FMDFe);
+  }
+
   // Runs `f` on the four components in the order NF-e, CT-e, NFC-e, MDF-e (certificate, proxy,
   // time-out, services INI and the like are set on all four alike).
   void ParaCada(const std::function<void(TZeltDFe&)>& f);
@@ -38,6 +56,11 @@ class TComponentesVerificacao {
   // PastaLogs ("NFe", "CTe", "NFCe", "MDFe") and its schema path into PastaSchemas ("NFe/" for
   // NF-e and NFC-e, "CTe/", "MDFe/").
   void DefinirPastas(const std::filesystem::path& PastaLogs, const std::filesystem::path& PastaSchemas);
+
+  // Sets the certificate, time-out, proxy, services INI and environment on the four components,
+  // points their folders (DefinirPastas) and creates the log folders. Raises what reading the
+  // services INI raises.
+  void Ajustar(const TAjustesComponentes& a);
 
   // Creates PastaLogs/NFe, NFCe, CTe and MDFe with any missing parent; failures are left for the
   // first save to report.

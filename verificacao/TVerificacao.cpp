@@ -51,10 +51,6 @@ std::int64_t MsDesde(std::chrono::steady_clock::time_point inicio) {
 
 }  // namespace
 
-bool TCertificadoEscolhido::Vazio() const {
-  return NumeroSerie.empty() && ArquivoPFX.empty();
-}
-
 // What a service check will do, decided from the date, the address table, the internet flag and
 // the expiry before any call is made.
 struct TVerificacao::TPlano {

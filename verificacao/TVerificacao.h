@@ -23,16 +23,6 @@
 
 namespace quorel {
 
-// The certificate a run uses: a serial number from the store, or a PFX file with its password.
-// Neither means none was chosen.
-struct TCertificadoEscolhido {
-  std::string NumeroSerie{};
-  std::string ArquivoPFX{};
-  std::string Senha{};  // of the PFX file, or the token's PIN
-
-  bool Vazio() const;
-};
-
 struct TOpcoesVerificacao {
   std::string UF = "MA";
   TdoxTipoAmbiente Ambiente = TdoxTipoAmbiente::taProducao;

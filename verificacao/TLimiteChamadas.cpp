@@ -1,6 +1,6 @@
-#include "cli/LimiteChamadas.h"
+#include "verificacao/TLimiteChamadas.h"
 
-namespace quorel::cli {
+namespace quorel {
 
 namespace {
 
@@ -37,4 +37,4 @@ const char* NomeMotivo(TLimiteChamadas::TMotivo m) {
   return "";
 }
 
-}  // namespace quorel::cli
+}  // namespace quorel

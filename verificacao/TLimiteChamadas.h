@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace quorel::cli {
+namespace quorel {
 
 class TLimiteChamadas {
  public:
@@ -37,4 +37,4 @@ class TLimiteChamadas {
 // "intervalo-minimo", "cstat-656", "" for none.
 const char* NomeMotivo(TLimiteChamadas::TMotivo m);
 
-}  // namespace quorel::cli
+}  // namespace quorel

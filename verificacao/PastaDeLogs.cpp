@@ -1,13 +1,13 @@
-#include "cli/Pastas.h"
+#include "verificacao/PastaDeLogs.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <system_error>
 
-#include "cli/OpcoesLinha.h"
+#include "verificacao/EVerificacao.h"
 
-namespace quorel::cli {
+namespace quorel {
 
 namespace fs = std::filesystem;
 
@@ -26,15 +26,15 @@ fs::path PastaDadosUsuario() {
 
 fs::path PastaDeLogs(const std::string& Escolhida, const fs::path& PastaPrograma) {
   if (!Escolhida.empty()) {
-    if (!PastaGravavel(Escolhida)) throw EArgumento("Pasta de logs sem permissão de escrita: " + Escolhida);
+    if (!PastaGravavel(Escolhida)) throw EVerificacao("Pasta de logs sem permissão de escrita: " + Escolhida);
     return fs::absolute(Escolhida);
   }
   const fs::path aoLado = PastaPrograma / "Logs";
   if (PastaGravavel(aoLado)) return aoLado;
   const fs::path doUsuario = PastaDadosUsuario() / "Logs";
   if (!PastaGravavel(doUsuario))
-    throw EArgumento("Pasta de logs sem permissão de escrita: " + doUsuario.string());
+    throw EVerificacao("Pasta de logs sem permissão de escrita: " + doUsuario.string());
   return doUsuario;
 }
 
-}  // namespace quorel::cli
+}  // namespace quorel

@@ -1,8 +1,8 @@
-#include "cli/LimiteChamadas.h"
+#include "verificacao/TLimiteChamadas.h"
 
 #include <gtest/gtest.h>
 
-namespace quorel::cli {
+namespace quorel {
 namespace {
 
 using namespace std::chrono_literals;
@@ -35,4 +35,4 @@ TEST(LimiteChamadas, Cstat656HoldsTheEndpointForAnHour) {
 }
 
 }  // namespace
-}  // namespace quorel::cli
+}  // namespace quorel

@@ -1,0 +1,153 @@
+// The panorama engine without the command line: a few UFs against the local SEFAZ simulator, each
+// distinct endpoint asked once and its answer shared, answers reported as they arrive, cells for
+// what was left out, and a watch's second round held back by the rate rules.
+
+#include "verificacao/TPanorama.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "tests/dfe/PastaTemporaria.h"
+#include "tests/support/SimuladorSefaz.h"
+#include "tests/verificacao/PortaLocal.h"
+#include "verificacao/EVerificacao.h"
+
+namespace quorel {
+namespace {
+
+using teste::TPastaTemporaria;
+using teste::TPortaLocal;
+using teste::TSimuladorSefaz;
+
+std::size_t PosicaoUF(std::string_view sigla) {
+  for (std::size_t i = 0; i < kNumUFs; ++i)
+    if (sigla == TabelaUF()[i].sigla) return i;
+  return kNumUFs;
+}
+
+// SP and MG share one NF-e address, which SP's NFC-e also uses; MG has no NFC-e; one CT-e address
+// for both; MDF-e only for SP.
+void EscreverIni(const std::filesystem::path& arquivo, const std::string& base) {
+  std::ofstream f(arquivo);
+  f << "[NFe_SP_P]\nNfeStatusServico_4.00=" << base << "/nfe/NFeStatusServico4\n\n"
+    << "[NFe_MG_P]\nNfeStatusServico_4.00=" << base << "/nfe/NFeStatusServico4\n\n"
+    << "[NFCe_SP_P]\nNfeStatusServico_4.00=" << base << "/nfe/NFeStatusServico4\n\n"
+    << "[NFCe_MG_P]\n\n"
+    << "[CTe_SP_P]\nCTeStatusServico_4.00=" << base << "/cte/CTeStatusServicoV4\n\n"
+    << "[CTe_MG_P]\nCTeStatusServico_4.00=" << base << "/cte/CTeStatusServicoV4\n\n"
+    << "[MDFe_SP_P]\nMDFeStatusServico_3.00=" << base << "/mdfe/MDFeStatusServico\n\n";
+}
+
+class PanoramaTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ::setenv("XDG_CONFIG_HOME", FPasta.Texto().c_str(), 1); }
+
+  TOpcoesPanorama Opcoes(const TSimuladorSefaz& sim) {
+    EscreverIni(FPasta.Caminho() / "servicos.ini", sim.Url(""));
+    TOpcoesPanorama o;
+    o.Ajustes = {
+        .Certificado = {.ArquivoPFX = std::string(QUOREL_PKI_DIR) + "/client-aes.pfx", .Senha = "senha123"},
+        .PastaLogs = FPasta.Caminho() / "Logs",
+        .PastaSchemas = std::filesystem::path(QUOREL_SOURCE_DIR) / "resources/Schemas",
+        .TempoLimiteMs = 5000,
+        .IniServicos = (FPasta.Caminho() / "servicos.ini").string()};
+    o.UFs = TConjuntoUFs::Nenhuma().Incluir("SP").Incluir("MG");
+    o.Familias = TConjuntoFamilias::Nenhuma()
+                     .Incluir(TFamiliaStatus::fsNFe)
+                     .Incluir(TFamiliaStatus::fsNFCe)
+                     .Incluir(TFamiliaStatus::fsCTe);
+    o.Concorrencia = 2;
+    o.Sonda = FInternet.Host();
+    return o;
+  }
+
+  static const TCelula& Celula(const TResultadoPanorama& r, std::string_view uf, TFamiliaStatus f) {
+    return r.Celulas[PosicaoUF(uf)][Indice(f)];
+  }
+
+  TPastaTemporaria FPasta;
+  TPortaLocal FInternet{true};
+};
+
+TEST_F(PanoramaTest, EachEndpointAskedOnceAndSharedByTheCellsItServes) {
+  TSimuladorSefaz sim;
+  TPanorama p(Opcoes(sim));
+  std::multiset<std::size_t> avisados;
+  p.SetOnEndpoint([&](std::size_t i, const TEndpoint& e) {
+    avisados.insert(i);
+    EXPECT_TRUE(e.Resposta.Executou) << e.URL << ": " << e.Resposta.TextoErro;
+  });
+  const TResultadoPanorama& r = p.Rodar();
+
+  EXPECT_TRUE(r.InternetOnline);
+  EXPECT_FALSE(r.Validade.Vencido);
+  ASSERT_EQ(r.Endpoints.size(), 2u);
+  EXPECT_EQ(sim.Requisicoes().size(), 2u);
+  EXPECT_EQ(avisados, (std::multiset<std::size_t>{0, 1}));
+
+  const TEndpoint& nfe = r.Endpoints[0];
+  EXPECT_EQ(nfe.URL, sim.Url("/nfe/NFeStatusServico4"));
+  EXPECT_EQ(nfe.Atende.size(), 3u);  // NF-e of SP and MG, NFC-e of SP
+  EXPECT_EQ(nfe.Resposta.Retorno.cStat, 107);
+  EXPECT_EQ(r.Endpoints[1].Atende.size(), 2u);
+
+  struct TCaso {
+    const char* UF;
+    TFamiliaStatus Familia;
+    TEstadoCelula Estado;
+  };
+  const TCaso casos[] = {
+      {"SP", TFamiliaStatus::fsNFe, TEstadoCelula::ecEmOperacao},
+      {"MG", TFamiliaStatus::fsNFe, TEstadoCelula::ecEmOperacao},
+      {"SP", TFamiliaStatus::fsNFCe, TEstadoCelula::ecEmOperacao},
+      {"MG", TFamiliaStatus::fsNFCe, TEstadoCelula::ecNaoAtendida},
+      {"SP", TFamiliaStatus::fsCTe, TEstadoCelula::ecEmOperacao},
+      {"MG", TFamiliaStatus::fsCTe, TEstadoCelula::ecEmOperacao},
+      {"SP", TFamiliaStatus::fsMDFe, TEstadoCelula::ecNaoSelecionada},
+      {"RJ", TFamiliaStatus::fsNFe, TEstadoCelula::ecNaoSelecionada},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(std::string(c.UF) + " " + std::string(NomeFamilia(c.Familia)));
+    EXPECT_EQ(Celula(r, c.UF, c.Familia).Estado, c.Estado);
+  }
+  EXPECT_EQ(Celula(r, "MG", TFamiliaStatus::fsNFCe).Texto, "NFCe: Estado MG não atendida.");
+  EXPECT_EQ(Celula(r, "SP", TFamiliaStatus::fsNFCe).Endpoint,
+            Celula(r, "MG", TFamiliaStatus::fsNFe).Endpoint);
+}
+
+TEST_F(PanoramaTest, AWatchHoldsBackEndpointsAskedWithinTheMinimumInterval) {
+  TSimuladorSefaz sim;
+  TOpcoesPanorama o = Opcoes(sim);
+  o.IntervaloSeg = 60;
+  TPanorama p(o);
+  p.Rodar();
+  ASSERT_EQ(sim.Requisicoes().size(), 2u);
+
+  const TResultadoPanorama& r = p.Rodar();
+  EXPECT_EQ(r.Rodada, 2u);
+  EXPECT_EQ(sim.Requisicoes().size(), 2u);  // nothing more went out
+  for (const TEndpoint& e : r.Endpoints) {
+    EXPECT_EQ(e.Espera.Motivo, TLimiteChamadas::TMotivo::mcIntervaloMinimo) << e.URL;
+    EXPECT_EQ(e.Resposta.Retorno.cStat, 107) << e.URL;  // the last answer is kept
+  }
+  // A held-back endpoint's cells keep showing its last answer.
+  EXPECT_EQ(Celula(r, "SP", TFamiliaStatus::fsNFe).Estado, TEstadoCelula::ecEmOperacao);
+}
+
+TEST_F(PanoramaTest, AnUnreadableCertificateEndsTheRoundBeforeAnyCall) {
+  TSimuladorSefaz sim;
+  TOpcoesPanorama o = Opcoes(sim);
+  o.Ajustes.Certificado.Senha = "errada";
+  TPanorama p(o);
+  EXPECT_THROW(p.Rodar(), EVerificacao);
+  EXPECT_TRUE(sim.Requisicoes().empty());
+  EXPECT_THROW(TConjuntoUFs::Nenhuma().Incluir("XX"), EVerificacao);
+}
+
+}  // namespace
+}  // namespace quorel

@@ -1,0 +1,112 @@
+// Where the Logs go: the folder asked for, beside the program, or the user's data folder; and the
+// one-line refusal when the folder it settles on cannot be written. A folder under a plain file
+// stands for one that cannot be written (tests may run as root, for whom permissions do not count).
+
+#include "verificacao/PastaDeLogs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "tests/dfe/PastaTemporaria.h"
+#include "verificacao/EVerificacao.h"
+
+namespace quorel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for one test and puts the old value back.
+class TVariavel {
+ public:
+  TVariavel(const char* nome, const std::optional<std::string>& valor) : FNome(nome) {
+    if (const char* v = std::getenv(nome)) FAnterior = v;
+    if (valor)
+      ::setenv(nome, valor->c_str(), 1);
+    else
+      ::unsetenv(nome);
+  }
+  ~TVariavel() {
+    if (FAnterior)
+      ::setenv(FNome, FAnterior->c_str(), 1);
+    else
+      ::unsetenv(FNome);
+  }
+  TVariavel(const TVariavel&) = delete;
+  TVariavel& operator=(const TVariavel&) = delete;
+
+ private:
+  const char* FNome;
+  std::optional<std::string> FAnterior;
+};
+
+class PastaDeLogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { std::ofstream(FPasta.Caminho() / "arquivo") << "x"; }
+  fs::path Em(const std::string& relativo) const { return FPasta.Caminho() / relativo; }
+
+  teste::TPastaTemporaria FPasta;
+};
+
+TEST_F(PastaDeLogsTest, SettlesOnTheFirstWritableFolder) {
+  struct TCaso {
+    const char* Nome;
+    std::string Escolhida;  // relative to the test folder; empty: none
+    std::string Programa;
+    std::optional<std::string> XdgDataHome;
+    std::string Home;
+    std::string Esperada;
+  };
+  const TCaso casos[] = {
+      {"chosen folder, created", "escolhida/Logs", "programa", "xdg", "casa", "escolhida/Logs"},
+      {"beside the program", "", "programa", "xdg", "casa", "programa/Logs"},
+      {"program folder blocked: XDG data", "", "arquivo/programa", "xdg", "casa", "xdg/quorel/Logs"},
+      {"relative XDG ignored: home", "", "arquivo/programa", std::string("relativa"), "casa",
+       "casa/.local/share/quorel/Logs"},
+      {"XDG unset: home", "", "arquivo/programa", std::nullopt, "casa", "casa/.local/share/quorel/Logs"},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    const bool relativa = c.XdgDataHome && *c.XdgDataHome == "relativa";
+    const TVariavel xdg("XDG_DATA_HOME", !c.XdgDataHome ? std::nullopt
+                                         : relativa     ? c.XdgDataHome
+                                                        : std::optional(Em(*c.XdgDataHome).string()));
+    const TVariavel home("HOME", Em(c.Home).string());
+    const std::string escolhida = c.Escolhida.empty() ? std::string() : Em(c.Escolhida).string();
+    const fs::path p = PastaDeLogs(escolhida, Em(c.Programa));
+    EXPECT_EQ(p, Em(c.Esperada));
+    EXPECT_TRUE(fs::is_directory(p));
+    EXPECT_TRUE(PastaGravavel(p));
+  }
+}
+
+TEST_F(PastaDeLogsTest, AFolderThatCannotBeWrittenIsRefusedInOneLine) {
+  const TVariavel xdg("XDG_DATA_HOME", Em("arquivo/xdg").string());
+  EXPECT_FALSE(PastaGravavel(Em("arquivo/Logs")));
+  struct TCaso {
+    const char* Nome;
+    std::string Escolhida;
+    std::string Mensagem;
+  };
+  const TCaso casos[] = {
+      {"chosen folder", Em("arquivo/Logs").string(),
+       "Pasta de logs sem permissão de escrita: " + Em("arquivo/Logs").string()},
+      {"neither beside the program nor in the user's data", "",
+       "Pasta de logs sem permissão de escrita: " + Em("arquivo/xdg/quorel/Logs").string()},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    try {
+      PastaDeLogs(c.Escolhida, Em("arquivo/programa"));
+      ADD_FAILURE() << "no exception";
+    } catch (const EVerificacao& e) {
+      EXPECT_EQ(e.what(), c.Mensagem);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorel

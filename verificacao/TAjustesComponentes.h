@@ -1,0 +1,36 @@
+#pragma once
+// The settings a front end gives the four components of a run, as plain values: the certificate,
+// the folders, the environment, the time-out, the proxy and the services INI.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "xml/Codigos.h"
+
+namespace quorel {
+
+// The certificate a run uses: a serial number from the store, or a PFX file with its password.
+// Neither means none was chosen.
+struct TCertificadoEscolhido {
+  std::string NumeroSerie{};
+  std::string ArquivoPFX{};
+  std::string Senha{};  // of the PFX file, or the token's PIN
+
+  bool Vazio() const { return NumeroSerie.empty() && ArquivoPFX.empty(); }
+};
+
+struct TAjustesComponentes {
+  TCertificadoEscolhido Certificado{};
+  std::filesystem::path PastaLogs{};     // NFe/, CTe/, NFCe/, MDFe/ are made under it
+  std::filesystem::path PastaSchemas{};  // holds NFe/, CTe/, MDFe/
+  TdoxTipoAmbiente Ambiente = TdoxTipoAmbiente::taProducao;
+  std::int32_t TempoLimiteMs = 0;  // 0: the components' default
+  std::string ProxyHost{};         // empty: no proxy
+  std::string ProxyPorta{};
+  std::string ProxyUsuario{};
+  std::string ProxySenha{};
+  std::string IniServicos{};  // replaces the embedded address tables when given (absolute path)
+};
+
+}  // namespace quorel

@@ -1,0 +1,137 @@
+#pragma once
+// The panorama: the chosen UFs × the chosen families × one environment. Each distinct endpoint is
+// asked once, and its answer is shared by every UF it serves (SVRS answers for many states); the
+// calls run at once up to a bound, each worker with its own components, so no component ever runs
+// two calls at once. In a watch (an interval set) the rate rules of TLimiteChamadas hold: an
+// endpoint that may not be asked yet keeps its last answer and says until when it waits.
+//
+// Widget- and printing-free: the command line prints the matrix and the JSON, the window draws the
+// cells. Rodar blocks until the round ends; OnEndpoint reports each answer as it arrives.
+
+#include <array>
+#include <bitset>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "verificacao/TAjustesComponentes.h"
+#include "verificacao/TChamadaStatus.h"
+#include "verificacao/TComponentesVerificacao.h"
+#include "verificacao/TLimiteChamadas.h"
+#include "verificacao/TValidadeCertificado.h"
+
+namespace quorel {
+
+// A set of UFs of TabelaUF(); all 27 by default.
+class TConjuntoUFs {
+ public:
+  TConjuntoUFs() { FBits.set(); }
+  static TConjuntoUFs Nenhuma() {
+    TConjuntoUFs c;
+    c.FBits.reset();
+    return c;
+  }
+  // By position in TabelaUF().
+  bool Contem(std::size_t indice) const { return indice < kNumUFs && FBits.test(indice); }
+  // By letters ("SP"); false for letters not in the table.
+  bool Contem(std::string_view sigla) const;
+  // Raises EVerificacao for letters not in the table.
+  TConjuntoUFs& Incluir(std::string_view sigla);
+  bool Vazio() const { return FBits.none(); }
+
+ private:
+  std::bitset<kNumUFs> FBits;
+};
+
+struct TOpcoesPanorama {
+  TAjustesComponentes Ajustes{};  // certificate, folders, environment, time-out, proxy, services INI
+  TConjuntoUFs UFs{};
+  TConjuntoFamilias Familias{};
+  unsigned Concorrencia = 8;  // status calls at once (0 counts as 1)
+  unsigned IntervaloSeg = 0;  // a watch's seconds between rounds: the rate rules hold; 0: they don't
+  std::string Sonda{};        // host[:port] of the internet probe; empty: QUOREL_PROBE_HOST or the default
+};
+
+// One distinct endpoint and the UFs it answers for.
+struct TEndpoint {
+  std::string URL;
+  TFamiliaStatus Familia = TFamiliaStatus::fsNFe;  // the family of the representative call
+  std::string UFRepresentante;                     // the UF whose cUF goes in the request
+  std::vector<std::pair<std::string, TFamiliaStatus>> Atende;
+  bool Consultado = false;  // asked at least once
+  TRespostaStatus Resposta;
+  TLimiteChamadas::TEspera Espera;  // set when this round did not ask it
+};
+
+enum class TEstadoCelula {
+  ecEmOperacao,
+  ecFalha,
+  ecErro,
+  ecNaoAtendida,
+  ecContingencia,
+  ecImpossivel,
+  ecAdiada,
+  ecNaoSelecionada  // the UF or the family was left out
+};
+
+struct TCelula {
+  TEstadoCelula Estado = TEstadoCelula::ecErro;
+  int Endpoint = -1;  // index into Endpoints, -1 when no call belongs to the cell
+  std::string Texto;  // for a cell without an endpoint: why
+};
+
+struct TResultadoPanorama {
+  bool InternetOnline = false;
+  TValidadeCertificado Validade;
+  std::vector<TEndpoint> Endpoints;
+  // By position in TabelaUF(), then by family (Indice).
+  std::array<std::array<TCelula, kNumFamilias>, kNumUFs> Celulas{};
+  unsigned Rodada = 0;
+  std::int64_t DuracaoMs = 0;
+};
+
+// The state of a cell whose endpoint was asked this round.
+TEstadoCelula EstadoDaResposta(const TRespostaStatus& r);
+
+class TPanorama {
+ public:
+  // An endpoint was answered (or failed) this round: its index into Endpoints and the endpoint.
+  // Runs on the worker thread that made the call, one report at a time.
+  using TOnEndpoint = std::function<void(std::size_t Indice, const TEndpoint& Endpoint)>;
+
+  explicit TPanorama(TOpcoesPanorama Opcoes);
+  ~TPanorama();
+  TPanorama(const TPanorama&) = delete;
+  TPanorama& operator=(const TPanorama&) = delete;
+
+  void SetOnEndpoint(TOnEndpoint v) { FOnEndpoint = std::move(v); }
+
+  // One round: probe, certificate, then every endpoint the rate rules allow, at once up to the
+  // bound. Raises EVerificacao when the certificate cannot be read, and what reading the services
+  // INI raises; a call that fails never raises (it is described in its endpoint).
+  const TResultadoPanorama& Rodar();
+  const TResultadoPanorama& Resultado() const { return FResultado; }
+  const TOpcoesPanorama& Opcoes() const { return FOpcoes; }
+
+ private:
+  TComponentesVerificacao& NovoTrabalhador();
+  void Resolver();
+  void ChamarEndpoints(const std::vector<int>& indices);
+  void PreencherCelulas();
+
+  TOpcoesPanorama FOpcoes;
+  std::vector<std::unique_ptr<TComponentesVerificacao>> FTrabalhadores;
+  TLimiteChamadas FLimite;
+  TResultadoPanorama FResultado;
+  bool FResolvido = false;
+  TOnEndpoint FOnEndpoint;
+  std::mutex FAviso;
+};
+
+}  // namespace quorel
