@@ -2,10 +2,10 @@
 
 #include <chrono>
 
+#include "dfe/status/TCTeStatusServico.h"
+#include "dfe/status/TMDFeStatusServico.h"
+#include "dfe/status/TNFeStatusServico.h"
 #include "security/TConfiguracoesInternet.h"
-#include "status/TCTeStatusServico.h"
-#include "status/TMDFeStatusServico.h"
-#include "status/TNFeStatusServico.h"
 #include "verificacao/TComponentesVerificacao.h"
 
 namespace quorel {

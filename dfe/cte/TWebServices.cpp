@@ -1,6 +1,6 @@
 #include "dfe/cte/TWebServices.h"
 
-#include "status/TCTeStatusServico.h"
+#include "dfe/status/TCTeStatusServico.h"
 
 namespace quorel::cte {
 

@@ -1,6 +1,6 @@
 #include "dfe/mdfe/TWebServices.h"
 
-#include "status/TMDFeStatusServico.h"
+#include "dfe/status/TMDFeStatusServico.h"
 
 namespace quorel::mdfe {
 

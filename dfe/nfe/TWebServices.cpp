@@ -1,6 +1,6 @@
 #include "dfe/nfe/TWebServices.h"
 
-#include "status/TNFeStatusServico.h"
+#include "dfe/status/TNFeStatusServico.h"
 
 namespace quorel::nfe {
 

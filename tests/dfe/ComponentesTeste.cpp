@@ -8,9 +8,9 @@
 #include "dfe/TZeltCTe.h"
 #include "dfe/TZeltMDFe.h"
 #include "dfe/TZeltNFe.h"
-#include "status/TCTeStatusServico.h"
-#include "status/TMDFeStatusServico.h"
-#include "status/TNFeStatusServico.h"
+#include "dfe/status/TCTeStatusServico.h"
+#include "dfe/status/TMDFeStatusServico.h"
+#include "dfe/status/TNFeStatusServico.h"
 
 namespace quorel::teste {
 

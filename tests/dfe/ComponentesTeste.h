@@ -11,7 +11,7 @@
 #include "SefazEmMemoria.h"
 #include "dfe/TDFeWebService.h"
 #include "dfe/TZeltDFe.h"
-#include "status/TCamposStatusServico.h"
+#include "dfe/status/TCamposStatusServico.h"
 #include "xml/Codigos.h"
 
 namespace quorel::teste {

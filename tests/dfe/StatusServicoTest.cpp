@@ -11,7 +11,7 @@
 #include "dfe/TZeltCTe.h"
 #include "dfe/TZeltMDFe.h"
 #include "dfe/TZeltNFe.h"
-#include "status/TNFeStatusServico.h"
+#include "dfe/status/TNFeStatusServico.h"
 #include "xml/DataHora.h"
 #include "xml/Excecoes.h"
 

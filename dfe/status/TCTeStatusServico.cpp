@@ -1,4 +1,4 @@
-#include "status/TCTeStatusServico.h"
+#include "dfe/status/TCTeStatusServico.h"
 
 namespace quorel {
 

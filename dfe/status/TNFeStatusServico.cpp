@@ -1,4 +1,4 @@
-#include "status/TNFeStatusServico.h"
+#include "dfe/status/TNFeStatusServico.h"
 
 #include <array>
 #include <chrono>

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "status/TCamposStatusServico.h"
+#include "dfe/status/TCamposStatusServico.h"
 
 namespace quorel {
 

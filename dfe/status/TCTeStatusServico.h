@@ -2,7 +2,7 @@
 // Asks a state treasury whether its CT-e services are in operation.
 
 #include "dfe/TCTeWebService.h"
-#include "status/TStatusServicoFamilia.h"
+#include "dfe/status/TStatusServicoFamilia.h"
 #include "status/cte/TConsStatServ.h"
 #include "status/cte/TRetConsStatServ.h"
 

@@ -2,7 +2,7 @@
 // Asks the MDF-e authoriser whether its services are in operation.
 
 #include "dfe/TMDFeWebService.h"
-#include "status/TStatusServicoFamilia.h"
+#include "dfe/status/TStatusServicoFamilia.h"
 #include "status/mdfe/TConsStatServ.h"
 #include "status/mdfe/TRetConsStatServ.h"
 

@@ -3,7 +3,7 @@
 // operation. The component's Geral.ModeloDF chooses the part of the address table.
 
 #include "dfe/TNFeWebService.h"
-#include "status/TStatusServicoFamilia.h"
+#include "dfe/status/TStatusServicoFamilia.h"
 #include "status/nfe/TConsStatServ.h"
 #include "status/nfe/TRetConsStatServ.h"
 

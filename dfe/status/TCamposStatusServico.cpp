@@ -1,4 +1,4 @@
-#include "status/TCamposStatusServico.h"
+#include "dfe/status/TCamposStatusServico.h"
 
 #include "dfe/TWebServicesConf.h"
 #include "status/TConsStatServDFe.h"

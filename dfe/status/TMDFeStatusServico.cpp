@@ -1,4 +1,4 @@
-#include "status/TMDFeStatusServico.h"
+#include "dfe/status/TMDFeStatusServico.h"
 
 namespace quorel {
 
