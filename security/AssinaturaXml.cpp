@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "security/BibliotecasXml.h"
+#include "security/OpenSSLPtr.h"
 #include "security/TChaveRSAExterna.h"
 #include "xml/Excecoes.h"
 
@@ -132,12 +133,12 @@ std::string RegistrarIdsReferenciados(xmlDoc* doc, xmlNode* signature, std::stri
 UniqueXmlSecKey ChaveDeAssinatura(X509* certificado, EVP_PKEY* chave) {
   UniqueXmlSecKey key(xmlSecKeyCreate());
   if (!key) throw std::bad_alloc();
-  EVP_PKEY_up_ref(chave);
-  xmlSecKeyDataPtr valor = xmlSecOpenSSLEvpKeyAdopt(chave);
-  if (valor == nullptr) {
-    EVP_PKEY_free(chave);
+  if (EVP_PKEY_up_ref(chave) != 1) throw std::bad_alloc();
+  UniqueEVP_PKEY referencia(chave);
+  xmlSecKeyDataPtr valor = xmlSecOpenSSLEvpKeyAdopt(referencia.get());
+  if (valor == nullptr)
     throw EZeltDFeException("Chave do certificado não suportada para assinatura: " + ErrosXmlSec());
-  }
+  referencia.release();  // the key data owns it now
   if (xmlSecKeySetValue(key.get(), valor) < 0) {
     xmlSecKeyDataDestroy(valor);
     throw EZeltDFeException("Erro ao preparar a chave de assinatura: " + ErrosXmlSec());
@@ -146,12 +147,11 @@ UniqueXmlSecKey ChaveDeAssinatura(X509* certificado, EVP_PKEY* chave) {
   if (x509 == nullptr)
     throw EZeltDFeException("Erro ao preparar o certificado da assinatura: " + ErrosXmlSec());
   for (auto adotar : {xmlSecOpenSSLKeyDataX509AdoptKeyCert, xmlSecOpenSSLKeyDataX509AdoptCert}) {
-    X509* copia = X509_dup(certificado);
-    if (copia == nullptr) throw std::bad_alloc();
-    if (adotar(x509, copia) < 0) {
-      X509_free(copia);
+    UniqueX509 copia(X509_dup(certificado));
+    if (!copia) throw std::bad_alloc();
+    if (adotar(x509, copia.get()) < 0)
       throw EZeltDFeException("Erro ao preparar o certificado da assinatura: " + ErrosXmlSec());
-    }
+    copia.release();  // adopted
   }
   return key;
 }

@@ -1,6 +1,5 @@
 #include "security/ErroOpenSSL.h"
 
-#include <openssl/crypto.h>
 #include <openssl/err.h>
 
 namespace quorel {
@@ -15,11 +14,6 @@ std::string MensagemOpenSSL(std::string_view seVazia) {
   }
   if (msg.empty()) msg = seVazia;
   return msg;
-}
-
-void ApagarSegredo(std::string& s) noexcept {
-  if (!s.empty()) OPENSSL_cleanse(s.data(), s.size());
-  s.clear();
 }
 
 }  // namespace quorel

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <memory>
 
+#include "security/OpenSSLPtr.h"
 #include "security/TDFeSSLClass.h"
 #include "xml/Texto.h"
 
@@ -72,13 +73,10 @@ std::string ChaveAtributo(const ASN1_OBJECT* obj) {
 
 // The attribute's value as UTF-8; a value that is not a string is written "#" + its DER in hex.
 std::string ValorAtributo(const ASN1_STRING* v) {
-  unsigned char* utf8 = nullptr;
-  const int n = ASN1_STRING_to_UTF8(&utf8, v);
-  if (n >= 0) {
-    std::string s(reinterpret_cast<char*>(utf8), static_cast<std::size_t>(n));
-    OPENSSL_free(utf8);
-    return s;
-  }
+  unsigned char* lido = nullptr;
+  const int n = ASN1_STRING_to_UTF8(&lido, v);
+  const UniqueBufferOpenSSL<unsigned char> utf8(lido);
+  if (n >= 0) return std::string(reinterpret_cast<char*>(utf8.get()), static_cast<std::size_t>(n));
   return "#" + Hex(ASN1_STRING_get0_data(v), static_cast<std::size_t>(ASN1_STRING_length(v)));
 }
 
@@ -120,25 +118,21 @@ std::string TextoDoOtherName(const ASN1_TYPE* valor) {
   }
 }
 
-struct TLiberaNomesGerais {
-  void operator()(GENERAL_NAMES* g) const noexcept { GENERAL_NAMES_free(g); }
-};
-
 }  // namespace
 
 std::string NumeroSerieWindows(const X509& cert) {
   const ASN1_INTEGER* serial = X509_get0_serialNumber(&cert);
-  unsigned char* der = nullptr;
-  const int n = i2d_ASN1_INTEGER(serial, &der);
+  unsigned char* lido = nullptr;
+  const int n = i2d_ASN1_INTEGER(serial, &lido);
+  const UniqueBufferOpenSSL<unsigned char> der(lido);
   if (n <= 0) return {};
-  const unsigned char* p = der;
+  const unsigned char* p = der.get();
   long tamanho = 0;
   int tag = 0;
   int classe = 0;
   std::string r;
   if (!(ASN1_get_object(&p, &tamanho, &tag, &classe, n) & 0x80) && tag == V_ASN1_INTEGER)
     r = Hex(p, static_cast<std::size_t>(tamanho));
-  OPENSSL_free(der);
   return r;
 }
 
@@ -179,7 +173,7 @@ TDataHora DataVencimentoLocal(const X509& cert) {
 }
 
 std::string CNPJDoCertificado(const X509& cert) {
-  std::unique_ptr<GENERAL_NAMES, TLiberaNomesGerais> nomes(
+  UniqueGENERAL_NAMES nomes(
       static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(&cert, NID_subject_alt_name, nullptr, nullptr)));
   for (int i = 0; nomes && i < sk_GENERAL_NAME_num(nomes.get()); ++i) {
     const GENERAL_NAME* g = sk_GENERAL_NAME_value(nomes.get(), i);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "security/ErroOpenSSL.h"
+#include "security/OpenSSLPtr.h"
 #include "xml/Excecoes.h"
 
 namespace quorel {
@@ -38,19 +39,16 @@ TDigestInfo Info(TSSLDgst d) {
   return {"", "?"};
 }
 
-using UniqueEVP_MD = std::unique_ptr<EVP_MD, decltype(&EVP_MD_free)>;
-using UniqueEVP_MD_CTX = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
-
 }  // namespace
 
 std::string CalcularHash(std::string_view dados, TSSLDgst digest, EVP_PKEY* chave) {
   const TDigestInfo info = Info(digest);
-  UniqueEVP_MD md(EVP_MD_fetch(nullptr, info.Nome, nullptr), &EVP_MD_free);
+  UniqueEVP_MD md(EVP_MD_fetch(nullptr, info.Nome, nullptr));
   if (!md) {
     ERR_clear_error();
     throw EZeltDFeException(std::string("Algoritmo de hash ") + info.Enumerado + " não suportado");
   }
-  UniqueEVP_MD_CTX ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  UniqueEVP_MD_CTX ctx(EVP_MD_CTX_new());
   if (!ctx) throw std::bad_alloc();
 
   std::string resultado;

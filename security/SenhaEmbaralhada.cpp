@@ -9,12 +9,10 @@
 
 namespace quorel {
 
-namespace {
-void Apagar(std::string& s) {
+void ApagarSegredo(std::string& s) noexcept {
   if (!s.empty()) OPENSSL_cleanse(s.data(), s.size());
   s.clear();
 }
-}  // namespace
 
 TSenhaEmbaralhada::~TSenhaEmbaralhada() {
   Limpar();
@@ -31,7 +29,7 @@ std::string ChaveDoRelogio() {
 bool TSenhaEmbaralhada::Definir(std::string_view clara) {
   if (!FK.empty() && EmbaralharSenha(clara, FK) == FSenha) return false;
   FK = ChaveDoRelogio();
-  Apagar(FSenha);
+  ApagarSegredo(FSenha);
   FSenha = EmbaralharSenha(clara, FK);
   return true;
 }
@@ -41,7 +39,7 @@ std::string TSenhaEmbaralhada::Clara() const {
 }
 
 void TSenhaEmbaralhada::Limpar() {
-  Apagar(FSenha);
+  ApagarSegredo(FSenha);
   FK.clear();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// A password held only in scrambled form, under a key taken from the clock when it was set.
+// Where a user's secret lives: a password held only in scrambled form, under a key taken from the
+// clock when it was set, and a clear password or PIN held for one operation and wiped afterwards.
 
 #include <string>
 #include <string_view>
@@ -26,6 +27,25 @@ class TSenhaEmbaralhada {
  private:
   std::string FSenha;  // scrambled bytes
   std::string FK;      // scrambling key
+};
+
+// Wipes the bytes of a text that held a secret (OPENSSL_cleanse) and empties it.
+void ApagarSegredo(std::string& s) noexcept;
+
+// A clear password or PIN for the duration of one operation; wiped on destruction.
+class TTextoSecreto {
+ public:
+  // Copies, then wipes the given text: a moved-from short string would keep its bytes.
+  explicit TTextoSecreto(std::string s) : FTexto(s) { ApagarSegredo(s); }
+  ~TTextoSecreto() { ApagarSegredo(FTexto); }
+  TTextoSecreto(const TTextoSecreto&) = delete;
+  TTextoSecreto& operator=(const TTextoSecreto&) = delete;
+
+  const std::string& Texto() const { return FTexto; }
+  bool Vazio() const { return FTexto.empty(); }
+
+ private:
+  std::string FTexto;
 };
 
 // The current local time as "hhnnsszzz" (hours, minutes, seconds, milliseconds).

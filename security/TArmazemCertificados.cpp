@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "security/ErroOpenSSL.h"
+#include "security/OpenSSLPtr.h"
 #include "security/TDFeSSLClass.h"
 #include "xml/Excecoes.h"
 
@@ -66,16 +67,12 @@ void GravarArquivo(const fs::path& destino, std::string_view dados) {
 }
 
 std::string PEMDe(const X509& cert) {
-  BIO* bio = BIO_new(BIO_s_mem());
-  if (!bio || PEM_write_bio_X509(bio, const_cast<X509*>(&cert)) != 1) {
-    BIO_free(bio);
+  const UniqueBIO bio(BIO_new(BIO_s_mem()));
+  if (!bio || PEM_write_bio_X509(bio.get(), const_cast<X509*>(&cert)) != 1)
     throw EZeltDFeException("Erro ao converter o certificado para PEM: " + MensagemOpenSSL());
-  }
   char* p = nullptr;
-  const long n = BIO_get_mem_data(bio, &p);
-  std::string s(p, static_cast<std::size_t>(n));
-  BIO_free(bio);
-  return s;
+  const long n = BIO_get_mem_data(bio.get(), &p);
+  return std::string(p, static_cast<std::size_t>(n));
 }
 
 std::string OrigemToken(const std::string& token) {

@@ -11,6 +11,7 @@
 
 #include "security/ErroOpenSSL.h"
 #include "security/ProvedorLegado.h"
+#include "security/SenhaEmbaralhada.h"
 
 namespace quorel {
 
@@ -77,20 +78,23 @@ TConteudoPKCS12 AbrirPKCS12(std::string_view dados, std::string_view senha, std:
 
   EVP_PKEY* chave = nullptr;
   X509* cert = nullptr;
-  STACK_OF(X509)* ca = nullptr;
-  bool ok = PKCS12_parse(p12.get(), forma, &chave, &cert, &ca) == 1;
+  STACK_OF(X509)* pilha = nullptr;
+  bool ok = PKCS12_parse(p12.get(), forma, &chave, &cert, &pilha) == 1;
   if (!ok && GarantirProvedorLegado()) {
     // The MAC verified, so the password is right: the failure is a cipher the default provider lacks.
     ERR_clear_error();
-    ok = PKCS12_parse(p12.get(), forma, &chave, &cert, &ca) == 1;
+    ok = PKCS12_parse(p12.get(), forma, &chave, &cert, &pilha) == 1;
   }
   if (!ok) Invalido(origem);
 
   TConteudoPKCS12 r;
   r.Certificado.reset(cert);
   r.Chave.reset(chave);
-  for (int i = 0; ca && i < sk_X509_num(ca); ++i) r.Cadeia.emplace_back(sk_X509_value(ca, i));
-  sk_X509_free(ca);  // the certificates now belong to r.Cadeia
+  const UniquePilhaX509 ca(pilha);
+  while (ca && sk_X509_num(ca.get()) > 0) {
+    UniqueX509 c(sk_X509_shift(ca.get()));
+    r.Cadeia.push_back(std::move(c));
+  }
   if (!r.Certificado || !r.Chave) {
     std::string msg = "Arquivo de Certificado Digital sem certificado ou sem chave privada: ";
     msg += origem;

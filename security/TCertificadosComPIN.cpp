@@ -4,6 +4,7 @@
 #include <openssl/rand.h>
 
 #include "security/ErroOpenSSL.h"
+#include "security/OpenSSLPtr.h"
 
 namespace quorel {
 
@@ -38,13 +39,13 @@ bool TCertificadosComPIN::ContemSemTrava(std::string_view numeroSerie) const {
 std::string TCertificadosComPIN::Impressao(std::string_view numeroSerie, std::string_view pin) const {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  const bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1 &&
-                  EVP_DigestUpdate(ctx, FSal.data(), FSal.size()) == 1 &&
-                  EVP_DigestUpdate(ctx, numeroSerie.data(), numeroSerie.size()) == 1 &&
-                  EVP_DigestUpdate(ctx, "\0", 1) == 1 && EVP_DigestUpdate(ctx, pin.data(), pin.size()) == 1 &&
-                  EVP_DigestFinal_ex(ctx, md, &n) == 1;
-  EVP_MD_CTX_free(ctx);
+  const UniqueEVP_MD_CTX ctx(EVP_MD_CTX_new());
+  EVP_MD_CTX* c = ctx.get();
+  const bool ok = c && EVP_DigestInit_ex(c, EVP_sha256(), nullptr) == 1 &&
+                  EVP_DigestUpdate(c, FSal.data(), FSal.size()) == 1 &&
+                  EVP_DigestUpdate(c, numeroSerie.data(), numeroSerie.size()) == 1 &&
+                  EVP_DigestUpdate(c, "\0", 1) == 1 && EVP_DigestUpdate(c, pin.data(), pin.size()) == 1 &&
+                  EVP_DigestFinal_ex(c, md, &n) == 1;
   if (!ok) throw EZeltDFeException("Erro ao calcular o resumo SHA-256: " + MensagemOpenSSL());
   return std::string(reinterpret_cast<const char*>(md), n);
 }

@@ -20,8 +20,7 @@ namespace {
 // real key with the same padding.
 int CifrarComChaveReal(int flen, const unsigned char* from, unsigned char* to, RSA* rsa, int padding) {
   auto* real = static_cast<EVP_PKEY*>(RSA_meth_get0_app_data(RSA_get_method(rsa)));
-  std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(real, nullptr),
-                                                                  &EVP_PKEY_CTX_free);
+  UniqueEVP_PKEY_CTX ctx(EVP_PKEY_CTX_new(real, nullptr));
   std::size_t n = static_cast<std::size_t>(RSA_size(rsa));
   if (!ctx || flen < 0 || EVP_PKEY_sign_init(ctx.get()) != 1 ||
       EVP_PKEY_CTX_set_rsa_padding(ctx.get(), padding) != 1 ||
@@ -32,15 +31,19 @@ int CifrarComChaveReal(int flen, const unsigned char* from, unsigned char* to, R
 
 }  // namespace
 
-void TChaveRSAExterna::TLiberadorMetodo::operator()(rsa_meth_st* m) const noexcept {
-  RSA_meth_free(m);
+void TLiberadorRSA::operator()(RSA* p) const noexcept {
+  RSA_free(p);
+}
+
+void TLiberadorRSA::operator()(RSA_METHOD* p) const noexcept {
+  RSA_meth_free(p);
 }
 
 bool TChaveRSAExterna::Precisa(EVP_PKEY* chave) {
   if (EVP_PKEY_get_base_id(chave) != EVP_PKEY_RSA) return false;
-  BIGNUM* d = nullptr;
-  const bool legivel = EVP_PKEY_get_bn_param(chave, OSSL_PKEY_PARAM_RSA_D, &d) == 1 && d != nullptr;
-  BN_clear_free(d);
+  BIGNUM* lido = nullptr;
+  const bool legivel = EVP_PKEY_get_bn_param(chave, OSSL_PKEY_PARAM_RSA_D, &lido) == 1 && lido != nullptr;
+  const UniqueBIGNUM d(lido);
   ERR_clear_error();
   return !legivel;
 }
@@ -54,17 +57,17 @@ TChaveRSAExterna::TChaveRSAExterna(EVP_PKEY* real) {
   RSA_meth_set0_app_data(FMetodo.get(), real);
   RSA_meth_set_priv_enc(FMetodo.get(), CifrarComChaveReal);
 
-  std::unique_ptr<RSA, decltype(&RSA_free)> rsa(RSA_new(), &RSA_free);
-  BIGNUM* n = BN_dup(RSA_get0_n(publica));
-  BIGNUM* e = BN_dup(RSA_get0_e(publica));
-  BIGNUM* d = BN_new();  // placeholder: never used, private operations go to the real key
-  if (!rsa || n == nullptr || e == nullptr || d == nullptr || BN_one(d) != 1 ||
-      RSA_set0_key(rsa.get(), n, e, d) != 1) {
-    BN_free(n);
-    BN_free(e);
-    BN_free(d);
+  UniqueRSA rsa(RSA_new());
+  UniqueBIGNUM n(BN_dup(RSA_get0_n(publica)));
+  UniqueBIGNUM e(BN_dup(RSA_get0_e(publica)));
+  UniqueBIGNUM d(BN_new());  // placeholder: never used, private operations go to the real key
+  if (!rsa || !n || !e || !d || BN_one(d.get()) != 1 ||
+      RSA_set0_key(rsa.get(), n.get(), e.get(), d.get()) != 1)
     throw std::bad_alloc();
-  }
+  // The key owns them now.
+  n.release();
+  e.release();
+  d.release();
   RSA_set_method(rsa.get(), FMetodo.get());
   FChave.reset(EVP_PKEY_new());
   if (!FChave || EVP_PKEY_assign_RSA(FChave.get(), rsa.get()) != 1) throw std::bad_alloc();

@@ -27,10 +27,7 @@ class TChaveRSAExterna {
   static bool Precisa(EVP_PKEY* chave);
 
  private:
-  struct TLiberadorMetodo {
-    void operator()(rsa_meth_st* m) const noexcept;
-  };
-  std::unique_ptr<rsa_meth_st, TLiberadorMetodo> FMetodo;
+  UniqueRSA_METHOD FMetodo;
   UniqueEVP_PKEY FChave;
 };
 

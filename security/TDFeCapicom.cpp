@@ -1,6 +1,6 @@
 #include "security/TDFeCapicom.h"
 
-#include "security/ErroOpenSSL.h"
+#include "security/SenhaEmbaralhada.h"
 #include "security/TArquivoPKCS12.h"
 #include "security/TDFeSSL.h"
 #include "xml/Excecoes.h"

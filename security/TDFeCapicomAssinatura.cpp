@@ -6,6 +6,7 @@
 
 #include "security/AssinaturaXml.h"
 #include "security/HashOpenSSL.h"
+#include "security/OpenSSLPtr.h"
 #include "security/TDFeCapicom.h"
 #include "security/ValidacaoSchema.h"
 #include "xml/Excecoes.h"
@@ -16,12 +17,13 @@ namespace {
 
 // The certificate's DER bytes as the Base64 text of an X509Certificate element.
 std::string CertificadoBase64(X509* cert) {
-  unsigned char* der = nullptr;
-  const int n = i2d_X509(cert, &der);
+  unsigned char* lido = nullptr;
+  const int n = i2d_X509(cert, &lido);
+  const UniqueBufferOpenSSL<unsigned char> der(lido);
   if (n <= 0) throw EZeltDFeException("Erro ao ler o Certificado Digital");
   std::string b64(4 * ((static_cast<std::size_t>(n) + 2) / 3) + 1, '\0');
-  b64.resize(static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(b64.data()), der, n)));
-  OPENSSL_free(der);
+  b64.resize(
+      static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(b64.data()), der.get(), n)));
   return b64;
 }
 

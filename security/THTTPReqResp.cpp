@@ -1,11 +1,10 @@
 #include "security/THTTPReqResp.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <memory>
+
+#include "security/Curl.h"
 
 namespace quorel {
 namespace {
@@ -39,16 +38,13 @@ std::string UrlInvalida(const std::string& url) {
 }  // namespace
 
 std::string EsquemaHttp(const std::string& url) {
-  struct TLiberaUrl {
-    void operator()(CURLU* u) const noexcept { curl_url_cleanup(u); }
-  };
-  std::unique_ptr<CURLU, TLiberaUrl> u(curl_url());
-  char* esquema = nullptr;
+  const UniqueCURLU u(curl_url());
+  char* lido = nullptr;
   if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
-      curl_url_get(u.get(), CURLUPART_SCHEME, &esquema, 0) != CURLUE_OK)
+      curl_url_get(u.get(), CURLUPART_SCHEME, &lido, 0) != CURLUE_OK)
     return {};
-  const std::string e = Minusculas(esquema);
-  curl_free(esquema);
+  const UniqueTextoCurl esquema(lido);
+  const std::string e = Minusculas(esquema.get());
   return e == "http" || e == "https" ? e : std::string();
 }
 

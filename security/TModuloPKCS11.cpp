@@ -7,6 +7,7 @@
 #include <map>
 
 #include "security/ErroOpenSSL.h"
+#include "security/SenhaEmbaralhada.h"
 #include "security/TCertificadosComPIN.h"
 #include "xml/Excecoes.h"
 

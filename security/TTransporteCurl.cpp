@@ -6,40 +6,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "security/ErroOpenSSL.h"
 #include "security/TMaterialTLS.h"
 
 namespace quorel {
 namespace {
-
-// libcurl (and OpenSSL under it) is initialised once per process, before the first handle, from
-// whichever thread comes first. It is never torn down: handles may live until exit.
-void GarantirCurlGlobal() {
-  static const CURLcode codigo = curl_global_init(CURL_GLOBAL_DEFAULT);
-  if (codigo != CURLE_OK)
-    throw ETransporteCurl(codigo, std::string("curl_global_init: ") + curl_easy_strerror(codigo));
-}
-
-template <typename T>
-void Ajustar(CURL* h, CURLoption opcao, T valor, const char* nome) {
-  if (const CURLcode c = curl_easy_setopt(h, opcao, valor); c != CURLE_OK)
-    throw ETransporteCurl(c, std::string("curl_easy_setopt(") + nome + "): " + curl_easy_strerror(c));
-}
-#define QUOREL_CURLOPT(h, opcao, valor) Ajustar(h, opcao, valor, #opcao)
-
-struct TLiberaLista {
-  void operator()(curl_slist* l) const noexcept { curl_slist_free_all(l); }
-};
-using UniqueLista = std::unique_ptr<curl_slist, TLiberaLista>;
-
-std::string ErrosOpenSSL() {
-  std::string s;
-  for (unsigned long e = ERR_get_error(); e != 0; e = ERR_get_error()) {
-    char buf[256];
-    ERR_error_string_n(e, buf, sizeof buf);
-    s += (s.empty() ? "" : "; ") + std::string(buf);
-  }
-  return s.empty() ? "erro desconhecido do OpenSSL" : s;
-}
 
 long VersaoCurl(TVersaoTLS v) {
   switch (v) {
@@ -102,16 +73,13 @@ struct TTransporteCurl::TContexto {
               SSL_CTX_use_PrivateKey(s, m.Chave.get()) == 1;
     for (const UniqueX509& c509 : m.Cadeia) ok = ok && SSL_CTX_add1_chain_cert(s, c509.get()) == 1;
     if (ok) return CURLE_OK;
-    ctx.ErroCertificado = m.Certificado && m.Chave ? ErrosOpenSSL() : "certificado ou chave ausente";
+    ctx.ErroCertificado = m.Certificado && m.Chave ? MensagemOpenSSL("erro desconhecido do OpenSSL")
+                                                   : "certificado ou chave ausente";
     return CURLE_SSL_CERTPROBLEM;
   }
 };
 
-TTransporteCurl::TTransporteCurl() : FErro(new char[CURL_ERROR_SIZE]()) {
-  GarantirCurlGlobal();
-  FHandle.reset(curl_easy_init());
-  if (!FHandle) throw ETransporteCurl(CURLE_FAILED_INIT, "curl_easy_init: não foi possível criar o handle");
-}
+TTransporteCurl::TTransporteCurl() : FHandle(NovoHandleCurl()), FErro(new char[CURL_ERROR_SIZE]()) {}
 
 TTransporteCurl::~TTransporteCurl() = default;
 TTransporteCurl::TTransporteCurl(TTransporteCurl&&) noexcept = default;
@@ -151,7 +119,7 @@ TRespostaHTTP TTransporteCurl::Postar(const std::string& url, std::string_view c
   ctx.Material = FMaterial;
   ctx.Limite = FLimiteResposta;
 
-  UniqueLista lista;
+  UniqueListaCurl lista;
   for (const std::string& c : cabecalhos) {
     curl_slist* nova = curl_slist_append(lista.get(), c.c_str());
     if (!nova) throw ETransporteCurl(CURLE_OUT_OF_MEMORY, "curl_slist_append: memória insuficiente");

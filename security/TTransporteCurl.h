@@ -5,8 +5,6 @@
 // user's internet settings (offline mode, TLS floor, system proxy, CA bundle) read on every post.
 // Both HTTP clients of the certificate back ends post through it.
 
-#include <curl/curl.h>
-
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -15,21 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "security/Curl.h"
 #include "security/TConfiguracoesInternet.h"
 
 namespace quorel {
 
 struct TMaterialTLS;
-
-// A post that did not get an HTTP reply. Codigo is the libcurl code; the message is libcurl's text.
-class ETransporteCurl : public std::runtime_error {
- public:
-  ETransporteCurl(int codigo, const std::string& mensagem) : std::runtime_error(mensagem), FCodigo(codigo) {}
-  int Codigo() const { return FCodigo; }
-
- private:
-  int FCodigo;
-};
 
 struct TRespostaHTTP {
   long Status = 0;
@@ -77,12 +66,9 @@ class TTransporteCurl {
   int UltimoCodigoCurl() const { return FUltimoCodigo; }
 
  private:
-  struct TLiberaCurl {
-    void operator()(CURL* h) const noexcept { curl_easy_cleanup(h); }
-  };
   struct TContexto;
 
-  std::unique_ptr<CURL, TLiberaCurl> FHandle;
+  UniqueCURL FHandle;
   std::unique_ptr<char[]> FErro;  // CURLOPT_ERRORBUFFER
   int FConexaoMs = 0, FEnvioMs = 0, FRecepcaoMs = 0;
   std::string FProxy, FProxyUsuario, FProxySenha;

@@ -20,7 +20,7 @@ ABAIXO = {
     "verificacao": {"xml", "security", "status", "resources", "dfe"},
     "app": {"xml", "security", "status", "resources", "dfe", "verificacao"},
     "cli": {"xml", "security", "status", "resources", "dfe", "verificacao"},
-    "tools": set(),
+    "tools": {"xml", "security"},
 }
 # Tests and benchmarks may use every layer; tests/support may not use a suite's helpers.
 LIVRES = {"tests", "bench"}

@@ -1,32 +1,14 @@
 #include "verificacao/TSondaInternet.h"
 
-#include <curl/curl.h>
-
 #include <cstdlib>
-#include <memory>
-#include <mutex>
 
+#include "security/Curl.h"
 #include "xml/Excecoes.h"
 #include "xml/Texto.h"
 
 namespace quorel {
 
 namespace {
-
-struct TLiberaCurl {
-  void operator()(CURL* h) const { curl_easy_cleanup(h); }
-};
-using UniqueCURL = std::unique_ptr<CURL, TLiberaCurl>;
-
-void IniciarCurl() {
-  static std::once_flag uma;
-  std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-void Ajustar(CURLcode rc, const char* opcao) {
-  if (rc != CURLE_OK)
-    throw EZeltDFeException(std::string("Sonda de internet: ") + opcao + ": " + curl_easy_strerror(rc));
-}
 
 // True when the text already names a port: "host:80", "[::1]:80"; false for "host" and "[::1]".
 bool TemPorta(const std::string& h) {
@@ -60,16 +42,19 @@ std::string TSondaInternet::URL() const {
 }
 
 bool TSondaInternet::Conectar() const {
-  IniciarCurl();
-  UniqueCURL h(curl_easy_init());
-  if (!h) throw EZeltDFeException("Sonda de internet: curl_easy_init falhou");
-  const std::string url = URL();
-  Ajustar(curl_easy_setopt(h.get(), CURLOPT_URL, url.c_str()), "CURLOPT_URL");
-  Ajustar(curl_easy_setopt(h.get(), CURLOPT_CONNECT_ONLY, 1L), "CURLOPT_CONNECT_ONLY");
-  Ajustar(curl_easy_setopt(h.get(), CURLOPT_CONNECTTIMEOUT_MS, FTempoLimiteMs), "CURLOPT_CONNECTTIMEOUT_MS");
-  Ajustar(curl_easy_setopt(h.get(), CURLOPT_NOSIGNAL, 1L), "CURLOPT_NOSIGNAL");
-  // A direct connection, as the probe means: proxy variables of the environment do not apply.
-  Ajustar(curl_easy_setopt(h.get(), CURLOPT_PROXY, ""), "CURLOPT_PROXY");
+  UniqueCURL h;
+  try {
+    h = NovoHandleCurl();
+    const std::string url = URL();
+    QUOREL_CURLOPT(h.get(), CURLOPT_URL, url.c_str());
+    QUOREL_CURLOPT(h.get(), CURLOPT_CONNECT_ONLY, 1L);
+    QUOREL_CURLOPT(h.get(), CURLOPT_CONNECTTIMEOUT_MS, FTempoLimiteMs);
+    QUOREL_CURLOPT(h.get(), CURLOPT_NOSIGNAL, 1L);
+    // A direct connection, as the probe means: proxy variables of the environment do not apply.
+    QUOREL_CURLOPT(h.get(), CURLOPT_PROXY, "");
+  } catch (const ETransporteCurl& e) {
+    throw EZeltDFeException(std::string("Sonda de internet: ") + e.what());
+  }
   return curl_easy_perform(h.get()) == CURLE_OK;
 }
 

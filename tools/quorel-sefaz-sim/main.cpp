@@ -3,7 +3,6 @@
 // every family and layout as the real authorisers do, and injects faults from a small scenario.
 
 #include <httplib.h>
-#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -26,6 +25,8 @@
 #include "Cenario.h"
 #include "Gravador.h"
 #include "RespostaStatus.h"
+#include "security/ErroOpenSSL.h"
+#include "security/OpenSSLPtr.h"
 
 namespace quorel::sim {
 namespace {
@@ -106,16 +107,15 @@ std::string AcaoRecebida(const httplib::Request& req) {
 
 std::string SujeitoCliente(const SSL* ssl) {
   if (!ssl) return {};
-  X509* c = SSL_get1_peer_certificate(ssl);
+  const UniqueX509 c(SSL_get1_peer_certificate(ssl));
   if (!c) return {};
-  BIO* b = BIO_new(BIO_s_mem());
-  X509_NAME_print_ex(b, X509_get_subject_name(c), 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
+  const UniqueBIO b(BIO_new(BIO_s_mem()));
+  if (!b || X509_NAME_print_ex(b.get(), X509_get_subject_name(c.get()), 0,
+                               XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) < 0)
+    return {};
   char* dados = nullptr;
-  const long n = BIO_get_mem_data(b, &dados);
-  std::string s(dados, static_cast<std::size_t>(n));
-  BIO_free(b);
-  X509_free(c);
-  return s;
+  const long n = BIO_get_mem_data(b.get(), &dados);
+  return std::string(dados, static_cast<std::size_t>(n));
 }
 
 std::string TextoStatus(int status) {
@@ -151,16 +151,6 @@ int VersaoTls(const std::string& v) {
   if (v == "1.2") return TLS1_2_VERSION;
   if (v == "1.3") return TLS1_3_VERSION;
   throw CLI::ValidationError("--tls-max", "use 1.0, 1.1, 1.2 ou 1.3");
-}
-
-std::string ErrosOpenSSL() {
-  std::string s;
-  for (unsigned long e = ERR_get_error(); e != 0; e = ERR_get_error()) {
-    char buf[256];
-    ERR_error_string_n(e, buf, sizeof buf);
-    s += std::string(s.empty() ? "" : "; ") + buf;
-  }
-  return s;
 }
 
 class TSimulador {
@@ -225,16 +215,16 @@ class TSimulador {
     if (SSL_CTX_use_certificate_chain_file(&ctx, FOpcoes.Certificado.c_str()) != 1 ||
         SSL_CTX_use_PrivateKey_file(&ctx, FOpcoes.Chave.c_str(), SSL_FILETYPE_PEM) != 1 ||
         SSL_CTX_check_private_key(&ctx) != 1) {
-      erro = "certificado ou chave do servidor: " + ErrosOpenSSL();
+      erro = "certificado ou chave do servidor: " + MensagemOpenSSL("");
       return false;
     }
     if (!FOpcoes.CaCliente.empty()) {
-      STACK_OF(X509_NAME)* nomes = SSL_load_client_CA_file(FOpcoes.CaCliente.c_str());
+      UniquePilhaX509_NAME nomes(SSL_load_client_CA_file(FOpcoes.CaCliente.c_str()));
       if (!nomes || SSL_CTX_load_verify_locations(&ctx, FOpcoes.CaCliente.c_str(), nullptr) != 1) {
-        erro = "CA de clientes " + FOpcoes.CaCliente + ": " + ErrosOpenSSL();
+        erro = "CA de clientes " + FOpcoes.CaCliente + ": " + MensagemOpenSSL("");
         return false;
       }
-      SSL_CTX_set_client_CA_list(&ctx, nomes);
+      SSL_CTX_set_client_CA_list(&ctx, nomes.release());  // the context owns it now
       SSL_CTX_set_verify(&ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
     }
     return true;
