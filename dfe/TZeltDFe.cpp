@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "dfe/ArquivoAtomico.h"
 #include "dfe/TConfiguracoes.h"
+#include "xml/ArquivoAtomico.h"
 #include "xml/Excecoes.h"
 #include "xml/Texto.h"
 #include "xml/TextoXml.h"

@@ -20,26 +20,15 @@ class ETransporteCurl : public std::runtime_error {
   int FCodigo;
 };
 
-struct TLiberaCurl {
-  void operator()(CURL* h) const noexcept { curl_easy_cleanup(h); }
+template <typename T, void (*Liberar)(T*)>
+struct TLiberadorCurl {
+  void operator()(T* p) const noexcept { Liberar(p); }
 };
-using UniqueCURL = std::unique_ptr<CURL, TLiberaCurl>;
-
-struct TLiberaListaCurl {
-  void operator()(curl_slist* l) const noexcept { curl_slist_free_all(l); }
-};
-using UniqueListaCurl = std::unique_ptr<curl_slist, TLiberaListaCurl>;
-
-struct TLiberaUrlCurl {
-  void operator()(CURLU* u) const noexcept { curl_url_cleanup(u); }
-};
-using UniqueCURLU = std::unique_ptr<CURLU, TLiberaUrlCurl>;
-
+using UniqueCURL = std::unique_ptr<CURL, TLiberadorCurl<CURL, curl_easy_cleanup>>;
+using UniqueListaCurl = std::unique_ptr<curl_slist, TLiberadorCurl<curl_slist, curl_slist_free_all>>;
+using UniqueCURLU = std::unique_ptr<CURLU, TLiberadorCurl<CURLU, curl_url_cleanup>>;
 // A text libcurl allocated for the caller (curl_url_get, curl_easy_escape, ...).
-struct TLiberaTextoCurl {
-  void operator()(char* p) const noexcept { curl_free(p); }
-};
-using UniqueTextoCurl = std::unique_ptr<char, TLiberaTextoCurl>;
+using UniqueTextoCurl = std::unique_ptr<char, TLiberadorCurl<void, curl_free>>;
 
 // Initialises libcurl (and OpenSSL under it) once per process, from whichever thread comes first,
 // then makes an easy handle. libcurl is never torn down: handles may live until exit. Raises

@@ -12,6 +12,7 @@
 #include "security/ErroOpenSSL.h"
 #include "security/OpenSSLPtr.h"
 #include "security/TDFeSSLClass.h"
+#include "xml/ArquivoAtomico.h"
 #include "xml/Excecoes.h"
 
 namespace fs = std::filesystem;
@@ -47,22 +48,13 @@ fs::path PFXAoLado(const fs::path& crt) {
   return {};
 }
 
-// Writes the bytes to a temporary file in the same folder, then renames it over the target, so a
-// failed import never leaves half a file.
+// Replaced whole and readable by the owner only, so a failed import never leaves half a file.
 void GravarArquivo(const fs::path& destino, std::string_view dados) {
-  fs::path tmp = destino;
-  tmp += ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    f.write(dados.data(), static_cast<std::streamsize>(dados.size()));
-    if (!f.flush()) throw EZeltDFeException("Erro ao gravar o arquivo: " + tmp.string());
-  }
-  std::error_code ec;
-  fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write, ec);
-  fs::rename(tmp, destino, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    throw EZeltDFeException("Erro ao gravar o arquivo: " + destino.string() + " (" + ec.message() + ")");
+  try {
+    GravarArquivoAtomico(destino.string(), dados, 0600);
+  } catch (const std::system_error& e) {
+    throw EZeltDFeException("Erro ao gravar o arquivo: " + destino.string() + " (" + e.code().message() +
+                            ")");
   }
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "xml/ArquivoAtomico.h"
 #include "xml/Excecoes.h"
 
 namespace quorel {
@@ -58,22 +59,10 @@ void TConfiguracoesInternet::Gravar() const {
   const std::string texto = FIni.Texto();
   std::error_code ec;
   if (FArquivo.has_parent_path()) std::filesystem::create_directories(FArquivo.parent_path(), ec);
-  std::filesystem::path temp = FArquivo;
-  temp += ".tmp";
-  {
-    std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    f.write(texto.data(), static_cast<std::streamsize>(texto.size()));
-    f.flush();
-    if (!f) {
-      const int erro = errno;
-      std::filesystem::remove(temp, ec);
-      throw EZeltDFeException("Não foi possível gravar " + FArquivo.string() + ": " + std::strerror(erro));
-    }
-  }
-  std::filesystem::rename(temp, FArquivo, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    throw EZeltDFeException("Não foi possível gravar " + FArquivo.string() + ": " + ec.message());
+  try {
+    GravarArquivoAtomico(FArquivo.string(), texto);
+  } catch (const std::system_error& e) {
+    throw EZeltDFeException("Não foi possível gravar " + FArquivo.string() + ": " + e.code().message());
   }
 }
 

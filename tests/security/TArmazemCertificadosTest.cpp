@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "PKITeste.h"
+#include "tests/security/MaterialAssinaturaTeste.h"
 
 namespace quorel {
 namespace {
@@ -48,6 +50,26 @@ TEST_F(ArmazemPasta, ImportaGuardaPFXECrtEListaSemSenha) {
   EXPECT_EQ(a.DataVenc, importado.DataVenc);
   EXPECT_EQ(itens[1].NumeroSerie, "3C0FFEE2");
   EXPECT_EQ(itens[1].CNPJ, "98765432000198");
+}
+
+// Another local user may plant a link where a fixed temporary name would be; the import writes
+// through a new file of its own and never through the link.
+TEST_F(ArmazemPasta, ImportacaoNaoSegueLinkPlantadoNoNomeTemporario) {
+  const fs::path pasta = FPasta.Caminho() / "certificados";
+  fs::create_directories(pasta);
+  const fs::path vitima = FPasta.Caminho() / "vitima";
+  { std::ofstream(vitima) << "intacto"; }
+  for (const char* ext : {".pfx.tmp", ".crt.tmp"})
+    fs::create_symlink(vitima, pasta / (std::string("00A1B2C3D4E5F60718293A4B5C6D7E8F") + ext));
+
+  Armazem().ImportarPFX(PKI("client-aes.pfx"), teste::kSenha);
+
+  EXPECT_EQ(teste::LerArquivo(vitima.string()), "intacto");
+  const fs::path pfx = pasta / "00A1B2C3D4E5F60718293A4B5C6D7E8F.pfx";
+  ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(pfx)));
+  EXPECT_EQ(teste::LerArquivo(pfx.string()), teste::LerArquivo(PKI("client-aes.pfx")));
+  EXPECT_EQ(fs::status(pfx).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(pasta / "00A1B2C3D4E5F60718293A4B5C6D7E8F.crt")));
 }
 
 TEST_F(ArmazemPasta, ImportacaoComSenhaErradaNaoGravaNada) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/security/MaterialAssinaturaTeste.h"
 
@@ -52,6 +53,21 @@ TEST_F(ConfiguracoesInternetTest, LivesInTheXdgConfigFolderAndSurvivesARoundTrip
   EXPECT_EQ(lida.LerInteiro(S::SecaoSoftwarePublishing, "state"), 146944u);  // names ignore letter case
   EXPECT_EQ(lida.VersaoTLSMinima(), TVersaoTLS::vtTLS10);
   EXPECT_FALSE(lida.Offline());
+}
+
+TEST_F(ConfiguracoesInternetTest, SavingNeverFollowsALinkAtTheOldTemporaryName) {
+  const std::filesystem::path vitima = FPasta / "vitima";
+  { std::ofstream(vitima) << "intacto"; }
+  std::filesystem::create_symlink(vitima, FPasta / "internet-settings.ini.tmp");
+  S escrita(FPasta / "internet-settings.ini");
+  escrita.EscreverInteiro(S::SecaoInternetSettings, "GlobalUserOffline", 1);
+  escrita.Gravar();
+
+  EXPECT_EQ(teste::LerArquivo(vitima.string()), "intacto");
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(escrita.Arquivo())));
+  S lida(escrita.Arquivo());
+  lida.Ler();
+  EXPECT_TRUE(lida.Offline());
 }
 
 TEST_F(ConfiguracoesInternetTest, TlsFloorFromSecureProtocols) {

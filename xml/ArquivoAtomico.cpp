@@ -1,4 +1,4 @@
-#include "dfe/ArquivoAtomico.h"
+#include "xml/ArquivoAtomico.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,11 +19,11 @@ namespace {
 // Owns a file descriptor; the temporary file is removed unless the rename went through.
 class TArquivoTemporario {
  public:
-  explicit TArquivoTemporario(const std::string& alvo) {
+  TArquivoTemporario(const std::string& alvo, mode_t permissoes) {
     std::random_device aleatorio;
     for (int tentativa = 0; tentativa < 16; ++tentativa) {
       FNome = alvo + ".tmp" + std::to_string(aleatorio());
-      FDescritor = ::open(FNome.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      FDescritor = ::open(FNome.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissoes);
       if (FDescritor >= 0 || errno != EEXIST) break;
     }
     if (FDescritor < 0) FalhaDoSistema(errno);
@@ -62,13 +62,13 @@ class TArquivoTemporario {
 
 }  // namespace
 
-void GravarArquivoAtomico(const std::string& arquivo, std::string_view bytes) {
+void GravarArquivoAtomico(const std::string& arquivo, std::string_view bytes, mode_t Permissoes) {
   struct stat info {};
   if (::stat(arquivo.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) FalhaDoSistema(EISDIR);
     if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) FalhaDoSistema(EACCES);
   }
-  TArquivoTemporario temporario(arquivo);
+  TArquivoTemporario temporario(arquivo, Permissoes);
   temporario.Escrever(bytes);
   temporario.SubstituirAlvo(arquivo);
 }
