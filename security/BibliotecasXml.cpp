@@ -122,7 +122,7 @@ UniqueXmlDoc LerDocumentoXml(std::string_view conteudo, TErrosXml& erros) {
 }
 
 std::string GravarDocumentoXml(xmlDoc* doc, bool comDeclaracao) {
-  std::unique_ptr<xmlBuffer, TLiberadorXml<xmlBuffer, xmlBufferFree>> buffer(xmlBufferCreate());
+  UniqueC<xmlBuffer, xmlBufferFree> buffer(xmlBufferCreate());
   if (!buffer) throw std::bad_alloc();
   const int opcoes = XML_SAVE_AS_XML | (comDeclaracao ? 0 : XML_SAVE_NO_DECL);
   xmlSaveCtxtPtr salvar = xmlSaveToBuffer(buffer.get(), "UTF-8", opcoes);

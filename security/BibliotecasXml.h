@@ -17,33 +17,25 @@
 #include <string_view>
 #include <vector>
 
+#include "security/DonoC.h"
+
 namespace quorel {
 
 // Starts libxml2 and xmlsec (OpenSSL crypto) once per process; safe to call from any thread.
 void IniciarBibliotecasXml();
 
-template <typename T, void (*Liberar)(T*)>
-struct TLiberadorXml {
-  void operator()(T* p) const noexcept { Liberar(p); }
-};
-
 struct TLiberadorXmlChar {
   void operator()(xmlChar* p) const noexcept { xmlFree(p); }
 };
 using UniqueXmlChar = std::unique_ptr<xmlChar, TLiberadorXmlChar>;
-using UniqueXmlDoc = std::unique_ptr<xmlDoc, TLiberadorXml<xmlDoc, xmlFreeDoc>>;
-using UniqueXmlSchemaParserCtxt =
-    std::unique_ptr<xmlSchemaParserCtxt, TLiberadorXml<xmlSchemaParserCtxt, xmlSchemaFreeParserCtxt>>;
-using UniqueXmlSchema = std::unique_ptr<xmlSchema, TLiberadorXml<xmlSchema, xmlSchemaFree>>;
-using UniqueXmlSchemaValidCtxt =
-    std::unique_ptr<xmlSchemaValidCtxt, TLiberadorXml<xmlSchemaValidCtxt, xmlSchemaFreeValidCtxt>>;
-using UniqueXmlXPathContext =
-    std::unique_ptr<xmlXPathContext, TLiberadorXml<xmlXPathContext, xmlXPathFreeContext>>;
-using UniqueXmlXPathObject =
-    std::unique_ptr<xmlXPathObject, TLiberadorXml<xmlXPathObject, xmlXPathFreeObject>>;
-using UniqueXmlSecKey = std::unique_ptr<xmlSecKey, TLiberadorXml<xmlSecKey, xmlSecKeyDestroy>>;
-using UniqueXmlSecDSigCtx =
-    std::unique_ptr<xmlSecDSigCtx, TLiberadorXml<xmlSecDSigCtx, xmlSecDSigCtxDestroy>>;
+using UniqueXmlDoc = UniqueC<xmlDoc, xmlFreeDoc>;
+using UniqueXmlSchemaParserCtxt = UniqueC<xmlSchemaParserCtxt, xmlSchemaFreeParserCtxt>;
+using UniqueXmlSchema = UniqueC<xmlSchema, xmlSchemaFree>;
+using UniqueXmlSchemaValidCtxt = UniqueC<xmlSchemaValidCtxt, xmlSchemaFreeValidCtxt>;
+using UniqueXmlXPathContext = UniqueC<xmlXPathContext, xmlXPathFreeContext>;
+using UniqueXmlXPathObject = UniqueC<xmlXPathObject, xmlXPathFreeObject>;
+using UniqueXmlSecKey = UniqueC<xmlSecKey, xmlSecKeyDestroy>;
+using UniqueXmlSecDSigCtx = UniqueC<xmlSecDSigCtx, xmlSecDSigCtxDestroy>;
 
 // Messages reported by libxml2, one per entry, "Linha N: ..." when the library knows the line.
 class TErrosXml {

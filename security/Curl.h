@@ -4,9 +4,10 @@
 
 #include <curl/curl.h>
 
-#include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "security/DonoC.h"
 
 namespace quorel {
 
@@ -20,15 +21,11 @@ class ETransporteCurl : public std::runtime_error {
   int FCodigo;
 };
 
-template <typename T, void (*Liberar)(T*)>
-struct TLiberadorCurl {
-  void operator()(T* p) const noexcept { Liberar(p); }
-};
-using UniqueCURL = std::unique_ptr<CURL, TLiberadorCurl<CURL, curl_easy_cleanup>>;
-using UniqueListaCurl = std::unique_ptr<curl_slist, TLiberadorCurl<curl_slist, curl_slist_free_all>>;
-using UniqueCURLU = std::unique_ptr<CURLU, TLiberadorCurl<CURLU, curl_url_cleanup>>;
+using UniqueCURL = UniqueC<CURL, curl_easy_cleanup>;
+using UniqueListaCurl = UniqueC<curl_slist, curl_slist_free_all>;
+using UniqueCURLU = UniqueC<CURLU, curl_url_cleanup>;
 // A text libcurl allocated for the caller (curl_url_get, curl_easy_escape, ...).
-using UniqueTextoCurl = std::unique_ptr<char, TLiberadorCurl<void, curl_free>>;
+using UniqueTextoCurl = UniqueC<void, curl_free, char>;
 
 // Initialises libcurl (and OpenSSL under it) once per process, from whichever thread comes first,
 // then makes an easy handle. libcurl is never torn down: handles may live until exit. Raises

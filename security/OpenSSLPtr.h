@@ -12,24 +12,20 @@
 
 #include <memory>
 
+#include "security/DonoC.h"
+
 namespace quorel {
 
-template <typename T, void (*Liberar)(T*)>
-struct TLiberadorOpenSSL {
-  void operator()(T* p) const noexcept { Liberar(p); }
-};
-
-using UniqueX509 = std::unique_ptr<X509, TLiberadorOpenSSL<X509, X509_free>>;
-using UniqueEVP_PKEY = std::unique_ptr<EVP_PKEY, TLiberadorOpenSSL<EVP_PKEY, EVP_PKEY_free>>;
-using UniqueEVP_PKEY_CTX = std::unique_ptr<EVP_PKEY_CTX, TLiberadorOpenSSL<EVP_PKEY_CTX, EVP_PKEY_CTX_free>>;
-using UniqueEVP_MD = std::unique_ptr<EVP_MD, TLiberadorOpenSSL<EVP_MD, EVP_MD_free>>;
-using UniqueEVP_MD_CTX = std::unique_ptr<EVP_MD_CTX, TLiberadorOpenSSL<EVP_MD_CTX, EVP_MD_CTX_free>>;
-using UniquePKCS12 = std::unique_ptr<PKCS12, TLiberadorOpenSSL<PKCS12, PKCS12_free>>;
-using UniqueBIO = std::unique_ptr<BIO, TLiberadorOpenSSL<BIO, BIO_free_all>>;
+using UniqueX509 = UniqueC<X509, X509_free>;
+using UniqueEVP_PKEY = UniqueC<EVP_PKEY, EVP_PKEY_free>;
+using UniqueEVP_PKEY_CTX = UniqueC<EVP_PKEY_CTX, EVP_PKEY_CTX_free>;
+using UniqueEVP_MD = UniqueC<EVP_MD, EVP_MD_free>;
+using UniqueEVP_MD_CTX = UniqueC<EVP_MD_CTX, EVP_MD_CTX_free>;
+using UniquePKCS12 = UniqueC<PKCS12, PKCS12_free>;
+using UniqueBIO = UniqueC<BIO, BIO_free_all>;
 // Cleared before it is freed: a BIGNUM may be a private exponent.
-using UniqueBIGNUM = std::unique_ptr<BIGNUM, TLiberadorOpenSSL<BIGNUM, BN_clear_free>>;
-using UniqueGENERAL_NAMES =
-    std::unique_ptr<GENERAL_NAMES, TLiberadorOpenSSL<GENERAL_NAMES, GENERAL_NAMES_free>>;
+using UniqueBIGNUM = UniqueC<BIGNUM, BN_clear_free>;
+using UniqueGENERAL_NAMES = UniqueC<GENERAL_NAMES, GENERAL_NAMES_free>;
 
 // The legacy RSA types: their functions are deprecated, so the deleters live in a source file.
 struct TLiberadorRSA {
