@@ -136,7 +136,8 @@ std::string DecodificarEntidades(std::string_view b) {
     const std::size_t q = r.find(';', leitura + kInicio.size());
     const std::size_t fim = q == std::string::npos ? r.size() : q + 1;
     const std::string_view ref = std::string_view(r).substr(leitura, fim - leitura);
-    const std::string_view hex = ref.substr(kInicio.size(), ref.size() - kInicio.size() - (q == std::string::npos ? 0 : 1));
+    const std::string_view hex =
+        ref.substr(kInicio.size(), ref.size() - kInicio.size() - (q == std::string::npos ? 0 : 1));
     std::string caractere;
     AcrescentarUTF8(caractere, CodigoDaReferencia(ref, hex));
     leitura = fim - caractere.size();

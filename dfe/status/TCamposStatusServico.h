@@ -45,8 +45,11 @@ class TCamposStatusServico {
   // declaration. Writer alerts do not stop the request.
   static std::string GerarPedido(TConsStatServDFe& Pedido, const TWebServicesConf& ws,
                                  const std::string& Versao);
-  // The content of the first wrapper element found (letter case and namespace prefix ignored).
-  static std::string ExtrairRetorno(const std::string& RetornoWS, std::span<const std::string_view> wrappers);
+  // The content of the first wrapper element found (letter case and namespace prefix ignored); when
+  // there is none and the reply is no SOAP envelope but the status document itself (as some servers
+  // and proxies send it), the whole reply.
+  static std::string ExtrairRetorno(const std::string& RetornoWS, std::span<const std::string_view> wrappers,
+                                    TRetConsStatServDFe& Ret);
   // Reads the reply document out of RetWS (characters restored, entities resolved, so an escaped
   // inner document reads like a plain one) and copies the ten fields, read or not. When RetWS held
   // the document escaped, it is replaced by the plain document so that it saves as XML.
