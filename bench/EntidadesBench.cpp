@@ -20,7 +20,8 @@ void BM_DecodificarEntidades(benchmark::State& state) {
   const std::string texto = Referencias(state.range(0));
   for (auto _ : state) benchmark::DoNotOptimize(quorel::DecodificarEntidades(texto));
   state.SetComplexityN(state.range(0));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(texto.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(texto.size()));
 }
 BENCHMARK(BM_DecodificarEntidades)->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::oN);
 
@@ -29,7 +30,8 @@ void BM_LerRetornoComReferencias(benchmark::State& state) {
   const std::string retorno =
       "<retConsStatServ versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
       "<verAplic>SVRS</verAplic><cStat>107</cStat><xMotivo>" +
-      Referencias(state.range(0)) + "</xMotivo><cUF>42</cUF><dhRecbto>2023-06-11T00:15:00-03:00</dhRecbto>"
+      Referencias(state.range(0)) +
+      "</xMotivo><cUF>42</cUF><dhRecbto>2023-06-11T00:15:00-03:00</dhRecbto>"
       "<tMed>1</tMed></retConsStatServ>";
   for (auto _ : state) {
     quorel::nfe::TRetConsStatServ r;
@@ -38,7 +40,11 @@ void BM_LerRetornoComReferencias(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_LerRetornoComReferencias)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_LerRetornoComReferencias)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 

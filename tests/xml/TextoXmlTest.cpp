@@ -60,8 +60,8 @@ TEST(TextoXml, DecodificarEntidades) {
       {"&#x00E7;&#x20AC;", "\xC3\xA7\xE2\x82\xAC"},
       {"a&#x41", "aA"},      // at the end without ";"
       {"&#x26;#x41;", "A"},  // a decoded "&" that forms a new reference
-      {"&&#x23;x41;", "A"},   // ... or a decoded "#" after an "&"
-      {"&#&#x78;41;", "A"},   // ... or a decoded "x" after "&#"
+      {"&&#x23;x41;", "A"},  // ... or a decoded "#" after an "&"
+      {"&#&#x78;41;", "A"},  // ... or a decoded "x" after "&#"
       {"&#x26;&#x26;#x42;#x41;", "&B#x41;"},
       {"&&#&#x41;", "&&#A"},
       {"  x  ", "x"},
