@@ -38,6 +38,7 @@ TDFeWebService::~TDFeWebService() = default;
 
 void TDFeWebService::Clear() {
   FPrefixoArquivos.clear();
+  FRespostaSalva = false;
   FPDadosMsg.clear();
   FPRetornoWS.clear();
   FPRetWS.clear();
@@ -64,6 +65,7 @@ bool TDFeWebService::Executar() {
       SalvarResposta();
     } catch (const std::exception& E) {
       resultado = false;
+      SalvarRespostaRecusada();
       GerarException(GerarMsgErro(E), &E);  // returns only when the log handler took the error
     }
   } catch (...) {
@@ -157,9 +159,20 @@ void TDFeWebService::SalvarEnvio() {
 }
 
 void TDFeWebService::SalvarResposta() {
+  FRespostaSalva = true;
   if (FPArqResp.empty()) return;
   // Without a status document the user still sees what the server said.
   Salvar(FPArqResp, FPRetWS, FPRetornoWS, FPRetWS.empty());
+}
+
+void TDFeWebService::SalvarRespostaRecusada() {
+  // What a server said, even when the exchange failed on it (an HTTP error page, a reply of the wrong
+  // type), is kept for the user; a failure to save it must not hide the failure of the call.
+  if (FPRetornoWS.empty() || FRespostaSalva) return;
+  try {
+    SalvarResposta();
+  } catch (const std::exception&) {
+  }
 }
 
 void TDFeWebService::EnviarDados() {
@@ -189,6 +202,7 @@ void TDFeWebService::TransmitirComRetentativas() {
     try {
       FPRetornoWS = ssl.Enviar(FPEnvelopeSoap, FPURL, FPSoapAction, FPMimeType);
     } catch (const std::exception&) {
+      FPRetornoWS = ssl.RespostaRecebida();  // an error page the transport refused
       if (const TZeltDFeOnTransmitError& evento = FPDFeOwner.OnTransmitError())
         evento(ssl.HTTPResultCode(), ssl.InternalErrorCode(), FPURL, FPEnvelopeSoap, FPSoapAction, retentar,
                tratado);

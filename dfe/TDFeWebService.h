@@ -110,6 +110,8 @@ class TDFeWebService {
   std::string FPMimeType;
 
  private:
+  // After a failed exchange: the reply body received, if any, saved as SalvarResposta saves it.
+  void SalvarRespostaRecusada();
   // The retry loop around the facade's Enviar.
   void TransmitirComRetentativas();
   // The files of the request or the reply, named prefixo-parte.xml and prefixo-parte-soap.xml. A reply
@@ -123,6 +125,7 @@ class TDFeWebService {
 
   TDFeExibirMensagem FOnExibirMensagem;
   std::string FPrefixoArquivos;  // empty until the call's first file is saved
+  bool FRespostaSalva = false;   // SalvarResposta ran (or was tried) for this call
 };
 
 }  // namespace quorel

@@ -341,6 +341,17 @@ TEST_P(FalhaTest, SemTratadorLevantaComOPrefixoEOTextoDoTransporte) {
   EXPECT_THAT(ArquivosDe(saida), ElementsAre("20240305102030-ped-sta.xml"));
 }
 
+// An error page the transport refused (HTTP 503, text/html) is still what the server said: kept as
+// received beside the request, and the call fails as before.
+TEST_P(FalhaTest, PaginaDeErroRecusadaFicaGuardadaComoVeio) {
+  TComponenteTeste c = CriarComponente(GetParam(), Ajustes(VersaoDe(GetParam())));
+  const std::string pagina = "<!DOCTYPE html><html><body>503 Service Unavailable\x1b[2J</body></html>";
+  c.Sefaz->Respostas.push_back(TFalha{"Service Unavailable (503)", pagina});
+  EXPECT_THROW(c.Servico->Executar(), EZeltDFeException);
+  EXPECT_THAT(ArquivosDe(saida), ElementsAre("20240305102030-ped-sta.xml", "20240305102030-sta.txt"));
+  EXPECT_EQ(LerArquivo(saida, "20240305102030-sta.txt"), pagina);
+}
+
 TEST_P(FalhaTest, TratadorDeLogQueAbsorveFazRetornarFalsoEVeOsTextos) {
   TComponenteTeste c = Criar(GetParam(), VersaoDe(GetParam()));
   c.Sefaz->Respostas.push_back(TFalha{kFalhaTransporte});
