@@ -1,9 +1,14 @@
 #include "cli/SaidaVerificacao.h"
 
 #include <array>
+#include <cstdlib>
+#include <ctime>
 #include <sstream>
 
+#include "xml/Bytes.h"
 #include "xml/Fuso.h"
+#include "xml/Texto.h"
+#include "xml/TextoVisivel.h"
 
 namespace quorel::cli {
 
@@ -64,7 +69,25 @@ std::string TPaleta::Negrito(const std::string& texto) const {
 }
 
 std::string DataHoraISO(TDataHora t) {
-  return t.Vazia() ? std::string() : DataHoraBR(t, "YYYY-MM-DD\"T\"hh:nn:ss");
+  if (t.Vazia()) return {};
+  // The machine's UTC offset at that local time (summer time included), as mktime finds it.
+  std::tm tm{};
+  tm.tm_year = t.Ano() - 1900;
+  tm.tm_mon = static_cast<int>(t.Mes()) - 1;
+  tm.tm_mday = static_cast<int>(t.Dia());
+  tm.tm_hour = t.Hora();
+  tm.tm_min = t.Minuto();
+  tm.tm_sec = t.Segundo();
+  tm.tm_isdst = -1;
+  std::string fuso;
+  if (const std::time_t segundos = std::mktime(&tm); segundos != static_cast<std::time_t>(-1)) {
+    std::tm local{};
+    localtime_r(&segundos, &local);
+    const long minutos = std::labs(local.tm_gmtoff / 60) % (24 * 60);
+    fuso = (local.tm_gmtoff < 0 ? "-" : "+") + NumeroComZeros(static_cast<int>(minutos / 60), 2) + ":" +
+           NumeroComZeros(static_cast<int>(minutos % 60), 2);
+  }
+  return DataHoraBR(t, "YYYY-MM-DD\"T\"hh:nn:ss") + fuso;
 }
 
 std::string TabelaVerificacao(const TRelatorioVerificacao& r, const TPaleta& p) {
@@ -72,21 +95,43 @@ std::string TabelaVerificacao(const TRelatorioVerificacao& r, const TPaleta& p) 
   s << p.Negrito("UF: " + r.UF) << "\n";
   for (const TResultadoEtapa& l : r.Linhas) {
     if (l.Desfecho == TDesfecho::deNaoSelecionada) continue;
-    s << "  " << p.Icone(l.Icone) << " " << p.Texto(l.Cor, l.Texto);
+    s << "  " << p.Icone(l.Icone) << " " << p.Texto(l.Cor, TextoVisivel(l.Texto));
     if (l.ChamadaFeita) s << "  (" << l.DuracaoMs << " ms)";
     s << "\n";
-    if (l.Diagnostico.Falhou()) s << "      falha: " << l.Diagnostico.Texto << "\n";
+    if (l.Diagnostico.Falhou()) s << "      falha: " << TextoVisivel(l.Diagnostico.Texto) << "\n";
   }
-  if (!r.Mensagem.empty()) s << "\n" << r.Mensagem << "\n";
+  // The message may carry a server's text: one line, nothing raw.
+  if (!r.Mensagem.empty()) s << "\n" << TextoVisivel(r.Mensagem) << "\n";
   return s.str();
 }
 
+void RepararTextos(nlohmann::json& j) {
+  if (j.is_string()) {
+    const std::string& t = j.get_ref<const std::string&>();
+    if (!EhUTF8Valido(t)) j = DeUTF8(t);
+  } else if (j.is_structured()) {
+    for (auto& filho : j) RepararTextos(filho);
+  }
+}
+
+std::string TextoJson(nlohmann::json j, int recuo) {
+  RepararTextos(j);
+  // Nothing invalid is left; the writer's own replacement only guards against a slip here.
+  return j.dump(recuo, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 nlohmann::json JsonRetorno(const TRetornoStatus& r) {
+  // Times as the server wrote them: ISO 8601 with its own UTC offset.
   return {{"cStat", r.cStat},
           {"xMotivo", r.xMotivo},
           {"xObs", r.xObs},
           {"tMed", r.TMed},
-          {"dhRecbto", DataHoraISO(r.dhRecbto)},
+          {"dhRecbto", r.dhRecbtoRecebido},
+          {"dhRetorno", r.dhRetornoRecebido},
+          {"versao", r.Versao},
+          {"tpAmb", r.tpAmb},
+          {"verAplic", r.verAplic},
+          {"cUF", r.cUF},
           {"url", r.URL},
           {"versaoLayout", r.VersaoLayout}};
 }

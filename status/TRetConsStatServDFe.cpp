@@ -46,8 +46,10 @@ bool TRetConsStatServDFe::LerRetorno(std::initializer_list<std::string_view> rai
     if (!LerCStat(FLeitor.Grupo(), FcStat)) return false;
     FxMotivo = FLeitor.rCampo(tcStr, "xMotivo").ComoTexto();
     FcUF = FLeitor.rCampo(tcInt, "cUF").ComoInteiro();
+    FdhRecbtoRecebido = FLeitor.rCampo(tcStr, "dhRecbto").ComoTexto();
     FdhRecbto = FLeitor.rCampo(tcDatHor, "dhRecbto").ComoDataHora();
     FtMed = FLeitor.rCampo(tcInt, "tMed").ComoInteiro();
+    FdhRetornoRecebido = FLeitor.rCampo(tcStr, "dhRetorno").ComoTexto();
     FdhRetorno = FLeitor.rCampo(tcDatHor, "dhRetorno").ComoDataHora();
     FxObs = FLeitor.rCampo(tcStr, "xObs").ComoTexto();
     return true;

@@ -21,6 +21,8 @@ void TCamposStatusServico::LimparCampos(const TWebServicesConf& ws) {
   FverAplic.clear();
   FxMotivo.clear();
   FxObs.clear();
+  FdhRecbtoRecebido.clear();
+  FdhRetornoRecebido.clear();
   FcStat = 0;
   FdhRecbto = {};
   FTMed = 0;
@@ -69,6 +71,8 @@ void TCamposStatusServico::LerRetorno(TRetConsStatServDFe& Ret, std::string& Ret
   FTMed = Ret.tMed();
   FdhRetorno = Ret.dhRetorno();
   FxObs = Ret.xObs();
+  FdhRecbtoRecebido = Ret.dhRecbtoRecebido();
+  FdhRetornoRecebido = Ret.dhRetornoRecebido();
 }
 
 std::string TCamposStatusServico::MontarMsg() const {

@@ -28,6 +28,9 @@ class TCamposStatusServico {
   std::int32_t TMed() const { return FTMed; }
   TDataHora dhRetorno() const { return FdhRetorno; }
   const std::string& xObs() const { return FxObs; }
+  // dhRecbto and dhRetorno as the server wrote them, UTC offset kept; empty when absent.
+  const std::string& dhRecbtoRecebido() const { return FdhRecbtoRecebido; }
+  const std::string& dhRetornoRecebido() const { return FdhRetornoRecebido; }
 
   // The status code that says the service is in operation.
   static constexpr std::int32_t kEmOperacao = 107;
@@ -71,6 +74,8 @@ class TCamposStatusServico {
   std::int32_t FTMed = 0;
   TDataHora FdhRetorno;
   std::string FxObs;
+  std::string FdhRecbtoRecebido;
+  std::string FdhRetornoRecebido;
 };
 
 }  // namespace quorel
