@@ -1,8 +1,6 @@
 #include "cli/SaidaVerificacao.h"
 
 #include <array>
-#include <cstdlib>
-#include <ctime>
 #include <sstream>
 
 #include "xml/Bytes.h"
@@ -70,24 +68,11 @@ std::string TPaleta::Negrito(const std::string& texto) const {
 
 std::string DataHoraISO(TDataHora t) {
   if (t.Vazia()) return {};
-  // The machine's UTC offset at that local time (summer time included), as mktime finds it.
-  std::tm tm{};
-  tm.tm_year = t.Ano() - 1900;
-  tm.tm_mon = static_cast<int>(t.Mes()) - 1;
-  tm.tm_mday = static_cast<int>(t.Dia());
-  tm.tm_hour = t.Hora();
-  tm.tm_min = t.Minuto();
-  tm.tm_sec = t.Segundo();
-  tm.tm_isdst = -1;
-  std::string fuso;
-  if (const std::time_t segundos = std::mktime(&tm); segundos != static_cast<std::time_t>(-1)) {
-    std::tm local{};
-    localtime_r(&segundos, &local);
-    const long minutos = std::labs(local.tm_gmtoff / 60) % (24 * 60);
-    fuso = (local.tm_gmtoff < 0 ? "-" : "+") + NumeroComZeros(static_cast<int>(minutos / 60), 2) + ":" +
-           NumeroComZeros(static_cast<int>(minutos % 60), 2);
-  }
-  return DataHoraBR(t, "YYYY-MM-DD\"T\"hh:nn:ss") + fuso;
+  // The machine's UTC offset at that local time (summer time included).
+  const int minutos = RelogioAtual().MinutosUTC(t);
+  const int absoluto = minutos < 0 ? -minutos : minutos;
+  return DataHoraBR(t, "YYYY-MM-DD\"T\"hh:nn:ss") + (minutos < 0 ? "-" : "+") +
+         NumeroComZeros(absoluto / 60, 2) + ":" + NumeroComZeros(absoluto % 60, 2);
 }
 
 std::string TabelaVerificacao(const TRelatorioVerificacao& r, const TPaleta& p) {
