@@ -54,7 +54,7 @@ int ExecutarUmaUF(const TOpcoesLinha& o, std::ostream& saida) {
   const TRelatorioVerificacao& r = verificacao.Executar(preparo.Certificado, opcoes);
   const int codigo = CodigoSaida(r, !o.Proxy.empty());  // raises before anything is printed
   if (o.Json) {
-    saida << JsonVerificacao(r, o.Ambiente).dump(2) << "\n";
+    saida << TextoJson(JsonVerificacao(r, o.Ambiente), 2) << "\n";
   } else {
     saida << TabelaVerificacao(r, TPaleta{UsarCores(o)});
   }

@@ -7,6 +7,7 @@
 
 #include "cli/ComandoStatus.h"
 #include "cli/SaidaVerificacao.h"
+#include "xml/TextoVisivel.h"
 
 namespace quorel::cli {
 
@@ -118,14 +119,14 @@ std::string MatrizPanorama(const TResultadoPanorama& r, const TOpcoesLinha& o, b
   for (const TEndpoint& e : r.Endpoints) {
     if (!e.Resposta.Diagnostico.Falhou() && e.Espera.Motivo == TLimiteChamadas::TMotivo::mcNenhum) continue;
     if (!cabecalho) s << "\n", cabecalho = true;
-    s << "  " << e.URL << ": ";
+    s << "  " << TextoVisivel(e.URL) << ": ";
     if (e.Espera.Motivo != TLimiteChamadas::TMotivo::mcNenhum) {
       const auto seg =
           std::chrono::duration_cast<std::chrono::seconds>(e.Espera.Ate - TRelogio::now()).count();
       s << "aguardando " << seg << " s (" << NomeMotivo(e.Espera.Motivo) << ")";
       if (e.Consultado) s << "; última resposta: ";
     }
-    if (e.Consultado) s << e.Resposta.Diagnostico.Texto;
+    if (e.Consultado) s << TextoVisivel(e.Resposta.Diagnostico.Texto);
     s << "\n";
   }
   return s.str();
@@ -204,7 +205,7 @@ int ExecutarPanorama(const TOpcoesLinha& o, std::ostream& saida) {
     const TResultadoPanorama& r = panorama.Rodar();
     codigo = CodigoSaidaPanorama(r, o);
     if (o.Json) {
-      saida << (laco ? JsonPanorama(r, o).dump() : JsonPanorama(r, o).dump(2)) << "\n";
+      saida << TextoJson(JsonPanorama(r, o), laco ? -1 : 2) << "\n";
     } else {
       saida << MatrizPanorama(r, o, cores) << (laco ? "\n" : "");
     }

@@ -42,13 +42,22 @@ TProcessoFilho::~TProcessoFilho() {
   Parar();
 }
 
+namespace {
+
+int Estado(int st) {
+  return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+}  // namespace
+
 int TProcessoFilho::Esperar() {
-  if (FPid < 0) return -1;
+  if (FPid < 0) return FEstado;
   int st = 0;
   while (::waitpid(FPid, &st, 0) < 0 && errno == EINTR) {
   }
   FPid = -1;
-  return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  FEstado = Estado(st);
+  return FEstado;
 }
 
 bool TProcessoFilho::Vivo() {
@@ -56,6 +65,7 @@ bool TProcessoFilho::Vivo() {
   int st = 0;
   if (::waitpid(FPid, &st, WNOHANG) == 0) return true;
   FPid = -1;
+  FEstado = Estado(st);
   return false;
 }
 

@@ -18,13 +18,15 @@ class TProcessoFilho {
   TProcessoFilho(const TProcessoFilho&) = delete;
   TProcessoFilho& operator=(const TProcessoFilho&) = delete;
 
-  // Waits for the end; returns the exit status (128 + signal when killed).
+  // Waits for the end; returns the exit status (128 + signal when killed), also when Vivo already
+  // saw the end; -1 when the process never started.
   int Esperar();
   bool Vivo();
   void Parar();
 
  private:
   pid_t FPid = -1;
+  int FEstado = -1;
 };
 
 // Runs to the end and returns the exit status.

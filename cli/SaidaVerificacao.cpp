@@ -3,7 +3,10 @@
 #include <array>
 #include <sstream>
 
+#include "xml/Bytes.h"
 #include "xml/Fuso.h"
+#include "xml/Texto.h"
+#include "xml/TextoVisivel.h"
 
 namespace quorel::cli {
 
@@ -64,7 +67,12 @@ std::string TPaleta::Negrito(const std::string& texto) const {
 }
 
 std::string DataHoraISO(TDataHora t) {
-  return t.Vazia() ? std::string() : DataHoraBR(t, "YYYY-MM-DD\"T\"hh:nn:ss");
+  if (t.Vazia()) return {};
+  // The machine's UTC offset at that local time (summer time included).
+  const int minutos = RelogioAtual().MinutosUTC(t);
+  const int absoluto = minutos < 0 ? -minutos : minutos;
+  return DataHoraBR(t, "YYYY-MM-DD\"T\"hh:nn:ss") + (minutos < 0 ? "-" : "+") +
+         NumeroComZeros(absoluto / 60, 2) + ":" + NumeroComZeros(absoluto % 60, 2);
 }
 
 std::string TabelaVerificacao(const TRelatorioVerificacao& r, const TPaleta& p) {
@@ -72,21 +80,43 @@ std::string TabelaVerificacao(const TRelatorioVerificacao& r, const TPaleta& p) 
   s << p.Negrito("UF: " + r.UF) << "\n";
   for (const TResultadoEtapa& l : r.Linhas) {
     if (l.Desfecho == TDesfecho::deNaoSelecionada) continue;
-    s << "  " << p.Icone(l.Icone) << " " << p.Texto(l.Cor, l.Texto);
+    s << "  " << p.Icone(l.Icone) << " " << p.Texto(l.Cor, TextoVisivel(l.Texto));
     if (l.ChamadaFeita) s << "  (" << l.DuracaoMs << " ms)";
     s << "\n";
-    if (l.Diagnostico.Falhou()) s << "      falha: " << l.Diagnostico.Texto << "\n";
+    if (l.Diagnostico.Falhou()) s << "      falha: " << TextoVisivel(l.Diagnostico.Texto) << "\n";
   }
-  if (!r.Mensagem.empty()) s << "\n" << r.Mensagem << "\n";
+  // The message may carry a server's text: one line, nothing raw.
+  if (!r.Mensagem.empty()) s << "\n" << TextoVisivel(r.Mensagem) << "\n";
   return s.str();
 }
 
+void RepararTextos(nlohmann::json& j) {
+  if (j.is_string()) {
+    const std::string& t = j.get_ref<const std::string&>();
+    if (!EhUTF8Valido(t)) j = DeUTF8(t);
+  } else if (j.is_structured()) {
+    for (auto& filho : j) RepararTextos(filho);
+  }
+}
+
+std::string TextoJson(nlohmann::json j, int recuo) {
+  RepararTextos(j);
+  // Nothing invalid is left; the writer's own replacement only guards against a slip here.
+  return j.dump(recuo, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 nlohmann::json JsonRetorno(const TRetornoStatus& r) {
+  // Times as the server wrote them: ISO 8601 with its own UTC offset.
   return {{"cStat", r.cStat},
           {"xMotivo", r.xMotivo},
           {"xObs", r.xObs},
           {"tMed", r.TMed},
-          {"dhRecbto", DataHoraISO(r.dhRecbto)},
+          {"dhRecbto", r.dhRecbtoRecebido},
+          {"dhRetorno", r.dhRetornoRecebido},
+          {"versao", r.Versao},
+          {"tpAmb", r.tpAmb},
+          {"verAplic", r.verAplic},
+          {"cUF", r.cUF},
           {"url", r.URL},
           {"versaoLayout", r.VersaoLayout}};
 }

@@ -14,6 +14,19 @@ if(QUOREL_TSAN)
   target_link_options(quorel_sanitizers INTERFACE -fsanitize=thread)
 endif()
 
+if(QUOREL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QUOREL_FUZZ needs clang: -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang")
+  endif()
+  if(QUOREL_FUZZ_SANITIZERS)
+    target_compile_options(quorel_sanitizers INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                                       -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(quorel_sanitizers INTERFACE -fsanitize=address,undefined)
+  else()
+    target_compile_options(quorel_sanitizers INTERFACE -fsanitize=fuzzer-no-link)
+  endif()
+endif()
+
 add_library(quorel_policy INTERFACE)
 target_link_libraries(quorel_policy INTERFACE quorel_warnings quorel_sanitizers)
 

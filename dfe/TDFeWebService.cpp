@@ -37,6 +37,8 @@ TDFeWebService::TDFeWebService(TZeltDFe& AOwner)
 TDFeWebService::~TDFeWebService() = default;
 
 void TDFeWebService::Clear() {
+  FPrefixoArquivos.clear();
+  FRespostaSalva = false;
   FPDadosMsg.clear();
   FPRetornoWS.clear();
   FPRetWS.clear();
@@ -63,6 +65,7 @@ bool TDFeWebService::Executar() {
       SalvarResposta();
     } catch (const std::exception& E) {
       resultado = false;
+      SalvarRespostaRecusada();
       GerarException(GerarMsgErro(E), &E);  // returns only when the log handler took the error
     }
   } catch (...) {
@@ -130,25 +133,46 @@ void TDFeWebService::DefinirEnvelopeSoap() {
   FPEnvelopeSoap = std::move(env);
 }
 
-void TDFeWebService::Salvar(const std::string& prefixo, const std::string& parte,
-                            const std::string& documento, bool documentoEhUTF8, const std::string& envelope,
-                            bool envelopeEhUTF8) {
-  if (FPConfiguracoes.Geral().Salvar())
-    FPDFeOwner.Gravar(prefixo + "-" + parte + ".xml", documento, {}, documentoEhUTF8);
+void TDFeWebService::SalvarArquivo(const std::string& sufixo, const std::string& conteudo, bool xml) {
+  const std::string base = FPrefixoArquivos.empty() ? GerarPrefixoArquivo() : FPrefixoArquivos;
+  const auto prefixo = [&](int n) { return n == 1 ? base : base + "_" + std::to_string(n); };
+  const int n = FPDFeOwner.GravarNovo([&](int i) { return prefixo(i) + sufixo; }, conteudo, xml);
+  if (n > 0 && FPrefixoArquivos.empty()) FPrefixoArquivos = prefixo(n);
+}
+
+void TDFeWebService::Salvar(const std::string& parte, const std::string& documento,
+                            const std::string& envelope, bool documentoRecebido) {
+  const bool xml = !documentoRecebido || PareceXml(envelope);
+  if (FPConfiguracoes.Geral().Salvar()) {
+    if (documentoRecebido)
+      SalvarArquivo("-" + parte + (xml ? ".xml" : ".txt"), envelope, false);
+    else
+      SalvarArquivo("-" + parte + ".xml", documento, true);
+  }
   if (FPConfiguracoes.WebServices().Salvar())
-    FPDFeOwner.Gravar(prefixo + "-" + parte + "-soap.xml", envelope, {}, envelopeEhUTF8);
+    SalvarArquivo("-" + parte + (xml ? "-soap.xml" : "-soap.txt"), envelope, xml);
 }
 
 void TDFeWebService::SalvarEnvio() {
   if (FPArqEnv.empty()) return;
-  Salvar(GerarPrefixoArquivo(), FPArqEnv, FPDadosMsg, XmlTemAssinatura(FPDadosMsg), FPEnvelopeSoap,
-         XmlTemAssinatura(FPEnvelopeSoap));
+  Salvar(FPArqEnv, FPDadosMsg, FPEnvelopeSoap, false);
 }
 
 void TDFeWebService::SalvarResposta() {
+  FRespostaSalva = true;
   if (FPArqResp.empty()) return;
-  // A second reading of the clock: request and reply files may carry different seconds.
-  Salvar(GerarPrefixoArquivo(), FPArqResp, FPRetWS, true, FPRetornoWS, true);
+  // Without a status document the user still sees what the server said.
+  Salvar(FPArqResp, FPRetWS, FPRetornoWS, FPRetWS.empty());
+}
+
+void TDFeWebService::SalvarRespostaRecusada() {
+  // What a server said, even when the exchange failed on it (an HTTP error page, a reply of the wrong
+  // type), is kept for the user; a failure to save it must not hide the failure of the call.
+  if (FPRetornoWS.empty() || FRespostaSalva) return;
+  try {
+    SalvarResposta();
+  } catch (const std::exception&) {
+  }
 }
 
 void TDFeWebService::EnviarDados() {
@@ -178,6 +202,7 @@ void TDFeWebService::TransmitirComRetentativas() {
     try {
       FPRetornoWS = ssl.Enviar(FPEnvelopeSoap, FPURL, FPSoapAction, FPMimeType);
     } catch (const std::exception&) {
+      FPRetornoWS = ssl.RespostaRecebida();  // an error page the transport refused
       if (const TZeltDFeOnTransmitError& evento = FPDFeOwner.OnTransmitError())
         evento(ssl.HTTPResultCode(), ssl.InternalErrorCode(), FPURL, FPEnvelopeSoap, FPSoapAction, retentar,
                tratado);

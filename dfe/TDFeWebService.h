@@ -110,13 +110,22 @@ class TDFeWebService {
   std::string FPMimeType;
 
  private:
+  // After a failed exchange: the reply body received, if any, saved as SalvarResposta saves it.
+  void SalvarRespostaRecusada();
   // The retry loop around the facade's Enviar.
   void TransmitirComRetentativas();
-  // One file of the request or reply, named prefixo-parte[-soap].xml.
-  void Salvar(const std::string& prefixo, const std::string& parte, const std::string& documento,
-              bool documentoEhUTF8, const std::string& envelope, bool envelopeEhUTF8);
+  // The files of the request or the reply, named prefixo-parte.xml and prefixo-parte-soap.xml. A reply
+  // without a status document keeps the bytes received instead: as .xml when they are XML, else .txt.
+  void Salvar(const std::string& parte, const std::string& documento, const std::string& envelope,
+              bool documentoRecebido);
+  // One file under this call's prefix. The first file of a call fixes the prefix: the designed time
+  // stamp, or the stamp with "_2", "_3"... when another call took it, so that request and reply stay
+  // paired and no call replaces another's files.
+  void SalvarArquivo(const std::string& sufixo, const std::string& conteudo, bool xml);
 
   TDFeExibirMensagem FOnExibirMensagem;
+  std::string FPrefixoArquivos;  // empty until the call's first file is saved
+  bool FRespostaSalva = false;   // SalvarResposta ran (or was tried) for this call
 };
 
 }  // namespace quorel

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "dfe/ArquivoNovo.h"
 #include "dfe/TConfiguracoes.h"
 #include "xml/ArquivoAtomico.h"
 #include "xml/Excecoes.h"
@@ -11,8 +12,28 @@
 namespace quorel {
 
 namespace {
+
 constexpr std::string_view kDeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+// Enough for every call of a busy second; beyond it something else is wrong with the folder.
+constexpr int kMaximoDeNomes = 100000;
+
+// The text as an XML file holds it: writer markers out, the UTF-8 declaration in front.
+std::string TextoXmlParaGravar(const std::string& ConteudoXML) {
+  std::string conteudo = SubstituirTodos(ConteudoXML, "<-><->", "");
+  if (!XmlDeclaraUTF8(conteudo)) conteudo.insert(0, kDeclaracaoUTF8);
+  return conteudo;
 }
+
+// The folder, with its final slash, made when missing (a folder that cannot be made fails at the
+// write that follows).
+std::string PrepararPasta(std::string pasta) {
+  pasta = ComBarraFinal(pasta);
+  std::error_code ignorado;
+  if (!pasta.empty()) std::filesystem::create_directories(pasta, ignorado);
+  return pasta;
+}
+
+}  // namespace
 
 TZeltDFe::TZeltDFe() {
   Construir();
@@ -85,20 +106,27 @@ bool TZeltDFe::Gravar(const std::string& NomeArquivo, const std::string& Conteud
     std::string pasta = caminho.parent_path().string();
     if (pasta.empty()) pasta = aPath;
     if (pasta.empty()) pasta = FPConfiguracoes->Arquivos().PathSalvar();
-    pasta = ComBarraFinal(pasta);
-
-    std::string conteudo = SubstituirTodos(ConteudoXML, "<-><->", "");
     // Texts are UTF-8 here whether or not the caller says so: both cases take the same bytes.
     (void)ConteudoEhUTF8;
-    if (!XmlDeclaraUTF8(conteudo)) conteudo.insert(0, kDeclaracaoUTF8);
-
-    std::error_code ignorado;  // a folder that cannot be made fails at the write below
-    if (!pasta.empty()) std::filesystem::create_directories(pasta, ignorado);
-    GravarArquivoAtomico(pasta + nome, conteudo);
+    const std::string conteudo = TextoXmlParaGravar(ConteudoXML);
+    GravarArquivoAtomico(PrepararPasta(pasta) + nome, conteudo);
     return true;
   } catch (const std::exception& e) {
     GerarException("Erro ao salvar.", &e);
     return false;
+  }
+}
+
+int TZeltDFe::GravarNovo(const std::function<std::string(int)>& Nome, const std::string& Conteudo, bool Xml) {
+  try {
+    const std::string pasta = PrepararPasta(FPConfiguracoes->Arquivos().PathSalvar());
+    const std::string conteudo = Xml ? TextoXmlParaGravar(Conteudo) : Conteudo;
+    for (int n = 1; n <= kMaximoDeNomes; ++n)
+      if (CriarArquivoNovo(pasta + Nome(n), conteudo)) return n;
+    throw EZeltDFeException("Nenhum nome livre para " + pasta + Nome(1));
+  } catch (const std::exception& e) {
+    GerarException("Erro ao salvar.", &e);
+    return 0;
   }
 }
 

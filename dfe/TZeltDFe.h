@@ -68,6 +68,11 @@ class TZeltDFe {
   // False only when a failure was absorbed by the log handler.
   bool Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML, const std::string& aPath = {},
               bool ConteudoEhUTF8 = true);
+  // Saves one log file of a call in the save folder without ever replacing a file, even one made at
+  // the same moment by another thread or process: Nome(n) names the n-th try (n = 1, 2, ...).
+  // Returns the n whose name was free; 0 when a failure was absorbed by the log handler. Xml: the text
+  // is prepared as Gravar prepares it; otherwise the bytes are written as they are.
+  int GravarNovo(const std::function<std::string(int n)>& Nome, const std::string& Conteudo, bool Xml);
 
   // The service parameter table and whether it has been filled.
   TMemIni& IniParams() const { return *FPIniParams; }

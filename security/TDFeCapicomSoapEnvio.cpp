@@ -22,6 +22,10 @@ int TDFeCapicomSoap::InternalErrorCode() {
   return FIndyReqResp.InternalErrorCode();
 }
 
+std::string TDFeCapicomSoap::RespostaRecebida() {
+  return FIndyReqResp.UltimoCorpo();
+}
+
 void TDFeCapicomSoap::PrepararEnvio(const std::string& URL, const std::string& SoapAction) {
   // The certificate first: one that cannot be loaded fails the post before anything is sent.
   const TMaterialTLS* material = FpDFeSSL.UseCertificateHTTP() ? MaterialTLS() : nullptr;

@@ -87,6 +87,7 @@ class TDFeSSL {
   TSSLTipoCertificado CertTipo() { return FSSLClass->CertTipo(); }
   int HTTPResultCode() { return FSSLClass->HTTPResultCode(); }
   int InternalErrorCode() { return FSSLClass->InternalErrorCode(); }
+  std::string RespostaRecebida() { return FSSLClass->RespostaRecebida(); }
 
   // --- operations ---
   std::string Assinar(const std::string& ConteudoXML, const std::string& docElement,

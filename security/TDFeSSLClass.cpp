@@ -102,6 +102,10 @@ std::string TDFeSSLClass::Assinar(const std::string&, const std::string&, const 
   throw EZeltDFeException(NomeClasse() + ".Assinar, não implementado");
 }
 
+std::string TDFeSSLClass::RespostaRecebida() {
+  return {};
+}
+
 std::string TDFeSSLClass::Enviar(const std::string&, const std::string&, const std::string&,
                                  const std::string&) {
   throw EZeltDFeException(NomeClasse() + ".Enviar não implementado");

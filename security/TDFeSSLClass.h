@@ -34,6 +34,8 @@ class TDFeSSLClass {
   virtual std::string CertCNPJ();
   virtual int HTTPResultCode();
   virtual int InternalErrorCode();
+  // The body the last post received, even when Enviar failed on it (an error page); empty when none.
+  virtual std::string RespostaRecebida();
   virtual TSSLTipoCertificado CertTipo();
 
   // The empty XML-Signature template of one line; IdSignature is written right after the namespace.

@@ -62,11 +62,13 @@ void THTTPReqResp::Execute(const std::string& DataMsg, std::string& Resp) {
       "Expect:",  // no 100-continue round trip
   };
   TRespostaHTTP r;
+  FUltimoCorpo.clear();
   try {
     r = FTransporte.Postar(FURL, DataMsg, cabecalhos);
   } catch (const ETransporteCurl& e) {
     throw ESOAPHTTPException(std::string(e.what()) + " - URL:" + FURL + " - SOAPAction:" + FSoapAction);
   }
+  FUltimoCorpo = r.Corpo;
   if (r.Status >= 300 && r.Status != 500)
     throw ESOAPHTTPException(Formatar("%s (%d) - '%s'", r.Frase, static_cast<int>(r.Status), FURL));
   Resp += r.Corpo;

@@ -53,6 +53,9 @@ class THTTPReqResp {
   // The real codes of the last post: HTTP status (0 without a reply) and libcurl code.
   int HTTPResultCode() const { return static_cast<int>(FTransporte.UltimoStatusHTTP()); }
   int InternalErrorCode() const { return FTransporte.UltimoCodigoCurl(); }
+  // The body of the last post's reply, also when Execute failed on its status or its type (an error
+  // page); empty when no reply came.
+  const std::string& UltimoCorpo() const { return FUltimoCorpo; }
 
  private:
   std::string FProxy, FUserName, FPassword;
@@ -60,6 +63,7 @@ class THTTPReqResp {
   std::string FSoapAction, FURL;
   std::string FContentType = "text/xml; charset=utf-8";
   TTransporteCurl FTransporte;
+  std::string FUltimoCorpo;
 };
 
 // "https" when the URL's scheme is http or https (any letter case), else empty; parsed by libcurl.

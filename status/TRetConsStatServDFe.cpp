@@ -2,7 +2,29 @@
 
 #include <exception>
 
+#include "xml/BuscaTexto.h"
+
 namespace quorel {
+
+namespace {
+
+// cStat exactly as written: 3 or 4 decimal digits and nothing else (0 when the group has none). A
+// sign, a letter O for a zero or blanks make no number: the reader's usual tolerance (the digits
+// picked out of the text) would turn "-107" into a success. False for such a cStat.
+bool LerCStat(std::string_view grupo, std::int32_t& cStat) {
+  cStat = 0;
+  constexpr std::string_view abre = "<cStat>", fecha = "</cStat>";
+  const std::size_t a = AcharSemCaixa(grupo, abre);
+  const std::size_t f = a == std::string_view::npos ? a : AcharSemCaixa(grupo, fecha, a + abre.size());
+  if (f == std::string_view::npos) return true;
+  const std::string_view texto = grupo.substr(a + abre.size(), f - a - abre.size());
+  if (texto.size() < 3 || texto.size() > 4 || texto.find_first_not_of("0123456789") != std::string_view::npos)
+    return false;
+  for (const char c : texto) cStat = cStat * 10 + (c - '0');
+  return true;
+}
+
+}  // namespace
 
 bool TRetConsStatServDFe::LerRetorno(std::initializer_list<std::string_view> raizes, bool versaoDaRaiz) {
   using enum TdoxTipoCampo;
@@ -21,11 +43,13 @@ bool TRetConsStatServDFe::LerRetorno(std::initializer_list<std::string_view> rai
     bool ok = false;
     FtpAmb = TextoParaAmbiente(ok, FLeitor.rCampo(tcStr, "tpAmb").ComoTexto());
     FverAplic = FLeitor.rCampo(tcStr, "verAplic").ComoTexto();
-    FcStat = FLeitor.rCampo(tcInt, "cStat").ComoInteiro();
+    if (!LerCStat(FLeitor.Grupo(), FcStat)) return false;
     FxMotivo = FLeitor.rCampo(tcStr, "xMotivo").ComoTexto();
     FcUF = FLeitor.rCampo(tcInt, "cUF").ComoInteiro();
+    FdhRecbtoRecebido = FLeitor.rCampo(tcStr, "dhRecbto").ComoTexto();
     FdhRecbto = FLeitor.rCampo(tcDatHor, "dhRecbto").ComoDataHora();
     FtMed = FLeitor.rCampo(tcInt, "tMed").ComoInteiro();
+    FdhRetornoRecebido = FLeitor.rCampo(tcStr, "dhRetorno").ComoTexto();
     FdhRetorno = FLeitor.rCampo(tcDatHor, "dhRetorno").ComoDataHora();
     FxObs = FLeitor.rCampo(tcStr, "xObs").ComoTexto();
     return true;

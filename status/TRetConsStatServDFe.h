@@ -29,6 +29,10 @@ class TRetConsStatServDFe {
   std::int32_t tMed() const { return FtMed; }
   TDataHora dhRetorno() const { return FdhRetorno; }
   const std::string& xObs() const { return FxObs; }
+  // dhRecbto and dhRetorno exactly as the server wrote them (ISO 8601 with its UTC offset), entities
+  // resolved and blanks trimmed; empty when absent.
+  const std::string& dhRecbtoRecebido() const { return FdhRecbtoRecebido; }
+  const std::string& dhRetornoRecebido() const { return FdhRetornoRecebido; }
 
   // Reads Leitor().Arquivo(). False when it holds no reply element or a field cannot be read; the
   // fields read before a failure keep their new values.
@@ -53,6 +57,8 @@ class TRetConsStatServDFe {
   std::int32_t FtMed = 0;
   TDataHora FdhRetorno;
   std::string FxObs;
+  std::string FdhRecbtoRecebido;
+  std::string FdhRetornoRecebido;
 };
 
 }  // namespace quorel

@@ -22,8 +22,8 @@ ABAIXO = {
     "cli": {"xml", "security", "status", "resources", "dfe", "verificacao"},
     "tools": {"xml", "security"},
 }
-# Tests and benchmarks may use every layer; tests/support may not use a suite's helpers.
-LIVRES = {"tests", "bench"}
+# Tests, benchmarks and fuzz targets may use every layer; tests/support may not use a suite's helpers.
+LIVRES = {"tests", "bench", "fuzz"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([A-Za-z_]+)/')
 
 

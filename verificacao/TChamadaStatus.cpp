@@ -79,6 +79,12 @@ TRespostaStatus Executar(TComponente& c, TFamiliaStatus familia) {
   ret.dhRecbto = servico.dhRecbto();
   ret.URL = servico.URL();
   ret.VersaoLayout = servico.VersaoServico();
+  ret.Versao = servico.versao();
+  ret.tpAmb = AmbienteParaTexto(servico.tpAmb());
+  ret.verAplic = servico.verAplic();
+  ret.cUF = servico.cUF();
+  ret.dhRecbtoRecebido = servico.dhRecbtoRecebido();
+  ret.dhRetornoRecebido = servico.dhRetornoRecebido();
   if (r.Executou) {
     r.Diagnostico = DiagnosticarResposta(r.EmOperacao ? 107 : ret.cStat, ret.xMotivo, servico.RetornoWS(),
                                          c.SSL().HTTPResultCode());

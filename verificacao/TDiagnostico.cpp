@@ -130,12 +130,14 @@ std::size_t FimDaTag(std::string_view xml, std::string_view nome, bool& vazio) {
 }
 
 // The text right inside the first element of that local name, up to the next tag.
-std::string TextoDoElemento(std::string_view xml, std::string_view nome) {
+std::string TextoDoElemento(std::string_view xml, std::string_view nome, bool aparar = true) {
   bool vazio = false;
   const std::size_t ini = FimDaTag(xml, nome, vazio);
   if (ini == std::string_view::npos || vazio) return {};
   const std::size_t fim = xml.find('<', ini + 1);
-  return Aparar(xml.substr(ini + 1, (fim == std::string_view::npos ? xml.size() : fim) - ini - 1));
+  const std::string_view texto =
+      xml.substr(ini + 1, (fim == std::string_view::npos ? xml.size() : fim) - ini - 1);
+  return aparar ? Aparar(texto) : std::string(texto);
 }
 
 }  // namespace
@@ -198,6 +200,9 @@ TDiagnostico DiagnosticarResposta(int cStat, std::string_view xMotivo, std::stri
     motivo = "SOAP Fault: " + motivo;
   } else if (Aparar(RetornoWS).empty()) {
     motivo = "resposta vazia";
+  } else if (const std::string cStatLido = TextoDoElemento(RetornoWS, "cStat", false); !cStatLido.empty()) {
+    // The reader takes no cStat that is not 3 or 4 digits: never a success, and said as it came.
+    motivo = "cStat inválido na resposta: '" + std::string(CaracteresIniciais(cStatLido, 40)) + "'";
   } else {
     motivo = "resposta sem o documento de status";
   }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <thread>
 
+#include "dfe/TConfiguracoes.h"
 #include "verificacao/EVerificacao.h"
 #include "verificacao/TSondaInternet.h"
 
@@ -77,7 +79,17 @@ TPanorama::~TPanorama() = default;
 TComponentesVerificacao& TPanorama::NovoTrabalhador() {
   FTrabalhadores.push_back(std::make_unique<TComponentesVerificacao>());
   FTrabalhadores.back()->Ajustar(FOpcoes.Ajustes);
+  std::array<std::string, kNumFamilias>& pastas = FPastasLogs.emplace_back();
+  for (TFamiliaStatus f : kFamiliasEmOrdem)
+    pastas[Indice(f)] = FTrabalhadores.back()->Componente(f).Configuracoes().Arquivos().PathSalvar();
   return *FTrabalhadores.back();
+}
+
+void TPanorama::ApontarLogsDaUF(std::size_t trabalhador, const TEndpoint& e) {
+  const std::string& base = FPastasLogs[trabalhador][Indice(e.Familia)];
+  if (base.empty()) return;
+  FTrabalhadores[trabalhador]->Componente(e.Familia).Configuracoes().Arquivos().SetPathSalvar(
+      (std::filesystem::path(base) / e.UFRepresentante).string());
 }
 
 void TPanorama::Resolver() {
@@ -133,11 +145,13 @@ void TPanorama::ChamarEndpoints(const std::vector<int>& indices) {
   const std::size_t n = std::min<std::size_t>(std::max(1u, FOpcoes.Concorrencia), indices.size());
   while (FTrabalhadores.size() < n) NovoTrabalhador();
   std::atomic<std::size_t> proximo{0};
-  auto trabalhar = [&](TComponentesVerificacao& c) {
+  auto trabalhar = [&](std::size_t t) {
+    TComponentesVerificacao& c = *FTrabalhadores[t];
     for (std::size_t i = proximo++; i < indices.size(); i = proximo++) {
       const auto indice = static_cast<std::size_t>(indices[i]);
       TEndpoint& e = FResultado.Endpoints[indice];
       c.Componente(e.Familia).Configuracoes().WebServices().SetUF(e.UFRepresentante);
+      ApontarLogsDaUF(t, e);
       e.Resposta = ExecutarStatusServico(c, e.Familia);
       if (FOnEndpoint) {
         const std::lock_guard trava(FAviso);
@@ -146,8 +160,8 @@ void TPanorama::ChamarEndpoints(const std::vector<int>& indices) {
     }
   };
   std::vector<std::jthread> threads;
-  for (std::size_t t = 1; t < n; ++t) threads.emplace_back(trabalhar, std::ref(*FTrabalhadores[t]));
-  if (n > 0) trabalhar(*FTrabalhadores[0]);
+  for (std::size_t t = 1; t < n; ++t) threads.emplace_back(trabalhar, t);
+  if (n > 0) trabalhar(0);
 }
 
 const TResultadoPanorama& TPanorama::Rodar() {

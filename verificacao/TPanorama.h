@@ -121,12 +121,17 @@ class TPanorama {
 
  private:
   TComponentesVerificacao& NovoTrabalhador();
+  // Points the worker's component of the endpoint's family at a subfolder of its logs folder named
+  // after the UF asked, so that the calls of a round land apart, one folder per UF.
+  void ApontarLogsDaUF(std::size_t trabalhador, const TEndpoint& e);
   void Resolver();
   void ChamarEndpoints(const std::vector<int>& indices);
   void PreencherCelulas();
 
   TOpcoesPanorama FOpcoes;
   std::vector<std::unique_ptr<TComponentesVerificacao>> FTrabalhadores;
+  // Each worker's logs folder per family (chain order), as its settings gave it.
+  std::vector<std::array<std::string, kNumFamilias>> FPastasLogs;
   TLimiteChamadas FLimite;
   TResultadoPanorama FResultado;
   bool FResolvido = false;

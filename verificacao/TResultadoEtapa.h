@@ -102,6 +102,14 @@ struct TRetornoStatus {
   TDataHora dhRecbto;
   std::string URL;
   std::string VersaoLayout;  // "4.00", "3.00"
+  // The rest of the reply document: its version, environment, application version, UF code, and the
+  // two times as the server wrote them (ISO 8601 with its UTC offset; empty when absent).
+  std::string Versao;
+  std::string tpAmb;  // "1" production, "2" homologation
+  std::string verAplic;
+  std::int32_t cUF = 0;
+  std::string dhRecbtoRecebido;
+  std::string dhRetornoRecebido;
 };
 
 struct TResultadoEtapa {

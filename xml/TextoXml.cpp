@@ -1,5 +1,6 @@
 #include "xml/TextoXml.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -120,18 +121,37 @@ std::string TratarEntidades(std::string_view b, bool decodificar, bool /*utf8*/)
 }
 
 std::string DecodificarEntidades(std::string_view b) {
+  // One pass, rewritten in place: a reference is never shorter than its character, so the decoded
+  // bytes go back just before the read position and are read again, with an "&" or "&#" written
+  // just before them, so that a decoded character that forms a new reference with its neighbours is
+  // decoded too. Every byte is read a bounded number of times: linear in the size of the text.
   std::string r = Trocar(std::string(b), kEntidadesBasicas);
-  // Each pass replaces a reference of at least four bytes by at most four bytes of the
-  // character, so the text shrinks and the loop ends even when a decoded "&" forms a new reference.
-  for (std::size_t p; (p = r.find("&#x")) != std::string::npos;) {
-    const std::size_t q = r.find(';', p + 3);
-    const std::string ref = q == std::string::npos ? r.substr(p) : r.substr(p, q - p + 1);
+  constexpr std::string_view kInicio = "&#x";
+  std::size_t escrita = 0, leitura = 0;
+  while (leitura < r.size()) {
+    if (std::string_view(r).substr(leitura, kInicio.size()) != kInicio) {
+      r[escrita++] = r[leitura++];
+      continue;
+    }
+    const std::size_t q = r.find(';', leitura + kInicio.size());
+    const std::size_t fim = q == std::string::npos ? r.size() : q + 1;
+    const std::string_view ref = std::string_view(r).substr(leitura, fim - leitura);
     const std::string_view hex =
-        std::string_view(ref).substr(3, ref.size() - 3 - (q == std::string::npos ? 0 : 1));
+        ref.substr(kInicio.size(), ref.size() - kInicio.size() - (q == std::string::npos ? 0 : 1));
     std::string caractere;
     AcrescentarUTF8(caractere, CodigoDaReferencia(ref, hex));
-    r = SubstituirTodos(r, ref, caractere);
+    leitura = fim - caractere.size();
+    r.replace(leitura, caractere.size(), caractere);
+    for (std::size_t volta = std::min<std::size_t>(escrita, 2); volta > 0; --volta) {
+      if (std::string_view(r).substr(escrita - volta, volta) == kInicio.substr(0, volta)) {
+        escrita -= volta;
+        leitura -= volta;
+        r.replace(leitura, volta, kInicio.substr(0, volta));
+        break;
+      }
+    }
   }
+  r.resize(escrita);
   return Aparar(r);
 }
 
@@ -156,6 +176,28 @@ std::string GarantirXmlUTF8(std::string_view s) {
 
 bool XmlTemAssinatura(std::string_view s) {
   return Minusculas(s).find("<signature") != std::string::npos;
+}
+
+bool PareceXml(std::string_view s) {
+  if (s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
+  const std::size_t ini = s.find_first_not_of(" \t\r\n");
+  if (ini == std::string_view::npos || s[ini] != '<' || ini + 1 >= s.size()) return false;
+  const std::string inicio = Minusculas(s.substr(ini, 64));
+  if (inicio.starts_with("<!doctype html") || inicio.starts_with("<html")) return false;
+  const unsigned char c = static_cast<unsigned char>(s[ini + 1]);
+  const unsigned char letra = c | 0x20;
+  return c == '?' || c == '!' || c == '_' || c >= 0x80 || (letra >= 'a' && letra <= 'z');
+}
+
+std::string NomeDoPrimeiroElemento(std::string_view s) {
+  for (std::size_t p = s.find('<'); p != std::string_view::npos && p + 1 < s.size(); p = s.find('<', p + 1)) {
+    if (s[p + 1] == '?' || s[p + 1] == '!' || s[p + 1] == '/') continue;
+    const std::size_t fim = s.find_first_of(" \t\r\n/>", p + 1);
+    std::string_view nome = s.substr(p + 1, (fim == std::string_view::npos ? s.size() : fim) - p - 1);
+    if (const std::size_t dp = nome.find(':'); dp != std::string_view::npos) nome.remove_prefix(dp + 1);
+    return std::string(nome);
+  }
+  return {};
 }
 
 }  // namespace quorel

@@ -17,5 +17,10 @@ std::string LimparTextoXml(bool espacos, std::string_view b, bool acentos, bool 
 bool XmlDeclaraUTF8(std::string_view s);
 std::string GarantirXmlUTF8(std::string_view s);
 bool XmlTemAssinatura(std::string_view s);
+// Whether a text received from a server is an XML document: after a byte-order mark and blanks it
+// opens with an XML declaration, a comment or an element, and it is no HTML page.
+bool PareceXml(std::string_view s);
+// Local name (namespace prefix dropped) of the text's first element; empty when it has none.
+std::string NomeDoPrimeiroElemento(std::string_view s);
 
 }  // namespace quorel

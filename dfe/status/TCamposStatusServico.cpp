@@ -21,6 +21,8 @@ void TCamposStatusServico::LimparCampos(const TWebServicesConf& ws) {
   FverAplic.clear();
   FxMotivo.clear();
   FxObs.clear();
+  FdhRecbtoRecebido.clear();
+  FdhRetornoRecebido.clear();
   FcStat = 0;
   FdhRecbto = {};
   FTMed = 0;
@@ -39,10 +41,18 @@ std::string TCamposStatusServico::GerarPedido(TConsStatServDFe& Pedido, const TW
 }
 
 std::string TCamposStatusServico::ExtrairRetorno(const std::string& RetornoWS,
-                                                 std::span<const std::string_view> wrappers) {
+                                                 std::span<const std::string_view> wrappers,
+                                                 TRetConsStatServDFe& Ret) {
   for (const std::string_view nome : wrappers)
     if (std::string conteudo = ConteudoDoElemento(RetornoWS, nome); !conteudo.empty()) return conteudo;
-  return {};
+  if (NomeDoPrimeiroElemento(RetornoWS) == "Envelope") return {};
+  Ret.Leitor().SetArquivo(TratarEntidades(RetornoWS, true));
+  if (!Ret.LerXml()) return {};
+  // The document from its first element on, as a wrapped one is cut (its declaration left out).
+  std::size_t inicio = RetornoWS.find('<');
+  while (inicio != std::string::npos && RetornoWS.compare(inicio, 2, "<?") == 0)
+    inicio = RetornoWS.find('<', inicio + 1);
+  return inicio == std::string::npos ? RetornoWS : RetornoWS.substr(inicio);
 }
 
 void TCamposStatusServico::LerRetorno(TRetConsStatServDFe& Ret, std::string& RetWS) {
@@ -61,6 +71,8 @@ void TCamposStatusServico::LerRetorno(TRetConsStatServDFe& Ret, std::string& Ret
   FTMed = Ret.tMed();
   FdhRetorno = Ret.dhRetorno();
   FxObs = Ret.xObs();
+  FdhRecbtoRecebido = Ret.dhRecbtoRecebido();
+  FdhRetornoRecebido = Ret.dhRetornoRecebido();
 }
 
 std::string TCamposStatusServico::MontarMsg() const {

@@ -28,6 +28,9 @@ class TCamposStatusServico {
   std::int32_t TMed() const { return FTMed; }
   TDataHora dhRetorno() const { return FdhRetorno; }
   const std::string& xObs() const { return FxObs; }
+  // dhRecbto and dhRetorno as the server wrote them, UTC offset kept; empty when absent.
+  const std::string& dhRecbtoRecebido() const { return FdhRecbtoRecebido; }
+  const std::string& dhRetornoRecebido() const { return FdhRetornoRecebido; }
 
   // The status code that says the service is in operation.
   static constexpr std::int32_t kEmOperacao = 107;
@@ -45,8 +48,11 @@ class TCamposStatusServico {
   // declaration. Writer alerts do not stop the request.
   static std::string GerarPedido(TConsStatServDFe& Pedido, const TWebServicesConf& ws,
                                  const std::string& Versao);
-  // The content of the first wrapper element found (letter case and namespace prefix ignored).
-  static std::string ExtrairRetorno(const std::string& RetornoWS, std::span<const std::string_view> wrappers);
+  // The content of the first wrapper element found (letter case and namespace prefix ignored); when
+  // there is none and the reply is no SOAP envelope but the status document itself (as some servers
+  // and proxies send it), the whole reply.
+  static std::string ExtrairRetorno(const std::string& RetornoWS, std::span<const std::string_view> wrappers,
+                                    TRetConsStatServDFe& Ret);
   // Reads the reply document out of RetWS (characters restored, entities resolved, so an escaped
   // inner document reads like a plain one) and copies the ten fields, read or not. When RetWS held
   // the document escaped, it is replaced by the plain document so that it saves as XML.
@@ -68,6 +74,8 @@ class TCamposStatusServico {
   std::int32_t FTMed = 0;
   TDataHora FdhRetorno;
   std::string FxObs;
+  std::string FdhRecbtoRecebido;
+  std::string FdhRetornoRecebido;
 };
 
 }  // namespace quorel

@@ -38,8 +38,8 @@ class TStatusServicoFamilia : public TBase, public TCamposStatusServico {
   }
 
   bool TratarResposta() override {
-    this->FPRetWS = ExtrairRetorno(this->FPRetornoWS, NomesDoResultado());
     TRetorno retorno;
+    this->FPRetWS = ExtrairRetorno(this->FPRetornoWS, NomesDoResultado(), retorno);
     LerRetorno(retorno, this->FPRetWS);
     this->FPMsg = MontarMsg();
     AjustarAguardaConsultaRet(this->FPConfiguracoes.WebServices());

@@ -5,10 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "cli/Demonstracao.h"
 #include "cli/ProcessoFilho.h"
@@ -71,7 +73,9 @@ class QuorelStatus : public ::testing::Test {
             "--tempo-limite", "5000"};
   }
 
-  TSaida Rodar(std::vector<std::string> args, bool base = true) {
+  // Runs the executable; one that has not ended after `limite` is stopped and reported (exit -1).
+  TSaida Rodar(std::vector<std::string> args, bool base = true,
+               std::chrono::milliseconds limite = std::chrono::minutes(5)) {
     std::vector<std::string> argv = {QUOREL_BINARY_DIR "/bin/quorel-status"};
     if (base) {
       const auto b = Base();
@@ -83,7 +87,10 @@ class QuorelStatus : public ::testing::Test {
     TSaida s;
     {
       TProcessoFilho p(argv, out.string(), err.string());
-      s.Codigo = p.Esperar();
+      const auto fim = std::chrono::steady_clock::now() + limite;
+      while (p.Vivo() && std::chrono::steady_clock::now() < fim)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      s.Codigo = p.Vivo() ? (p.Parar(), -1) : p.Esperar();
     }
     s.Saida = Ler(out);
     s.Erros = Ler(err);
@@ -132,6 +139,31 @@ TEST_F(QuorelStatus, AllGreenAsJsonWithEveryFieldAndTheFilesSaved) {
   EXPECT_NE(tabela.Saida.find("MDFe: Serviço em Operação"), std::string::npos) << tabela.Saida;
   EXPECT_NE(tabela.Saida.find("Processo Realizado. Verifique Resultados Obtidos!"), std::string::npos);
   EXPECT_EQ(tabela.Saida.find("\033["), std::string::npos);
+}
+
+// Every field of the reply reaches the JSON, and every time keeps a UTC offset: the server's times
+// exactly as written, the certificate's expiry with the machine's offset.
+TEST_F(QuorelStatus, JsonKeepsEveryReplyFieldAndTimesWithTheirOffset) {
+  Simular({.Regras = {"servico=mdfe dhretorno=2020-02-19T15:00:00-04:00 xobs=\"volta logo\""},
+           .Agora = "2020-02-19T14:42:43-04:00"});
+  const TSaida s = Rodar({"--uf", "SP", "--json", "--familias", "NFe,MDFe"});
+  ASSERT_EQ(s.Codigo, 0) << s.Erros;
+  const json j = json::parse(s.Saida);
+  for (const char* f : {"NFe", "MDFe"}) {
+    const json& l = Linha(j, f);
+    EXPECT_EQ(l["dhRecbto"], "2020-02-19T14:42:43-04:00") << f;
+    EXPECT_EQ(l["verAplic"], "QUOREL-SIM-1.0") << f;
+    EXPECT_EQ(l["tpAmb"], "1") << f;
+    EXPECT_EQ(l["cUF"], 35) << f;
+    EXPECT_EQ(l["versao"], std::string(f) == "NFe" ? "4.00" : "3.00") << f;
+  }
+  EXPECT_EQ(Linha(j, "MDFe")["dhRetorno"], "2020-02-19T15:00:00-04:00");
+  EXPECT_EQ(Linha(j, "MDFe")["xObs"], "volta logo");
+  EXPECT_EQ(Linha(j, "NFe")["dhRetorno"], "");
+  const std::string vencimento = Linha(j, "certificado")["vencimento"];
+  ASSERT_EQ(vencimento.size(), 25u) << vencimento;  // YYYY-MM-DDThh:mm:ss±hh:mm
+  EXPECT_TRUE(vencimento[19] == '+' || vencimento[19] == '-') << vencimento;
+  EXPECT_EQ(vencimento[22], ':') << vencimento;
 }
 
 TEST_F(QuorelStatus, EachFailureLayerIsNamedAndExitsOne) {
@@ -242,6 +274,166 @@ TEST_F(QuorelStatus, BadInputIsOneLineOnStderrExitTwoAndNoOutput) {
     EXPECT_EQ(s.Erros.rfind("quorel-status: ", 0), 0u);
     EXPECT_EQ(std::count(s.Erros.begin(), s.Erros.end(), '\n'), 1);
     EXPECT_NE(s.Erros.find(c.trecho), std::string::npos);
+  }
+}
+
+// One endpoint answering bytes that are not UTF-8 and terminal controls spoils nothing: every round
+// of the loop prints its whole 27-UF JSON, the other endpoints keep their answers, and the matrix
+// shows the server's text visibly.
+TEST_F(QuorelStatus, PanoramaSurvivesOneEndpointsHostileText) {
+  Simular({.Regras = {"servico=mdfe cstat=108 xmotivo=\"Servi\\xe7o \\xff\\x1b[2J\\x1b]0;x\\x07 fim\""}});
+  const TSaida s =
+      Rodar({"--todas-ufs", "--json", "--familias", "NFe,MDFe", "--intervalo", "1", "--rodadas", "2"});
+  EXPECT_EQ(s.Codigo, 1) << s.Erros;
+  std::istringstream linhas(s.Saida);
+  int rodadas = 0;
+  for (std::string linha; std::getline(linhas, linha);) {
+    ++rodadas;
+    json j;
+    ASSERT_NO_THROW(j = json::parse(linha)) << linha;
+    ASSERT_EQ(j["ufs"].size(), 27u);
+    EXPECT_EQ(j["ufs"]["SP"]["NFe"]["estado"], "em-operacao");
+    EXPECT_EQ(j["ufs"]["SP"]["MDFe"]["estado"], "falha");
+    for (const json& e : j["endpoints"])
+      if (e["familia"] == "MDFe" && rodadas == 1) {
+        EXPECT_EQ(e["xMotivo"], "Servi\xC3\xA7o \xC3\xBF\x1b[2J\x1b]0;x\x07 fim") << e.dump();
+      }
+  }
+  EXPECT_EQ(rodadas, 2) << s.Saida << s.Erros;
+
+  const TSaida m = Rodar({"--todas-ufs", "--familias", "NFe,MDFe", "--cores", "nao"});
+  for (const char ch : m.Saida)
+    EXPECT_FALSE((static_cast<unsigned char>(ch) < 0x20 && ch != '\n') || ch == 0x7F) << m.Saida;
+  EXPECT_NE(m.Saida.find("Servi\xC3\xA7o \xC3\xBF\\x1B[2J\\x1B]0;x\\x07 fim"), std::string::npos) << m.Saida;
+}
+
+// Every fault a server or the network can throw at one call ends in its defined outcome, well within
+// a bound of a few time-outs (a stalled call is stopped and reported), with the request and whatever
+// reply came kept under Logs/, and nothing from the server printed raw, as JSON or as the table.
+TEST_F(QuorelStatus, FaultMatrixEndsDefinedKeepsLogsAndPrintsNothingRaw) {
+  struct Caso {
+    const char* nome;
+    std::vector<std::string> regras;
+    int codigo;                     // exit status
+    const char* desfecho;           // of the NF-e row
+    const char* camada;             // failing layer; "" when none
+    bool respostaNoLog;             // a reply file (-sta.xml / -sta.txt) is kept
+    const char* trechoTabela = "";  // shown in the table (visibly)
+    std::string caCliente = {};
+    bool portaFechada = false;
+    // TLS 1.2: the server's refusal of the certificate arrives inside the handshake, as the real
+    // authorisers send it (under TLS 1.3 it comes after, as a failed send).
+    std::string tlsMax = {};
+  };
+  const std::string pki = TSimuladorSefaz::PastaPki();
+  const std::vector<Caso> casos = {
+      {"Recusada", {}, 1, "erro", "conexao-tcp", false, "", {}, true},
+      {"SilencioAposAceitar", {"falha=silencio"}, 1, "erro", "http", false},
+      {"LixoTLS", {"falha=tls"}, 1, "erro", "tls", false},
+      {"CertificadoRecusado",
+       {},
+       1,
+       "erro",
+       "tls",
+       false,
+       "recusou o certificado",
+       pki + "/server.crt",
+       false,
+       "1.2"},
+      {"Http404", {"http=404"}, 1, "erro", "http", true},
+      {"Http500", {"http=500"}, 1, "falha", "soap", true},
+      {"Http503", {"http=503"}, 1, "erro", "http", true},
+      {"FalhaSoap", {"falha=soap"}, 1, "falha", "soap", true, "SOAP Fault"},
+      {"PaginaHtml", {"falha=html"}, 1, "erro", "http", true},
+      {"TextoPuro", {"falha=texto"}, 1, "erro", "http", true},
+      {"Vazia", {"falha=vazio"}, 1, "falha", "soap", true, "resposta vazia"},
+      {"Truncada", {"falha=truncado"}, 1, "erro", "http", false},
+      {"Enorme", {"falha=enorme tamanho=17M"}, 1, "erro", "http", false},
+      {"Lixo", {"falha=lixo"}, 1, "falha", "soap", true},
+      {"Reset", {"falha=reset"}, 1, "erro", "http", false},
+      {"Gotejando", {"falha=gotejar gota=300"}, 1, "erro", "http", false},
+      {"Atrasada", {"atraso=3500"}, 1, "erro", "http", false},
+      {"SemEnvelope", {"falha=nua"}, 0, "sucesso", "", true},
+      {"InundacaoDeEntidades", {"falha=entidades tamanho=800K"}, 0, "sucesso", "", true},
+      {"CStatNegativo", {"cstatbruto=-107"}, 1, "falha", "soap", true, "cStat inválido na resposta: '-107'"},
+      {"CStatComLetraO", {"cstatbruto=1O7"}, 1, "falha", "soap", true, "cStat inválido"},
+      {"UTF8Invalido",
+       {"cstat=108 xmotivo=\"Servi\\xe7o Paralisado \\xff\""},
+       1,
+       "falha",
+       "cstat",
+       true,
+       "Servi\xC3\xA7o Paralisado \xC3\xBF"},
+      {"Controles",
+       {"cstat=108 xmotivo=\"Falha \\x1b[2J\\x1b]0;forjado\\x07fim\\x0d\\x0a  \\x9b31m\""},
+       1,
+       "falha",
+       "cstat",
+       true,
+       "Falha \\x1B[2J\\x1B]0;forjado\\x07fim"},
+      {"ControlesPorReferencia",
+       {"cstat=108 xmotivo=\"Falha &#x1b;[2J&#x7;ok\""},
+       1,
+       "falha",
+       "cstat",
+       true,
+       "Falha \\x1B[2J\\x07ok"},
+  };
+  constexpr auto kLimite = std::chrono::seconds(20);  // a few time-outs of 1 s each, and start-up
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    FSim.reset();
+    if (c.portaFechada) {
+      std::ofstream(FPasta / "servicos.ini") << IniApontandoPara(PortaFechada());
+    } else {
+      Simular({.Regras = c.regras, .TlsMax = c.tlsMax, .CaCliente = c.caCliente});
+    }
+    fs::remove_all(FPasta / "Logs");
+    const std::vector<std::string> args = {"--uf", "SP", "--familias", "NFe", "--tempo-limite", "1000"};
+    // The probe needs a listener even when the services are down.
+    std::unique_ptr<TSimuladorSefaz> sonda = c.portaFechada ? std::make_unique<TSimuladorSefaz>() : nullptr;
+    std::vector<std::string> jsonArgs = args;
+    jsonArgs.push_back("--json");
+    if (sonda) jsonArgs.insert(jsonArgs.end(), {"--sonda", "127.0.0.1:" + std::to_string(sonda->Porta())});
+    const TSaida s = Rodar(jsonArgs, true, kLimite);
+    ASSERT_NE(s.Codigo, -1) << "não terminou no limite";
+    EXPECT_EQ(s.Codigo, c.codigo) << s.Erros << s.Saida;
+    json j;
+    ASSERT_NO_THROW(j = json::parse(s.Saida)) << s.Saida;
+    const json& l = Linha(j, "NFe");
+    EXPECT_EQ(l["desfecho"], c.desfecho) << l.dump();
+    EXPECT_EQ(l["falha"].is_null() ? std::string() : l["falha"]["camada"].get<std::string>(), c.camada)
+        << l.dump();
+    if (std::string(c.nome) == "CertificadoRecusado") {
+      EXPECT_TRUE(l["falha"]["certificadoRecusado"]) << l.dump();
+    }
+    for (const char ch : s.Saida)
+      EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\n') << "byte de controle no JSON";
+
+    // Logs: the request always; the reply whenever one came to be read; no file of a bare declaration.
+    bool pedido = false, resposta = false;
+    for (const auto& e : fs::directory_iterator(FPasta / "Logs" / "NFe")) {
+      const std::string nome = e.path().filename().string();
+      pedido = pedido || nome.ends_with("-ped-sta.xml");
+      resposta = resposta || (!nome.ends_with("-ped-sta.xml") &&
+                              (nome.ends_with("-sta.xml") || nome.ends_with("-sta.txt")));
+      const std::string conteudo = Ler(e.path());
+      EXPECT_FALSE(conteudo.ends_with("?>")) << nome << ": só a declaração";
+    }
+    EXPECT_TRUE(pedido);
+    EXPECT_EQ(resposta, c.respostaNoLog) << "arquivo da resposta";
+
+    std::vector<std::string> tabelaArgs = args;
+    tabelaArgs.insert(tabelaArgs.end(), {"--cores", "nao"});
+    if (sonda)
+      tabelaArgs.insert(tabelaArgs.end(), {"--sonda", "127.0.0.1:" + std::to_string(sonda->Porta())});
+    const TSaida t = Rodar(tabelaArgs, true, kLimite);
+    ASSERT_NE(t.Codigo, -1) << "não terminou no limite";
+    EXPECT_EQ(t.Codigo, c.codigo);
+    for (const char ch : t.Saida)
+      EXPECT_FALSE((static_cast<unsigned char>(ch) < 0x20 && ch != '\n') || ch == 0x7F) << t.Saida;
+    EXPECT_EQ(t.Saida.find("\xC2\x9B"), std::string::npos) << t.Saida;  // no C1 control either
+    EXPECT_NE(t.Saida.find(c.trechoTabela), std::string::npos) << t.Saida;
   }
 }
 

@@ -77,8 +77,12 @@ std::string TSefazEmMemoria::Enviar(const std::string& ConteudoXML, const std::s
   if (Respostas.empty()) return RespostaSefaz(Envios.back(), Padrao);
   TResposta r = std::move(Respostas.front());
   Respostas.pop_front();
-  if (const TFalha* f = std::get_if<TFalha>(&r)) throw EZeltDFeException(f->mensagem);
-  return std::get<std::string>(r);
+  CorpoRecebido.clear();
+  if (const TFalha* f = std::get_if<TFalha>(&r)) {
+    CorpoRecebido = f->corpo;
+    throw EZeltDFeException(f->mensagem);
+  }
+  return CorpoRecebido = std::get<std::string>(r);
 }
 
 }  // namespace quorel::teste

@@ -38,7 +38,9 @@ std::string RespostaSefaz(const TEnvio& envio, const TRespostaStatus& campos = {
 
 // A failure of the transport, as the facade raises it.
 struct TFalha {
+  explicit TFalha(std::string m, std::string c = {}) : mensagem(std::move(m)), corpo(std::move(c)) {}
   std::string mensagem;
+  std::string corpo;  // what the server sent before the transport refused it (an error page)
 };
 
 class TSefazEmMemoria : public TDFeSSLClass {
@@ -67,6 +69,8 @@ class TSefazEmMemoria : public TDFeSSLClass {
   }
   int HTTPResultCode() override { return CodigoHTTP; }
   int InternalErrorCode() override { return CodigoInterno; }
+  std::string RespostaRecebida() override { return CorpoRecebido; }
+  std::string CorpoRecebido;
 };
 
 }  // namespace quorel::teste

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "ComponentesTeste.h"
@@ -14,6 +15,8 @@
 #include "dfe/status/TNFeStatusServico.h"
 #include "xml/DataHora.h"
 #include "xml/Excecoes.h"
+#include "xml/Texto.h"
+#include "xml/TextoXml.h"
 
 namespace quorel::teste {
 namespace {
@@ -208,7 +211,9 @@ struct CasoSalvar {
 
 class SalvarTest : public StatusServicoTest, public ::testing::WithParamInterface<CasoSalvar> {};
 
-TEST_P(SalvarTest, NomeiaPeloRelogioAntesEDepoisDoEnvio) {
+// The clock moves on during the post; the reply still takes the request's name, so the pair reads
+// as one call.
+TEST_P(SalvarTest, RespostaLevaONomeDoPedido) {
   TComponenteTeste c = Criar(TFamilia::NFe, "4.00");
   c.Componente->Configuracoes().Geral().SetSalvar(GetParam().geral);
   c.Componente->Configuracoes().WebServices().SetSalvar(GetParam().webServices);
@@ -221,14 +226,79 @@ TEST_P(SalvarTest, NomeiaPeloRelogioAntesEDepoisDoEnvio) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chaves, SalvarTest,
-    ::testing::Values(CasoSalvar{true, false, {"20240305102030-ped-sta.xml", "20240305102031-sta.xml"}},
+    ::testing::Values(CasoSalvar{true, false, {"20240305102030-ped-sta.xml", "20240305102030-sta.xml"}},
                       CasoSalvar{false, false, {}},
                       CasoSalvar{
-                          false, true, {"20240305102030-ped-sta-soap.xml", "20240305102031-sta-soap.xml"}},
+                          false, true, {"20240305102030-ped-sta-soap.xml", "20240305102030-sta-soap.xml"}},
                       CasoSalvar{true,
                                  true,
                                  {"20240305102030-ped-sta-soap.xml", "20240305102030-ped-sta.xml",
-                                  "20240305102031-sta-soap.xml", "20240305102031-sta.xml"}}));
+                                  "20240305102030-sta-soap.xml", "20240305102030-sta.xml"}}));
+
+// Calls in the same second, one after another and on several threads into one folder (the panorama's
+// case), each keep their own request and reply: nothing is replaced and every pair holds one call.
+TEST_F(StatusServicoTest, ChamadasNoMesmoSegundoNaoSobrescrevemEFicamPareadas) {
+  struct Chamador {
+    TFamilia familia;
+    const char* versao;
+    const char* uf;
+  };
+  const Chamador chamadores[] = {{TFamilia::NFe, "4.00", "SP"},  {TFamilia::NFe, "4.00", "BA"},
+                                 {TFamilia::NFe, "3.10", "SC"},  {TFamilia::CTe, "3.00", "SP"},
+                                 {TFamilia::MDFe, "3.00", "MA"}, {TFamilia::MDFe, "3.00", "SP"}};
+  constexpr int kChamadas = 5;
+  std::vector<TComponenteTeste> comps;
+  for (const Chamador& c : chamadores) {
+    comps.push_back(Criar(c.familia, c.versao, c.uf));
+    comps.back().Componente->Configuracoes().WebServices().SetSalvar(true);
+  }
+  std::vector<std::thread> threads;
+  for (TComponenteTeste& c : comps)
+    threads.emplace_back([&c] {
+      for (int i = 0; i < kChamadas; ++i) EXPECT_TRUE(c.Servico->Executar());
+    });
+  for (std::thread& t : threads) t.join();
+
+  // Which call a pair of files belongs to: the family of its documents and the UF code they carry (a
+  // CT-e 3.00 request has it only in its envelope's header).
+  const auto chamada = [](const std::string& xml) {
+    const std::string familia = xml.find("MDFe") != std::string::npos ? "MDFe"
+                                : xml.find("CTe") != std::string::npos || xml.find("Cte") != std::string::npos
+                                    ? "CTe"
+                                    : "NFe";
+    return familia + "|" + TextoEntre(xml, "<cUF>", "</cUF>");
+  };
+  const std::vector<std::string> arquivos = ArquivosDe(saida);
+  ASSERT_EQ(arquivos.size(), 4 * std::size(chamadores) * kChamadas);
+  std::map<std::string, int> porChamador;
+  for (const std::string& nome : arquivos) {
+    if (!nome.ends_with("-ped-sta.xml")) continue;
+    const std::string prefixo = nome.substr(0, nome.size() - std::string("-ped-sta.xml").size());
+    EXPECT_TRUE(prefixo == "20240305102030" || prefixo.starts_with("20240305102030_")) << prefixo;
+    const std::string quem =
+        chamada(LerArquivo(saida, nome) + LerArquivo(saida, prefixo + "-ped-sta-soap.xml"));
+    EXPECT_EQ(chamada(LerArquivo(saida, prefixo + "-sta.xml") + LerArquivo(saida, prefixo + "-sta-soap.xml")),
+              quem)
+        << prefixo;
+    ++porChamador[quem];
+  }
+  ASSERT_EQ(porChamador.size(), std::size(chamadores));
+  for (const auto& [quem, n] : porChamador) EXPECT_EQ(n, kChamadas) << quem;
+}
+
+// A file planted under the call's name (or a link to elsewhere) is left as it was.
+TEST_F(StatusServicoTest, NomeTomadoPorOutroArquivoOuLinkNaoEhTocado) {
+  std::ofstream(saida.Caminho() / "20240305102030-ped-sta.xml") << "de outro";
+  std::ofstream(pasta.Caminho() / "alvo") << "alvo";
+  std::filesystem::create_symlink(pasta.Caminho() / "alvo", saida.Caminho() / "20240305102030_2-sta.xml");
+  TComponenteTeste c = Criar(TFamilia::NFe, "4.00");
+  ASSERT_TRUE(c.Servico->Executar());
+
+  EXPECT_EQ(LerArquivo(saida, "20240305102030-ped-sta.xml"), "de outro");
+  EXPECT_EQ(LerArquivo(pasta, "alvo"), "alvo");
+  EXPECT_EQ(LerArquivo(saida, "20240305102030_2-ped-sta.xml"), kDecl + c.Servico->DadosMsg());
+  EXPECT_EQ(LerArquivo(saida, "20240305102030_2_2-sta.xml"), kDecl + c.Servico->RetWS());
+}
 
 TEST_F(StatusServicoTest, ArquivosGuardamDocumentosEEnvelopesComoForamESeguem) {
   TComponenteTeste c = Criar(TFamilia::MDFe, "3.00", "MA");
@@ -269,6 +339,17 @@ TEST_P(FalhaTest, SemTratadorLevantaComOPrefixoEOTextoDoTransporte) {
   EXPECT_EQ(c.Campos->cUF(), 35);
   EXPECT_EQ(c.Campos->tpAmb(), TdoxTipoAmbiente::taProducao);
   EXPECT_THAT(ArquivosDe(saida), ElementsAre("20240305102030-ped-sta.xml"));
+}
+
+// An error page the transport refused (HTTP 503, text/html) is still what the server said: kept as
+// received beside the request, and the call fails as before.
+TEST_P(FalhaTest, PaginaDeErroRecusadaFicaGuardadaComoVeio) {
+  TComponenteTeste c = CriarComponente(GetParam(), Ajustes(VersaoDe(GetParam())));
+  const std::string pagina = "<!DOCTYPE html><html><body>503 Service Unavailable\x1b[2J</body></html>";
+  c.Sefaz->Respostas.push_back(TFalha{"Service Unavailable (503)", pagina});
+  EXPECT_THROW(c.Servico->Executar(), EZeltDFeException);
+  EXPECT_THAT(ArquivosDe(saida), ElementsAre("20240305102030-ped-sta.xml", "20240305102030-sta.txt"));
+  EXPECT_EQ(LerArquivo(saida, "20240305102030-sta.txt"), pagina);
 }
 
 TEST_P(FalhaTest, TratadorDeLogQueAbsorveFazRetornarFalsoEVeOsTextos) {
@@ -365,7 +446,9 @@ TEST_F(StatusServicoTest, EventoDeTransmissaoQueTrataDeixaARespostaVaziaSemExcec
   // The reply was read, empty: the unread reply object's values.
   EXPECT_EQ(c.Campos->cUF(), 0);
   EXPECT_EQ(c.Campos->tpAmb(), TdoxTipoAmbiente::taProducao);
-  EXPECT_THAT(ArquivosDe(saida), ElementsAre("20240305102030-ped-sta.xml", "20240305102030-sta.xml"));
+  // The empty reply is kept as it came: an empty text file, no XML declaration alone.
+  EXPECT_THAT(ArquivosDe(saida), ElementsAre("20240305102030-ped-sta.xml", "20240305102030-sta.txt"));
+  EXPECT_EQ(LerArquivo(saida, "20240305102030-sta.txt"), "");
 }
 
 TEST_F(StatusServicoTest, EventoDeTransmissaoQueNaoDecideDeixaOErroSeguir) {
@@ -448,7 +531,12 @@ struct CasoResposta {
   int cStat;
   const char* xMotivo;
   bool comRecebimento;
+  const char* extensao = ".xml";  // of the saved reply: a reply that is not XML is kept as text
 };
+
+std::string ComCStat(const std::string& cStat) {
+  return std::string(kRetorno400).replace(kRetorno400.find("<cStat>107"), 10, "<cStat>" + cStat);
+}
 
 const CasoResposta kCasosResposta[] = {
     {"Normal", Soap("<nfeResultMsg xmlns=\"" + kNFe400 + "\">" + kRetorno400 + "</nfeResultMsg>"), true, 107,
@@ -460,8 +548,19 @@ const CasoResposta kCasosResposta[] = {
     {"PaginaHTML",
      "<html><head><title>503 Service Unavailable</title></head><body><h1>Service "
      "Unavailable</h1></body></html>",
+     false, 0, "", false, ".txt"},
+    {"Vazia", "", false, 0, "", false, ".txt"},
+    {"TextoPuro", "Servico indisponivel\r\n", false, 0, "", false, ".txt"},
+    {"DocumentoSemEnvelope", kRetorno400, true, 107, "Serviço em Operação", true},
+    {"DocumentoSemEnvelopeComDeclaracao", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n" + kRetorno400,
+     true, 107, "Serviço em Operação", true},
+    {"DocumentoDeOutraFamiliaSemEnvelope",
+     "<retConsStatServCTe versao=\"4.00\"><cStat>107</cStat></retConsStatServCTe>", false, 0, "", false},
+    {"CStatNegativo", Soap("<nfeResultMsg xmlns=\"" + kNFe400 + "\">" + ComCStat("-107") + "</nfeResultMsg>"),
      false, 0, "", false},
-    {"Vazia", "", false, 0, "", false},
+    {"CStatComLetraO", Soap("<nfeResultMsg xmlns=\"" + kNFe400 + "\">" + ComCStat("1O7") + "</nfeResultMsg>"),
+     false, 0, "", false},
+    {"CStatSemEnvelopeComSinal", ComCStat("+107"), false, 0, "", false},
     {"Truncada",
      Soap("<nfeResultMsg xmlns=\"" + kNFe400 + "\">" + kRetorno400 + "</nfeResultMsg>").substr(0, 300), false,
      0, "", false},
@@ -501,9 +600,16 @@ TEST_P(RespostaTest, TerminaComoOLeiauteDizSemExcecao) {
   EXPECT_EQ(c.Campos->xMotivo(), caso.xMotivo);
   EXPECT_EQ(c.Campos->dhRecbto(), caso.comRecebimento ? TDataHora::De(2024, 3, 5, 10, 20, 29) : TDataHora());
   EXPECT_EQ(c.Servico->RetornoWS(), caso.resposta);
-  // The reply document is saved in every case, as XML.
-  const std::string salvo = LerArquivo(saida, "20240305102030-sta.xml");
-  EXPECT_EQ(salvo, kDecl + c.Servico->RetWS());
+  // What the server said is kept in every case: the status document as XML, else the reply as received
+  // (never a file holding only an XML declaration).
+  const std::string& doc = c.Servico->RetWS();
+  EXPECT_THAT(ArquivosDe(saida),
+              ElementsAre("20240305102030-ped-sta.xml", "20240305102030-sta" + std::string(caso.extensao)));
+  const std::string salvo = LerArquivo(saida, "20240305102030-sta" + std::string(caso.extensao));
+  if (doc.empty())
+    EXPECT_EQ(salvo, caso.resposta);
+  else
+    EXPECT_EQ(salvo, XmlDeclaraUTF8(doc) ? doc : kDecl + doc);
   if (caso.cStat != 0) {
     EXPECT_TRUE(c.Servico->RetWS().starts_with("<retConsStatServ ")) << c.Servico->RetWS();
   }
@@ -658,7 +764,7 @@ TEST_F(StatusServicoTest, QuatroComponentesEmQuatroThreads) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(certos[i], 25) << NomeFamilia(familias[i]);
     EXPECT_EQ(cs[i].Sefaz->Envios.size(), 25u);
-    EXPECT_EQ(ArquivosDe(pastas[i]).size(), 2u);
+    EXPECT_EQ(ArquivosDe(pastas[i]).size(), 50u);  // 25 calls in one second: 25 pairs, none replaced
   }
 }
 

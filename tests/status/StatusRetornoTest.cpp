@@ -143,6 +143,41 @@ TEST(RetornoStatus, DataComLixoFalhaEMantemOsCamposSeguintes) {
   EXPECT_FALSE(Ler(r, "<retConsStatServMDFe><xMotivo>&#xZZ;</xMotivo></retConsStatServMDFe>"));
 }
 
+// cStat is 3 or 4 digits as written; anything else makes the reply unreadable, never a number the
+// server did not send (the reader's digit picking read "-107" as 107 and "1O7" as 17).
+TEST(RetornoStatus, CStatSoComTresOuQuatroDigitos) {
+  struct Caso {
+    const char* nome;
+    const char* cStat;
+    bool lido;
+    int valor;
+  };
+  const Caso casos[] = {
+      {"Normal", "107", true, 107},         {"QuatroDigitos", "1107", true, 1107},
+      {"ZeroAEsquerda", "0107", true, 107}, {"Negativo", "-107", false, 0},
+      {"LetraO", "1O7", false, 0},          {"Mais", "+107", false, 0},
+      {"EspacoAntes", " 107", false, 0},    {"EspacoDepois", "107 ", false, 0},
+      {"Quebra", "107\n", false, 0},        {"DoisDigitos", "10", false, 0},
+      {"CincoDigitos", "10107", false, 0},  {"Decimal", "107.0", false, 0},
+      {"Referencia", "&#x31;07", false, 0}, {"Vazio", "", false, 0},
+      {"Hexadecimal", "0x6B", false, 0},    {"DigitoArabe", "\xD9\xA1\xD9\xA0\xD9\xA7", false, 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    for (auto criar : {NFe, CTe, MDFe}) {
+      const auto r = criar();
+      const std::string raiz = dynamic_cast<nfe::TRetConsStatServ*>(r.get())   ? "retConsStatServ"
+                               : dynamic_cast<cte::TRetConsStatServ*>(r.get()) ? "retConsStatServCTe"
+                                                                               : "retConsStatServMDFe";
+      EXPECT_EQ(Ler(*r, "<" + raiz + " versao=\"4.00\"><tpAmb>2</tpAmb><cStat>" + c.cStat +
+                            "</cStat><xMotivo>Servico em Operacao</xMotivo></" + raiz + ">"),
+                c.lido)
+          << raiz;
+      EXPECT_EQ(r->cStat(), c.valor) << raiz;
+    }
+  }
+}
+
 // Every cut of a real reply, random bytes and a very long text: no crash, no read past the end
 // (checked under ASan), and LerXml is True only when the whole reply element is there.
 TEST(RetornoStatus, EntradaRuim) {

@@ -80,7 +80,8 @@ TSimuladorSefaz::TSimuladorSefaz(TOpcoes o) {
                                    FPasta + "/registro",
                                    "--limite",
                                    std::to_string(o.LimiteSegundos)};
-  if (o.ExigirCertificadoCliente) args.insert(args.end(), {"--ca-cliente", pki + "/ca-bundle.pem"});
+  if (o.ExigirCertificadoCliente)
+    args.insert(args.end(), {"--ca-cliente", o.CaCliente.empty() ? pki + "/ca-bundle.pem" : o.CaCliente});
   if (!o.TlsMax.empty()) args.insert(args.end(), {"--tls-max", o.TlsMax});
   if (!o.Agora.empty()) args.insert(args.end(), {"--agora", o.Agora});
   if (o.Estrito) args.emplace_back("--estrito");

@@ -35,6 +35,9 @@ class TSimuladorSefaz {
     std::string Agora{};   // fixed dhRecbto; empty = real clock
     bool Estrito = false;
     double LimiteSegundos = 120;
+    // Client certificates are checked against this PEM file instead of the PKI's CA bundle (a file
+    // that does not hold the client's CA makes the server refuse the client certificate).
+    std::string CaCliente{};
   };
 
   TSimuladorSefaz() : TSimuladorSefaz(TOpcoes{}) {}

@@ -63,6 +63,19 @@ TEST(SefazSimCenario, RefusesMalformedRules) {
                         "xmotivo=\"x", "tamanho=5Q falha=enorme", "cstat"})
     EXPECT_THROW(LerRegra(r), ECenario) << r;
   EXPECT_EQ(LerRegra("falha=enorme tamanho=2M").Acao.Tamanho, 2u << 20);
+  for (const char* r : {R"(xmotivo="\x1")", R"(xobs="\q")", R"(cstatbruto="\xZZ")"})
+    EXPECT_THROW(LerRegra(r), ECenario) << r;
+}
+
+// Rules can send what a hostile server sends: any byte in the texts, a cStat that is no number.
+TEST(SefazSimCenario, EscapesGiveAnyByteAndRawCStat) {
+  const TAcao a = LerRegra(R"(cstatbruto=" -107" xmotivo="\x1b[2J\x07\xff\\x" xobs="a\x0d\x0ab")").Acao;
+  EXPECT_EQ(a.CStatTexto, " -107");
+  EXPECT_EQ(a.XMotivo, std::string("\x1b[2J\x07\xff\\x"));
+  EXPECT_EQ(a.XObs, "a\r\nb");
+  EXPECT_EQ(LerRegra("falha=gotejar gota=50").Acao.GotaMs, 50);
+  EXPECT_EQ(LerRegra("falha=nua").Acao.Falha, TFalha::Nua);
+  EXPECT_EQ(LerRegra("falha=entidades tamanho=1K").Acao.Falha, TFalha::Entidades);
 }
 
 struct TCasoLeiaute {

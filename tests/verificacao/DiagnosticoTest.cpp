@@ -108,6 +108,11 @@ TEST(Diagnostico, CamadaDaResposta) {
   EXPECT_EQ(DiagnosticarResposta(0, "", "<x>lixo</x>").Texto,
             "Resposta SOAP: resposta sem o documento de status");
   EXPECT_EQ(DiagnosticarResposta(0, "", "").Texto, "Resposta SOAP: resposta vazia");
+  // A cStat the reader refused is said as it came, blanks included.
+  const TDiagnostico cStat =
+      DiagnosticarResposta(0, "", "<retConsStatServ><cStat> 107</cStat></retConsStatServ>");
+  EXPECT_EQ(cStat.Camada, TCamadaFalha::cfSOAP);
+  EXPECT_EQ(cStat.Texto, "Resposta SOAP: cStat inválido na resposta: ' 107'");
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/dfe/PastaTemporaria.h"
 #include "tests/support/SimuladorSefaz.h"
@@ -118,6 +120,35 @@ TEST_F(PanoramaTest, EachEndpointAskedOnceAndSharedByTheCellsItServes) {
   EXPECT_EQ(Celula(r, "MG", TFamiliaStatus::fsNFCe).Texto, "NFCe: Estado MG não atendida.");
   EXPECT_EQ(Celula(r, "SP", TFamiliaStatus::fsNFCe).Endpoint,
             Celula(r, "MG", TFamiliaStatus::fsNFe).Endpoint);
+}
+
+// Each call's request and reply land in its family's folder, in a subfolder of the UF asked, and two
+// panoramas in the same second keep both rounds' files.
+TEST_F(PanoramaTest, LogsGoToPerUFSubfoldersAndNoRoundReplacesAnother) {
+  TSimuladorSefaz sim;
+  std::vector<std::pair<std::string, std::string>> pastas;  // family folder, UF asked
+  for (int rodada = 0; rodada < 2; ++rodada) {
+    TPanorama p(Opcoes(sim));
+    const TResultadoPanorama& r = p.Rodar();
+    ASSERT_EQ(r.Endpoints.size(), 2u);
+    pastas.clear();
+    for (const TEndpoint& e : r.Endpoints) pastas.emplace_back(NomeFamilia(e.Familia), e.UFRepresentante);
+  }
+  for (const auto& [familia, uf] : pastas) {
+    SCOPED_TRACE(familia + "/" + uf);
+    std::set<std::string> pedidos, respostas;
+    for (const auto& e : std::filesystem::directory_iterator(FPasta.Caminho() / "Logs" / familia / uf)) {
+      const std::string nome = e.path().filename().string();
+      if (nome.ends_with("-ped-sta.xml"))
+        pedidos.insert(nome.substr(0, nome.size() - 12));
+      else if (nome.ends_with("-sta.xml"))
+        respostas.insert(nome.substr(0, nome.size() - 8));
+    }
+    EXPECT_EQ(pedidos.size(), 2u);
+    EXPECT_EQ(pedidos, respostas);  // every request has its reply under the same name
+    for (const auto& e : std::filesystem::directory_iterator(FPasta.Caminho() / "Logs" / familia))
+      EXPECT_TRUE(e.is_directory()) << e.path();  // nothing left in the family folder itself
+  }
 }
 
 TEST_F(PanoramaTest, AWatchHoldsBackEndpointsAskedWithinTheMinimumInterval) {

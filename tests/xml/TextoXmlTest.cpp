@@ -60,11 +60,26 @@ TEST(TextoXml, DecodificarEntidades) {
       {"&#x00E7;&#x20AC;", "\xC3\xA7\xE2\x82\xAC"},
       {"a&#x41", "aA"},      // at the end without ";"
       {"&#x26;#x41;", "A"},  // a decoded "&" that forms a new reference
+      {"&&#x23;x41;", "A"},  // ... or a decoded "#" after an "&"
+      {"&#&#x78;41;", "A"},  // ... or a decoded "x" after "&#"
+      {"&#x26;&#x26;#x42;#x41;", "&B#x41;"},
+      {"&&#&#x41;", "&&#A"},
       {"  x  ", "x"},
       {"&aacute;", "&aacute;"},  // only the basic entities here
       {"", ""},
   };
   for (const auto& c : casos) EXPECT_EQ(DecodificarEntidades(c.b), c.esperado) << c.b;
+}
+
+// A reply made of character references (what a hostile server sends to stall the reader) decodes
+// whole; its speed is measured by bench_entidades.
+TEST(TextoXml, DecodificarEntidadesDecodesALargeTextWhole) {
+  std::string texto, esperado;
+  for (int i = 0; i < 100000; ++i) {
+    texto += i % 3 == 0 ? "&#x41;" : (i % 3 == 1 ? "&amp;#x20AC;" : "&#xE7;x");
+    esperado += i % 3 == 0 ? "A" : (i % 3 == 1 ? "\xE2\x82\xAC" : "\xC3\xA7x");
+  }
+  EXPECT_EQ(DecodificarEntidades(texto), esperado);
 }
 
 TEST(TextoXml, DecodificarEntidadesRejectsMalformedReferences) {

@@ -1,5 +1,7 @@
 #include "Cenario.h"
 
+#include <cctype>
+
 #include <fnmatch.h>
 
 #include <charconv>
@@ -60,14 +62,34 @@ std::size_t Tamanho(std::string_view texto) {
 
 TFalha Falha(std::string_view nome) {
   static const std::pair<std::string_view, TFalha> nomes[] = {
-      {"reset", TFalha::Reset},   {"tls", TFalha::Tls},           {"soap", TFalha::Soap},
-      {"html", TFalha::Html},     {"texto", TFalha::Texto},       {"truncado", TFalha::Truncado},
-      {"enorme", TFalha::Enorme}, {"silencio", TFalha::Silencio}, {"vazio", TFalha::Vazio},
-      {"lixo", TFalha::Lixo},
+      {"reset", TFalha::Reset},         {"tls", TFalha::Tls},           {"soap", TFalha::Soap},
+      {"html", TFalha::Html},           {"texto", TFalha::Texto},       {"truncado", TFalha::Truncado},
+      {"enorme", TFalha::Enorme},       {"silencio", TFalha::Silencio}, {"vazio", TFalha::Vazio},
+      {"lixo", TFalha::Lixo},           {"gotejar", TFalha::Gotejar},   {"nua", TFalha::Nua},
+      {"entidades", TFalha::Entidades},
   };
   for (const auto& [n, f] : nomes)
     if (n == nome) return f;
   throw ECenario("falha desconhecida: '" + std::string(nome) + "'");
+}
+
+std::string ComEscapes(std::string_view chave, std::string_view t) {
+  std::string r;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i] != '\\' || i + 1 >= t.size()) {
+      r += t[i];
+    } else if (t[i + 1] == '\\') {
+      r += '\\';
+      ++i;
+    } else if (t[i + 1] == 'x' && i + 3 < t.size() && std::isxdigit(static_cast<unsigned char>(t[i + 2])) &&
+               std::isxdigit(static_cast<unsigned char>(t[i + 3]))) {
+      r += static_cast<char>(std::stoi(std::string(t.substr(i + 2, 2)), nullptr, 16));
+      i += 3;
+    } else {
+      throw ECenario("escape inválido em " + std::string(chave) + ": '" + std::string(t.substr(i)) + "'");
+    }
+  }
+  return r;
 }
 
 void LerN(std::string_view valor, TSeletor& s) {
@@ -107,10 +129,14 @@ TRegra LerRegra(std::string_view linha) {
       LerN(valor, r.Seletor);
     else if (chave == "cstat")
       r.Acao.CStat = static_cast<int>(Numero(chave, valor));
+    else if (chave == "cstatbruto")
+      r.Acao.CStatTexto = ComEscapes(chave, valor);
     else if (chave == "xmotivo")
-      r.Acao.XMotivo = valor;
+      r.Acao.XMotivo = ComEscapes(chave, valor);
     else if (chave == "xobs")
-      r.Acao.XObs = valor;
+      r.Acao.XObs = ComEscapes(chave, valor);
+    else if (chave == "gota")
+      r.Acao.GotaMs = static_cast<int>(Numero(chave, valor));
     else if (chave == "dhretorno")
       r.Acao.DhRetorno = valor;
     else if (chave == "tmed")

@@ -20,21 +20,27 @@ class ECenario : public std::runtime_error {
 
 enum class TFalha {
   Nenhuma,
-  Reset,     // TCP reset, no reply
-  Tls,       // raw bytes injected into the TLS stream, then the connection dies
-  Soap,      // SOAP fault (HTTP 500 unless http= says otherwise)
-  Html,      // HTML page
-  Texto,     // text/plain body
-  Truncado,  // Content-Length announced, half the body sent
-  Enorme,    // a valid reply padded to tamanho= bytes
-  Silencio,  // accepts the request and never answers
-  Vazio,     // empty body
-  Lixo,      // bytes that are not XML, with the SOAP content type
+  Reset,      // TCP reset, no reply
+  Tls,        // raw bytes injected into the TLS stream, then the connection dies
+  Soap,       // SOAP fault (HTTP 500 unless http= says otherwise)
+  Html,       // HTML page
+  Texto,      // text/plain body
+  Truncado,   // Content-Length announced, half the body sent
+  Enorme,     // a valid reply padded to tamanho= bytes
+  Silencio,   // accepts the request and never answers
+  Vazio,      // empty body
+  Lixo,       // bytes that are not XML, with the SOAP content type
+  Gotejar,    // a valid reply sent a few bytes at a time, gota= ms apart
+  Nua,        // the status document alone, without SOAP envelope
+  Entidades,  // a valid reply whose xMotivo is tamanho= bytes of character references
 };
 
 // How one request is answered.
 struct TAcao {
   int CStat = 107;
+  // cStat written exactly so (a sign, letters, blanks) instead of the number; the reply still takes
+  // the default texts of cStat.
+  std::optional<std::string> CStatTexto;
   std::optional<std::string> XMotivo;
   std::optional<std::string> XObs;
   std::optional<std::string> DhRetorno;
@@ -42,7 +48,8 @@ struct TAcao {
   int AtrasoMs = 0;
   std::optional<int> StatusHttp;
   TFalha Falha = TFalha::Nenhuma;
-  std::size_t Tamanho = 32u << 20;  // body size of falha=enorme
+  std::size_t Tamanho = 32u << 20;  // body size of falha=enorme; xMotivo size of falha=entidades
+  int GotaMs = 500;                 // falha=gotejar: wait between two pieces of the reply
   std::optional<std::string> TipoConteudo;
 };
 
@@ -60,7 +67,9 @@ struct TRegra {
   std::string Texto;  // the rule as written, for logs
 };
 
-// Parses one rule, e.g. `caminho=/ws/* servico=nfe400 n=2-3 cstat=108 atraso=200`.
+// Parses one rule, e.g. `caminho=/ws/* servico=nfe400 n=2-3 cstat=108 atraso=200`. In xmotivo= and
+// xobs= and cstatbruto= "\xHH" stands for the byte HH and "\\" for a backslash,
+// so a rule can send control characters and bytes that are not UTF-8.
 TRegra LerRegra(std::string_view linha);
 
 class TCenario {

@@ -200,7 +200,7 @@ TPedidoStatus ReconhecerPedido(std::string_view corpo) {
   return p;
 }
 
-std::string MontarResposta(const TPedidoStatus& pedido, const TAcao& acao, std::string_view dhRecbto) {
+std::string MontarDocumento(const TPedidoStatus& pedido, const TAcao& acao, std::string_view dhRecbto) {
   const TLeiaute& l = pedido.Leiaute;
   int cStat = acao.CStat;
   if (pedido.TpAmb.empty())
@@ -210,29 +210,47 @@ std::string MontarResposta(const TPedidoStatus& pedido, const TAcao& acao, std::
   const std::string xMotivo = cStat == acao.CStat && acao.XMotivo ? *acao.XMotivo : XMotivoPadrao(cStat);
   const std::string cUF = pedido.CUF.empty() ? "0" : pedido.CUF;
 
-  std::string r = R"(<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap=")" + pedido.NsEnvelope +
-                  R"(" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" )"
-                  R"(xmlns:xsd="http://www.w3.org/2001/XMLSchema">)";
-  if (!l.Cabecalho.empty()) {
-    r += "<soap:Header><" + l.Cabecalho + " xmlns=\"" + l.NsWsdl + "\"><cUF>" + Escapar(cUF) +
-         "</cUF><versaoDados>" + Escapar(pedido.VersaoDados.empty() ? l.Versao : pedido.VersaoDados) +
-         "</versaoDados></" + l.Cabecalho + "></soap:Header>";
-  }
   // SVRS writes the CT-e reply's namespace before the version; the other authorisers the other way round.
   const std::string versao = " versao=\"" + l.Versao + "\"", ns = " xmlns=\"" + l.NsDocumento + "\"";
   const bool nsPrimeiro = l.Id.rfind("cte", 0) == 0;
-  r += "<soap:Body><" + l.Resultado + " xmlns=\"" + l.NsWsdl + "\"><" + l.RaizResposta +
-       (nsPrimeiro ? ns + versao : versao + ns) + ">";
+  std::string r = "<" + l.RaizResposta + (nsPrimeiro ? ns + versao : versao + ns) + ">";
   r += "<tpAmb>" + Escapar(pedido.TpAmb.empty() ? "2" : pedido.TpAmb) + "</tpAmb>";
   r += "<verAplic>QUOREL-SIM-1.0</verAplic>";
-  r += "<cStat>" + std::to_string(cStat) + "</cStat>";
-  r += "<xMotivo>" + Escapar(xMotivo) + "</xMotivo>";
+  r += "<cStat>" +
+       (cStat == acao.CStat && acao.CStatTexto ? Escapar(*acao.CStatTexto) : std::to_string(cStat)) +
+       "</cStat>";
+  if (acao.Falha == TFalha::Entidades) {
+    // A flood of character references, written as a server writes them (not escaped again).
+    std::string referencias;
+    referencias.reserve(acao.Tamanho + 8);
+    while (referencias.size() < acao.Tamanho) referencias += "&#x41;";
+    r += "<xMotivo>" + referencias + "</xMotivo>";
+  } else {
+    r += "<xMotivo>" + Escapar(xMotivo) + "</xMotivo>";
+  }
   r += "<cUF>" + Escapar(cUF) + "</cUF>";
   r += "<dhRecbto>" + std::string(dhRecbto) + "</dhRecbto>";
   r += "<tMed>" + std::to_string(acao.TMed) + "</tMed>";
   if (acao.DhRetorno) r += "<dhRetorno>" + Escapar(*acao.DhRetorno) + "</dhRetorno>";
   if (acao.XObs) r += "<xObs>" + Escapar(*acao.XObs) + "</xObs>";
-  r += "</" + l.RaizResposta + "></" + l.Resultado + "></soap:Body></soap:Envelope>";
+  r += "</" + l.RaizResposta + ">";
+  return r;
+}
+
+std::string MontarResposta(const TPedidoStatus& pedido, const TAcao& acao, std::string_view dhRecbto) {
+  const TLeiaute& l = pedido.Leiaute;
+  std::string r = R"(<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap=")" + pedido.NsEnvelope +
+                  R"(" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" )"
+                  R"(xmlns:xsd="http://www.w3.org/2001/XMLSchema">)";
+  if (!l.Cabecalho.empty()) {
+    const std::string cUF = pedido.CUF.empty() ? "0" : pedido.CUF;
+    r += "<soap:Header><" + l.Cabecalho + " xmlns=\"" + l.NsWsdl + "\"><cUF>" + Escapar(cUF) +
+         "</cUF><versaoDados>" + Escapar(pedido.VersaoDados.empty() ? l.Versao : pedido.VersaoDados) +
+         "</versaoDados></" + l.Cabecalho + "></soap:Header>";
+  }
+  r +=
+      "<soap:Body><" + l.Resultado + " xmlns=\"" + l.NsWsdl + "\">" + MontarDocumento(pedido, acao, dhRecbto);
+  r += "</" + l.Resultado + "></soap:Body></soap:Envelope>";
   return r;
 }
 

@@ -36,6 +36,8 @@ inline constexpr std::string_view NsSoap11 = "http://schemas.xmlsoap.org/soap/en
 
 TPedidoStatus ReconhecerPedido(std::string_view corpo);
 
+// The reply document alone (retConsStatServ...), answered with the action's cStat and texts.
+std::string MontarDocumento(const TPedidoStatus& pedido, const TAcao& acao, std::string_view dhRecbto);
 // The whole reply envelope for the request, answered with the action's cStat and texts.
 std::string MontarResposta(const TPedidoStatus& pedido, const TAcao& acao, std::string_view dhRecbto);
 // A SOAP fault in the envelope version of the request (SOAP 1.2 when unknown).

@@ -325,6 +325,17 @@ class TSimulador {
       case TFalha::Enorme:
         if (pedido.Reconhecido) return Fluxo(res, acao, resposta(), tipoSoap);
         break;
+      case TFalha::Gotejar:
+        if (pedido.Reconhecido) return Gotejar(res, acao, resposta(), tipoSoap, fd);
+        break;
+      case TFalha::Nua:
+        if (pedido.Reconhecido)
+          return definir(acao.StatusHttp.value_or(200),
+                         R"(<?xml version="1.0" encoding="utf-8"?>)" +
+                             MontarDocumento(pedido, acao, AgoraSefaz(FOpcoes.Agora)),
+                         tipoSoap);
+        break;
+      case TFalha::Entidades:
       case TFalha::Nenhuma:
         break;
     }
@@ -350,6 +361,22 @@ class TSimulador {
       return definir(*acao.StatusHttp, PaginaHtml(*acao.StatusHttp, TextoStatus(*acao.StatusHttp)),
                      "text/html; charset=utf-8");
     return definir(acao.StatusHttp.value_or(200), resposta(), tipoSoap);
+  }
+
+  // The whole reply, a few bytes at a time: each piece arrives before any sensible time-out, the
+  // whole never does. Ends when the client hangs up or the simulator stops.
+  int Gotejar(httplib::Response& res, const TAcao& acao, std::string corpo, const std::string& tipo, int fd) {
+    res.status = acao.StatusHttp.value_or(200);
+    auto dados = std::make_shared<std::string>(std::move(corpo));
+    res.set_content_provider(
+        dados->size(), acao.TipoConteudo.value_or(tipo),
+        [this, dados, fd, gota = acao.GotaMs](std::size_t offset, std::size_t length,
+                                              httplib::DataSink& sink) {
+          if (offset > 0 && !FParada.Esperar(gota, fd)) return false;
+          const std::size_t n = std::min({length, dados->size() - offset, std::size_t{8}});
+          return sink.write(dados->data() + offset, n);
+        });
+    return res.status;
   }
 
   // Truncated or huge reply, streamed with its length announced up front.
