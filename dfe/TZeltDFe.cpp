@@ -4,6 +4,7 @@
 
 #include "dfe/ArquivoAtomico.h"
 #include "dfe/TConfiguracoes.h"
+#include "security/ErroOpenSSL.h"
 #include "xml/Excecoes.h"
 #include "xml/Texto.h"
 #include "xml/TextoXml.h"
@@ -31,7 +32,10 @@ void TZeltDFe::Construir() {
   FSSL->SetDadosPFX(conf.Certificados().DadosPFX());
   FSSL->SetNameSpaceURI(GetNameSpaceURI());
   FSSL->SetNumeroSerie(conf.Certificados().NumeroSerie());
-  FSSL->SetSenha(conf.Certificados().Senha());
+  {
+    const TTextoSecreto senha(conf.Certificados().Senha());
+    FSSL->SetSenha(senha.Texto());
+  }
   FSSL->SetProxyHost(conf.WebServices().ProxyHost());
   FSSL->SetProxyPass(conf.WebServices().ProxyPass());
   FSSL->SetProxyPort(conf.WebServices().ProxyPort());
