@@ -6,8 +6,8 @@
 #include "dfe/EspelhoSSL.h"
 #include "dfe/TConfiguracoes.h"
 #include "dfe/TZeltDFe.h"
-#include "xml/TextoDeArquivo.h"
 #include "resources/Recursos.h"
+#include "xml/TextoDeArquivo.h"
 
 namespace quorel {
 

@@ -108,7 +108,8 @@ std::string LerArquivoBinario(const std::string& caminho) {
   try {
     return LerArquivoLimitado(caminho, kLimitePFX, "Arquivo de certificado (PFX)");
   } catch (const std::system_error& e) {
-    throw EZeltDFeException("Erro ao abrir o arquivo: " + caminho + " (" + std::strerror(e.code().value()) + ")");
+    throw EZeltDFeException("Erro ao abrir o arquivo: " + caminho + " (" + std::strerror(e.code().value()) +
+                            ")");
   }
 }
 

@@ -40,9 +40,11 @@ void TConfiguracoesInternet::Ler() {
   std::error_code ec;
   if (!std::filesystem::exists(FArquivo, ec) && !ec) return;
   try {
-    FIni.Carregar(LerArquivoLimitado(FArquivo.string(), kLimiteTexto, "Arquivo de configurações de internet"));
+    FIni.Carregar(
+        LerArquivoLimitado(FArquivo.string(), kLimiteTexto, "Arquivo de configurações de internet"));
   } catch (const std::system_error& e) {
-    throw EZeltDFeException("Não foi possível ler " + FArquivo.string() + ": " + std::strerror(e.code().value()));
+    throw EZeltDFeException("Não foi possível ler " + FArquivo.string() + ": " +
+                            std::strerror(e.code().value()));
   }
 }
 

@@ -2,9 +2,9 @@
 
 #include <dlfcn.h>
 #include <libp11.h>
-#include <p11-kit/pkcs11.h>
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
+#include <p11-kit/pkcs11.h>
 
 #include <algorithm>
 #include <map>
@@ -80,8 +80,9 @@ TModuloPKCS11::TModuloPKCS11(std::string caminho) : FCaminho(std::move(caminho))
   // The module libp11 loaded (the same instance): without its function list every listing is served
   // from the first enumeration.
   FBiblioteca.reset(::dlopen(FCaminho.c_str(), RTLD_NOW | RTLD_LOCAL));
-  auto* obter = FBiblioteca ? reinterpret_cast<CK_C_GetFunctionList>(::dlsym(FBiblioteca.get(), "C_GetFunctionList"))
-                            : nullptr;
+  auto* obter = FBiblioteca
+                    ? reinterpret_cast<CK_C_GetFunctionList>(::dlsym(FBiblioteca.get(), "C_GetFunctionList"))
+                    : nullptr;
   CK_FUNCTION_LIST* funcoes = nullptr;
   if (obter && obter(&funcoes) == CKR_OK) FFuncoes = funcoes;
 }

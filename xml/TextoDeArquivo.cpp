@@ -1,6 +1,5 @@
 #include "xml/TextoDeArquivo.h"
 
-
 #include "xml/ArquivoLimitado.h"
 #include "xml/Bytes.h"
 

@@ -74,13 +74,17 @@ TEST_F(ArquivosLocais, OversizedOrSpecialFilesAreRefusedWithOneLine) {
   const std::string fifo = Fifo();
   const std::vector<TCaso> casos = {
       {"PFX de 1 GB", pfx, pfxGrande, "Arquivo de certificado (PFX) recusado (maior que 4 MB): " + pfxGrande},
-      {"PFX que é pasta", pfx, Pasta(), "Arquivo de certificado (PFX) recusado (não é um arquivo comum): " + Pasta()},
+      {"PFX que é pasta", pfx, Pasta(),
+       "Arquivo de certificado (PFX) recusado (não é um arquivo comum): " + Pasta()},
       {"PFX em /dev/zero", pfx, "/dev/zero",
        "Arquivo de certificado (PFX) recusado (não é um arquivo comum): /dev/zero"},
-      {"senha em /dev/zero", senha, "/dev/zero", "Arquivo de senha recusado (não é um arquivo comum): /dev/zero"},
-      {"senha num FIFO sem escritor", senha, fifo, "Arquivo de senha recusado (não é um arquivo comum): " + fifo},
+      {"senha em /dev/zero", senha, "/dev/zero",
+       "Arquivo de senha recusado (não é um arquivo comum): /dev/zero"},
+      {"senha num FIFO sem escritor", senha, fifo,
+       "Arquivo de senha recusado (não é um arquivo comum): " + fifo},
       {"senha de 5 KB", senha, senhaGrande, "Arquivo de senha recusado (maior que 4 KB): " + senhaGrande},
-      {"INI de 50 MB", LerServicos, iniGrande, "Arquivo de serviços (INI) recusado (maior que 32 MB): " + iniGrande},
+      {"INI de 50 MB", LerServicos, iniGrande,
+       "Arquivo de serviços (INI) recusado (maior que 32 MB): " + iniGrande},
       {"INI em /dev/zero", LerServicos, "/dev/zero",
        "Arquivo de serviços (INI) recusado (não é um arquivo comum): /dev/zero"},
   };

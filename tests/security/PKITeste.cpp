@@ -21,7 +21,8 @@ UniqueX509 LerCertificadoPEM(const std::string& arquivo) {
 void UsarTokenDoPKI() {
   static const TPastaTemporaria copia;
   static const bool copiado = [] {
-    std::filesystem::copy(PKI("tokens"), copia.Caminho() / "tokens", std::filesystem::copy_options::recursive);
+    std::filesystem::copy(PKI("tokens"), copia.Caminho() / "tokens",
+                          std::filesystem::copy_options::recursive);
     std::ofstream(copia.Caminho() / "softhsm2.conf")
         << "directories.tokendir = " << (copia.Caminho() / "tokens").string()
         << "\nobjectstore.backend = file\nlog.level = ERROR\n";

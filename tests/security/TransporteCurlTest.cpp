@@ -396,6 +396,13 @@ class TProxyLocal {
   std::string Endereco() const { return "127.0.0.1:" + std::to_string(FPorta); }
 
  private:
+  static sockaddr_in Loopback(int porta) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(porta));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+  }
   // A free port below the kernel's ephemeral range: binding port 0 (every simulator of the tests
   // running in parallel) never hands it out, so it stays free until tinyproxy binds it.
   static int PortaLivre() {
@@ -405,11 +412,8 @@ class TProxyLocal {
     for (int i = 0; i < efemeras - base; ++i) {
       const int porta = base + (static_cast<int>(getpid()) + i) % (efemeras - base);
       const int s = socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in a{};
-      a.sin_family = AF_INET;
-      a.sin_port = htons(static_cast<uint16_t>(porta));
-      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      const bool livre = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+      const sockaddr_in a = Loopback(porta);
+      const bool livre = bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
       close(s);
       if (livre) return porta;
     }
@@ -417,11 +421,8 @@ class TProxyLocal {
   }
   bool Escutando() const {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(FPorta));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    const sockaddr_in a = Loopback(FPorta);
+    const bool ok = connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
     close(s);
     return ok;
   }
