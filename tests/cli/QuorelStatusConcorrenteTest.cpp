@@ -79,7 +79,8 @@ TEST_F(QuorelStatusConcorrente, OneUfAsksTheFourFamiliesAtOnceWithTheTokenKey) {
     SCOPED_TRACE("execução " + std::to_string(i));
     const auto [codigo, saida] = Rodar({"--uf", "MG"});
     ASSERT_EQ(codigo, 0) << saida << Erros();
-    for (const json& l : json::parse(saida)["checagens"]) EXPECT_EQ(l["desfecho"], "sucesso") << l.dump();
+    const json j = json::parse(saida);
+    for (const json& l : j["checagens"]) EXPECT_EQ(l["desfecho"], "sucesso") << l.dump();
   }
   const auto pedidos = FSim.Requisicoes();
   EXPECT_EQ(pedidos.size(), 4u * kExecucoes);
