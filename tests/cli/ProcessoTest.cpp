@@ -12,9 +12,10 @@
 #include <optional>
 #include <string>
 
-#include "verificacao/PastaDeLogs.h"
 #include "security/ProtecaoProcesso.h"
 #include "security/TArmazemCertificados.h"
+#include "tests/support/VariavelAmbiente.h"
+#include "verificacao/PastaDeLogs.h"
 #include "xml/Excecoes.h"
 #include "xml/PastaPessoal.h"
 
@@ -30,21 +31,7 @@ int NoFilho(const std::function<int()>& f) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
 }
 
-// Sets or unsets a variable for one scope.
-class TVariavel {
- public:
-  TVariavel(const char* nome, const char* valor) : FNome(nome) {
-    if (const char* v = std::getenv(nome)) FAntes = v;
-    valor ? ::setenv(nome, valor, 1) : ::unsetenv(nome);
-  }
-  ~TVariavel() { FAntes ? ::setenv(FNome, FAntes->c_str(), 1) : ::unsetenv(FNome); }
-  TVariavel(const TVariavel&) = delete;
-  TVariavel& operator=(const TVariavel&) = delete;
-
- private:
-  const char* FNome;
-  std::optional<std::string> FAntes;
-};
+using teste::TVariavel;
 
 std::string HomeDaConta() {
   const passwd* pw = ::getpwuid(::getuid());
@@ -53,9 +40,10 @@ std::string HomeDaConta() {
 
 TEST(Processo, WithoutHomeTheFoldersComeFromTheAccountNeverFromATemporaryFolder) {
   ASSERT_FALSE(HomeDaConta().empty());
-  const TVariavel dados("XDG_DATA_HOME", nullptr);
-  for (const char* home : {static_cast<const char*>(nullptr), "", "relativa"}) {
-    SCOPED_TRACE(home ? home : "(sem HOME)");
+  const TVariavel dados("XDG_DATA_HOME", std::nullopt);
+  for (const std::optional<std::string>& home : {std::optional<std::string>(), std::optional<std::string>(""),
+                                                 std::optional<std::string>("relativa")}) {
+    SCOPED_TRACE(home.value_or("(sem HOME)"));
     const TVariavel h("HOME", home);
     EXPECT_EQ(PastaPessoal(), HomeDaConta());
     EXPECT_EQ(PastaDadosUsuario(), HomeDaConta() + "/.local/share/quorel");
