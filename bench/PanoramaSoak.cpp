@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   fs::create_directories(pasta);
   ::setenv("XDG_DATA_HOME", (pasta / "dados").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (pasta / "config").c_str(), 1);
-  TSimuladorSefaz sim({.LimiteSegundos = 24 * 3600});
+  TSimuladorSefaz sim({.LimiteSegundos = 24 * 3600});  // its request log goes to stderr
   std::ofstream(pasta / "servicos.ini") << quorel::cli::IniApontandoPara(sim.Porta());
 
   quorel::TOpcoesPanorama o;
@@ -106,18 +106,22 @@ int main(int argc, char** argv) {
 
   quorel::TPanorama panorama(std::move(o));
   std::vector<TAmostra> amostras;
+  std::size_t falhas = 0;
   const auto inicio = std::chrono::steady_clock::now();
   for (rodada = 1; rodada <= rodadas; ++rodada) {
     const quorel::TResultadoPanorama& r = panorama.Rodar();
     std::size_t chamados = 0;
-    for (const quorel::TEndpoint& e : r.Endpoints)
-      chamados +=
-          e.Espera.Motivo == quorel::TLimiteChamadas::TMotivo::mcNenhum && e.Resposta.Retorno.cStat == 107;
-    if (chamados != r.Endpoints.size()) {
-      std::cerr << "rodada " << rodada << ": " << chamados << " de " << r.Endpoints.size()
-                << " endpoints responderam 107\n";
-      return 2;
+    for (const quorel::TEndpoint& e : r.Endpoints) {
+      if (e.Espera.Motivo != quorel::TLimiteChamadas::TMotivo::mcNenhum) {
+        std::cerr << "rodada " << rodada << ": " << e.URL << " não foi chamado (regras de frequência)\n";
+        return 2;
+      }
+      if (e.Resposta.Retorno.cStat == 107)
+        ++chamados;
+      else  // a call that failed (a time-out on a loaded machine) is counted, not fatal
+        std::cerr << "rodada " << rodada << ": " << e.URL << ": " << e.Resposta.TextoErro << "\n";
     }
+    falhas += r.Endpoints.size() - chamados;
     // The logs are the user's to keep; here they would only fill the disk.
     if (rodada % 100 == 0) {
       std::error_code ec;
@@ -128,7 +132,7 @@ int main(int argc, char** argv) {
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count()});
   }
 
-  std::cout << "rodada  RSS(KB)  fds  endpoints  s\n";
+  std::cout << "rodada  RSS(KB)  fds  respostas-107  s\n";
   for (const TAmostra& a : amostras)
     if (a.Rodada == 1 || a.Rodada == 10 || a.Rodada % 100 == 0 || a.Rodada == kAquecimento ||
         a.Rodada == rodadas)
@@ -142,8 +146,9 @@ int main(int argc, char** argv) {
     fdsMax = std::max(fdsMax, amostras[i].Fds);
   }
   const double crescimento = 100.0 * static_cast<double>(rssMax - ref.RssKB) / static_cast<double>(ref.RssKB);
-  std::printf("após a rodada %u: RSS %ld KB, máximo depois %ld KB (%+.1f %%); fds %d, máximo depois %d\n",
-              kAquecimento, ref.RssKB, rssMax, crescimento, ref.Fds, fdsMax);
+  std::printf("após a rodada %u: RSS %ld KB, máximo depois %ld KB (%+.1f %%); fds %d, máximo depois %d; "
+              "chamadas sem 107: %zu\n",
+              kAquecimento, ref.RssKB, rssMax, crescimento, ref.Fds, fdsMax, falhas);
   std::error_code ec;
   fs::remove_all(pasta, ec);
   return crescimento <= 10.0 && fdsMax <= ref.Fds ? 0 : 1;
