@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "cli/OpcoesLinha.h"
-#include "security/ErroOpenSSL.h"
+#include "security/SenhaEmbaralhada.h"
 #include "xml/ArquivoLimitado.h"
 
 namespace quorel::cli {

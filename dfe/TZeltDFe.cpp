@@ -4,7 +4,7 @@
 
 #include "dfe/ArquivoAtomico.h"
 #include "dfe/TConfiguracoes.h"
-#include "security/ErroOpenSSL.h"
+#include "security/SenhaEmbaralhada.h"
 #include "xml/Excecoes.h"
 #include "xml/Texto.h"
 #include "xml/TextoXml.h"

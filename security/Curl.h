@@ -25,6 +25,11 @@ struct TLiberaCurl {
 };
 using UniqueCURL = std::unique_ptr<CURL, TLiberaCurl>;
 
+struct TLiberaMultiCurl {
+  void operator()(CURLM* m) const noexcept { curl_multi_cleanup(m); }
+};
+using UniqueCURLM = std::unique_ptr<CURLM, TLiberaMultiCurl>;
+
 struct TLiberaListaCurl {
   void operator()(curl_slist* l) const noexcept { curl_slist_free_all(l); }
 };

@@ -28,11 +28,6 @@ long VersaoCurl(TVersaoTLS v) {
   return CURL_SSLVERSION_TLSv1_2;
 }
 
-struct TLiberaMulti {
-  void operator()(CURLM* m) const noexcept { curl_multi_cleanup(m); }
-};
-using UniqueMulti = std::unique_ptr<CURLM, TLiberaMulti>;
-
 using TRelogio = std::chrono::steady_clock;
 
 // Runs the transfer with each phase under its own time-out: connecting (TCP, proxy, TLS handshake)
@@ -40,7 +35,7 @@ using TRelogio = std::chrono::steady_clock;
 // sent, the whole reply must arrive within recepcao. libcurl has one time-out for the whole
 // transfer only, so the phases are watched here, waking no later than the running phase's end.
 CURLcode Transferir(CURL* h, curl_off_t tamanhoPedido, int envio, int recepcao, std::string& erro) {
-  UniqueMulti multi(curl_multi_init());
+  UniqueCURLM multi(curl_multi_init());
   if (!multi) throw ETransporteCurl(CURLE_OUT_OF_MEMORY, "curl_multi_init: memória insuficiente");
   if (const CURLMcode c = curl_multi_add_handle(multi.get(), h); c != CURLM_OK)
     throw ETransporteCurl(CURLE_FAILED_INIT, std::string("curl_multi_add_handle: ") + curl_multi_strerror(c));

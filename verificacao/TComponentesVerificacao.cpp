@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "security/ErroOpenSSL.h"
+#include "security/SenhaEmbaralhada.h"
 
 namespace quorel {
 
