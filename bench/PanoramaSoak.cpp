@@ -146,9 +146,10 @@ int main(int argc, char** argv) {
     fdsMax = std::max(fdsMax, amostras[i].Fds);
   }
   const double crescimento = 100.0 * static_cast<double>(rssMax - ref.RssKB) / static_cast<double>(ref.RssKB);
-  std::printf("após a rodada %u: RSS %ld KB, máximo depois %ld KB (%+.1f %%); fds %d, máximo depois %d; "
-              "chamadas sem 107: %zu\n",
-              kAquecimento, ref.RssKB, rssMax, crescimento, ref.Fds, fdsMax, falhas);
+  std::printf(
+      "após a rodada %u: RSS %ld KB, máximo depois %ld KB (%+.1f %%); fds %d, máximo depois %d; "
+      "chamadas sem 107: %zu\n",
+      kAquecimento, ref.RssKB, rssMax, crescimento, ref.Fds, fdsMax, falhas);
   std::error_code ec;
   fs::remove_all(pasta, ec);
   return crescimento <= 10.0 && fdsMax <= ref.Fds ? 0 : 1;
