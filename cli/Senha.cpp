@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <system_error>
 
 #include "cli/OpcoesLinha.h"
+#include "security/SenhaEmbaralhada.h"
+#include "xml/ArquivoLimitado.h"
 
 namespace quorel::cli {
 
@@ -45,11 +47,16 @@ class TTerminalSemEco {
 }  // namespace
 
 std::string SenhaDeArquivo(const std::string& arquivo) {
-  std::ifstream f(arquivo, std::ios::binary);
-  std::string linha;
-  if (!f || (!std::getline(f, linha) && !f.eof()))
+  std::string dados;
+  try {
+    dados = LerArquivoLimitado(arquivo, kLimiteArquivoSenha, "Arquivo de senha");
+  } catch (const EArquivoRecusado& e) {
+    throw EArgumento(e.what());
+  } catch (const std::system_error&) {
     throw EArgumento("Não foi possível ler o arquivo de senha: " + arquivo);
-  TirarQuebra(linha);
+  }
+  std::string linha = dados.substr(0, dados.find_first_of("\r\n"));
+  ApagarSegredo(dados);
   return linha;
 }
 
@@ -64,9 +71,12 @@ std::optional<std::string> PerguntarSenha(const std::string& pergunta) {
   if (!tty.Pronto()) return std::nullopt;
   const std::string p = pergunta + ": ";
   if (::write(tty.Fd(), p.data(), p.size()) < 0) return std::nullopt;
+  // Reserved up front: growing the string would leave copies of the typed part in freed memory.
   std::string senha;
+  senha.reserve(kLimiteArquivoSenha);
   char c = 0;
-  while (::read(tty.Fd(), &c, 1) == 1 && c != '\n') senha.push_back(c);
+  while (senha.size() < kLimiteArquivoSenha && ::read(tty.Fd(), &c, 1) == 1 && c != '\n') senha.push_back(c);
+  c = 0;
   if (::write(tty.Fd(), "\n", 1) < 0) {
     // the answer was read; a lost line break on the terminal does not matter
   }

@@ -7,10 +7,12 @@
 #include "cli/Demonstracao.h"
 #include "cli/OpcoesLinha.h"
 #include "cli/Panorama.h"
+#include "security/ProtecaoProcesso.h"
 
 int main(int argc, char** argv) {
   using namespace quorel::cli;
   try {
+    quorel::DesligarDespejoDeMemoria();  // before any password is read
     const TOpcoesLinha o = LerOpcoes(argc, argv);
     if (o.Ajuda) return kSaidaOk;
     if (o.Demo) return ExecutarDemonstracao(o, std::cout);

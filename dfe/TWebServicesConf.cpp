@@ -6,8 +6,8 @@
 #include "dfe/EspelhoSSL.h"
 #include "dfe/TConfiguracoes.h"
 #include "dfe/TZeltDFe.h"
-#include "xml/TextoDeArquivo.h"
 #include "resources/Recursos.h"
+#include "xml/TextoDeArquivo.h"
 
 namespace quorel {
 
@@ -17,7 +17,7 @@ std::string TWebServicesConf::LerParamsArquivo() {
   const std::string arquivo = FConfiguracoes.Arquivos().IniServicos();
   std::error_code erro;
   if (arquivo.empty() || !std::filesystem::exists(arquivo, erro)) return {};
-  return LerTextoDeArquivo(arquivo);
+  return LerTextoDeArquivo(arquivo, "Arquivo de serviços (INI)");
 }
 
 std::string TWebServicesConf::LerParamsRecurso() {

@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6test6 xvfb xauth fonts-dejavu-core
   # HTTPS, certificates, tokens
   libcurl4-openssl-dev libssl-dev openssl ca-certificates
-  libp11-dev libengine-pkcs11-openssl softhsm2 opensc p11-kit gnutls-bin
+  libp11-dev libp11-kit-dev libengine-pkcs11-openssl softhsm2 opensc p11-kit gnutls-bin
   # XML schemas and signatures
   libxml2-dev libxmlsec1-dev libxmlsec1-openssl xmlsec1 libxml2-utils
   # command line, JSON, local HTTPS server of the simulator

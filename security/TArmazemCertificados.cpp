@@ -14,6 +14,7 @@
 #include "security/TDFeSSLClass.h"
 #include "xml/ArquivoAtomico.h"
 #include "xml/Excecoes.h"
+#include "xml/PastaPessoal.h"
 
 namespace fs = std::filesystem;
 
@@ -76,10 +77,7 @@ std::string OrigemToken(const std::string& token) {
 TOpcoesArmazem TOpcoesArmazem::DoAmbiente() {
   TOpcoesArmazem o;
   std::string dados = Ambiente("XDG_DATA_HOME");
-  if (dados.empty()) {
-    const std::string home = Ambiente("HOME");
-    dados = (home.empty() ? std::string(".") : home) + "/.local/share";
-  }
+  if (dados.empty() || dados.front() != '/') dados = (PastaPessoal() / ".local/share").string();
   o.PastaPKCS12 = dados + "/quorel/certificados/";
   if (const char* m = std::getenv("QUOREL_PKCS11_MODULE")) {
     o.ModuloPKCS11 = m;

@@ -12,6 +12,7 @@
 #include "security/ErroOpenSSL.h"
 #include "security/ProvedorLegado.h"
 #include "security/SenhaEmbaralhada.h"
+#include "xml/ArquivoLimitado.h"
 
 namespace quorel {
 
@@ -104,14 +105,12 @@ TConteudoPKCS12 AbrirPKCS12(std::string_view dados, std::string_view senha, std:
 }
 
 std::string LerArquivoBinario(const std::string& caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  if (!f) {
-    const int e = errno;
-    throw EZeltDFeException("Erro ao abrir o arquivo: " + caminho + " (" + std::strerror(e) + ")");
+  try {
+    return LerArquivoLimitado(caminho, kLimitePFX, "Arquivo de certificado (PFX)");
+  } catch (const std::system_error& e) {
+    throw EZeltDFeException("Erro ao abrir o arquivo: " + caminho + " (" + std::strerror(e.code().value()) +
+                            ")");
   }
-  std::string s{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-  if (f.bad()) throw EZeltDFeException("Erro ao ler o arquivo: " + caminho);
-  return s;
 }
 
 }  // namespace quorel

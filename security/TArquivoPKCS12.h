@@ -33,7 +33,8 @@ struct TConteudoPKCS12 {
 // get the legacy provider on demand. Raises ESenhaCertificadoIncorreta or ECertificadoInvalido.
 TConteudoPKCS12 AbrirPKCS12(std::string_view dados, std::string_view senha, std::string_view origem);
 
-// The whole content of a file; raises EZeltDFeException with the system's reason when unreadable.
+// The bytes of a PFX file; raises EZeltDFeException with the system's reason when unreadable and
+// EArquivoRecusado when it is not a regular file or is over kLimitePFX.
 std::string LerArquivoBinario(const std::string& caminho);
 
 }  // namespace quorel

@@ -1,17 +1,16 @@
 #include "security/TConfiguracoesInternet.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
+#include <system_error>
 
 #include "xml/ArquivoAtomico.h"
+#include "xml/ArquivoLimitado.h"
 #include "xml/Excecoes.h"
+#include "xml/PastaPessoal.h"
 
 namespace quorel {
 namespace {
@@ -29,12 +28,7 @@ std::filesystem::path TConfiguracoesInternet::CaminhoPadrao() {
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
     base = xdg;
   } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-      const passwd* pw = getpwuid(getuid());
-      home = pw ? pw->pw_dir : "/";
-    }
-    base = std::filesystem::path(home) / ".config";
+    base = PastaPessoal() / ".config";
   }
   return base / "quorel" / "internet-settings.ini";
 }
@@ -44,15 +38,15 @@ TConfiguracoesInternet::TConfiguracoesInternet(std::filesystem::path arquivo)
 
 void TConfiguracoesInternet::Ler() {
   FIni.Limpar();
-  std::ifstream f(FArquivo, std::ios::binary);
-  if (!f) {
-    std::error_code ec;
-    if (!std::filesystem::exists(FArquivo, ec) && !ec) return;
-    throw EZeltDFeException("Não foi possível ler " + FArquivo.string() + ": " + std::strerror(errno));
+  std::error_code ec;
+  if (!std::filesystem::exists(FArquivo, ec) && !ec) return;
+  try {
+    FIni.Carregar(
+        LerArquivoLimitado(FArquivo.string(), kLimiteTexto, "Arquivo de configurações de internet"));
+  } catch (const std::system_error& e) {
+    throw EZeltDFeException("Não foi possível ler " + FArquivo.string() + ": " +
+                            std::strerror(e.code().value()));
   }
-  std::stringstream ss;
-  ss << f.rdbuf();
-  FIni.Carregar(ss.str());
 }
 
 void TConfiguracoesInternet::Gravar() const {

@@ -1,9 +1,12 @@
 #include "security/TModuloPKCS11.h"
 
+#include <dlfcn.h>
 #include <libp11.h>
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
+#include <p11-kit/pkcs11.h>
 
+#include <algorithm>
 #include <map>
 
 #include "security/ErroOpenSSL.h"
@@ -61,6 +64,10 @@ std::shared_ptr<TModuloPKCS11> TModuloPKCS11::Obter(const std::string& caminho) 
   return m;
 }
 
+void TModuloPKCS11::TFechaBiblioteca::operator()(void* h) const noexcept {
+  ::dlclose(h);
+}
+
 TModuloPKCS11::TModuloPKCS11(std::string caminho) : FCaminho(std::move(caminho)) {
   ERR_clear_error();
   FCtx = PKCS11_CTX_new();
@@ -70,10 +77,39 @@ TModuloPKCS11::TModuloPKCS11(std::string caminho) : FCaminho(std::move(caminho))
     PKCS11_CTX_free(FCtx);
     throw EZeltDFeException(msg);
   }
+  // The module libp11 loaded (the same instance): without its function list every listing is served
+  // from the first enumeration.
+  FBiblioteca.reset(::dlopen(FCaminho.c_str(), RTLD_NOW | RTLD_LOCAL));
+  auto* obter = FBiblioteca
+                    ? reinterpret_cast<CK_C_GetFunctionList>(::dlsym(FBiblioteca.get(), "C_GetFunctionList"))
+                    : nullptr;
+  CK_FUNCTION_LIST* funcoes = nullptr;
+  if (obter && obter(&funcoes) == CKR_OK) FFuncoes = funcoes;
+}
+
+std::string TModuloPKCS11::TokensPresentes() const {
+  const auto* f = static_cast<const CK_FUNCTION_LIST*>(FFuncoes);
+  if (!f) return {};
+  CK_ULONG n = 0;
+  if (f->C_GetSlotList(CK_TRUE, nullptr, &n) != CKR_OK) return {};
+  std::vector<CK_SLOT_ID> ids(n);
+  if (n && f->C_GetSlotList(CK_TRUE, ids.data(), &n) != CKR_OK) return {};
+  ids.resize(std::min<std::size_t>(ids.size(), n));
+  std::string r;
+  for (const CK_SLOT_ID id : ids) {
+    CK_TOKEN_INFO info{};
+    if (f->C_GetTokenInfo(id, &info) != CKR_OK) continue;  // removed meanwhile
+    r += std::to_string(id) + ":" + std::to_string(info.flags & CKF_TOKEN_INITIALIZED) + ":";
+    r.append(reinterpret_cast<const char*>(info.label), sizeof info.label);
+    r.append(reinterpret_cast<const char*>(info.serialNumber), sizeof info.serialNumber);
+    r += ';';
+  }
+  return r.empty() ? "-" : r;
 }
 
 TModuloPKCS11::~TModuloPKCS11() {
-  for (const TGeracao& g : FGeracoes) PKCS11_release_all_slots(FCtx, g.Slots, g.Num);
+  for (const TLista& l : FAntigas) PKCS11_release_all_slots(FCtx, l.Slots, l.Num);
+  if (FAtual.Slots) PKCS11_release_all_slots(FCtx, FAtual.Slots, FAtual.Num);
   PKCS11_CTX_unload(FCtx);
   PKCS11_CTX_free(FCtx);
 }
@@ -81,19 +117,20 @@ TModuloPKCS11::~TModuloPKCS11() {
 std::vector<TCertificadoNoToken> TModuloPKCS11::ListarCertificados() {
   const std::lock_guard guarda(FTrava);
   ERR_clear_error();
-  TGeracao nova;
-  if (PKCS11_enumerate_slots(FCtx, &nova.Slots, &nova.Num) != 0)
-    throw EZeltDFeException("Erro ao listar os leitores do módulo PKCS#11: " + FCaminho + "\r\n" +
-                            MensagemOpenSSL());
-  std::erase_if(FGeracoes, [this](const TGeracao& g) {
-    if (!g.EmUso) PKCS11_release_all_slots(FCtx, g.Slots, g.Num);
-    return !g.EmUso;
-  });
-  FGeracoes.push_back(nova);
+  const std::string presentes = TokensPresentes();
+  if (!FAtual.Slots || (!presentes.empty() && presentes != FPresentes)) {
+    TLista nova;
+    if (PKCS11_enumerate_slots(FCtx, &nova.Slots, &nova.Num) != 0)
+      throw EZeltDFeException("Erro ao listar os leitores do módulo PKCS#11: " + FCaminho + "\r\n" +
+                              MensagemOpenSSL());
+    if (FAtual.Slots) FAntigas.push_back(FAtual);
+    FAtual = nova;
+    FPresentes = presentes;
+  }
 
   std::vector<TCertificadoNoToken> r;
-  for (unsigned int s = 0; s < nova.Num; ++s) {
-    PKCS11_SLOT& slot = nova.Slots[s];
+  for (unsigned int s = 0; s < FAtual.Num; ++s) {
+    PKCS11_SLOT& slot = FAtual.Slots[s];
     if (!slot.token || !slot.token->initialized) continue;
     PKCS11_CERT* certs = nullptr;
     unsigned int n = 0;
@@ -114,28 +151,20 @@ std::vector<TCertificadoNoToken> TModuloPKCS11::ListarCertificados() {
   return r;
 }
 
-PKCS11_SLOT* TModuloPKCS11::Slot(const TCertificadoNoToken& cert, TGeracao*& geracao) {
-  for (auto g = FGeracoes.rbegin(); g != FGeracoes.rend(); ++g)
-    for (unsigned int s = 0; s < g->Num; ++s)
-      if (MesmoToken(g->Slots[s], cert)) {
-        geracao = &*g;
-        return &g->Slots[s];
-      }
+PKCS11_SLOT* TModuloPKCS11::Slot(const TCertificadoNoToken& cert) {
+  for (unsigned int s = 0; s < FAtual.Num; ++s)
+    if (MesmoToken(FAtual.Slots[s], cert)) return &FAtual.Slots[s];
   throw EZeltDFeException("Token \"" + cert.Token + "\" não encontrado no módulo PKCS#11: " + FCaminho);
 }
 
 void TModuloPKCS11::Login(const TCertificadoNoToken& cert, std::string_view pin) {
   const std::lock_guard guarda(FTrava);
   ERR_clear_error();
-  TGeracao* geracao = nullptr;
-  PKCS11_SLOT* slot = Slot(cert, geracao);
+  PKCS11_SLOT* slot = Slot(cert);
   int logado = 0;
   if (PKCS11_is_logged_in(slot, 0, &logado) == 0 && logado) return;
   const TTextoSecreto clara{std::string(pin)};
-  if (PKCS11_login(slot, 0, clara.Texto().c_str()) == 0) {
-    geracao->EmUso = true;
-    return;
-  }
+  if (PKCS11_login(slot, 0, clara.Texto().c_str()) == 0) return;
   const unsigned long e = ERR_peek_last_error();
   if (ERR_GET_LIB(e) == ERR_get_CKR_code()) {
     if (ERR_GET_REASON(e) == kCKR_USER_ALREADY_LOGGED_IN) {  // through another certificate of the token
@@ -157,19 +186,16 @@ void TModuloPKCS11::Login(const TCertificadoNoToken& cert, std::string_view pin)
 UniqueEVP_PKEY TModuloPKCS11::ChavePrivada(const TCertificadoNoToken& cert) {
   const std::lock_guard guarda(FTrava);
   ERR_clear_error();
-  TGeracao* geracao = nullptr;
-  PKCS11_CERT* c = AcharCertificado(Slot(cert, geracao), cert.Certificado.get());
+  PKCS11_CERT* c = AcharCertificado(Slot(cert), cert.Certificado.get());
   PKCS11_KEY* k = c ? PKCS11_find_key(c) : nullptr;
   UniqueEVP_PKEY chave(k ? PKCS11_get_private_key(k) : nullptr);
   ERR_clear_error();
-  if (chave) geracao->EmUso = true;
   return chave;
 }
 
 std::vector<UniqueX509> TModuloPKCS11::Cadeia(const TCertificadoNoToken& cert) {
   const std::lock_guard guarda(FTrava);
-  TGeracao* geracao = nullptr;
-  PKCS11_SLOT* slot = Slot(cert, geracao);
+  PKCS11_SLOT* slot = Slot(cert);
   PKCS11_CERT* certs = nullptr;
   unsigned int n = 0;
   std::vector<UniqueX509> r;

@@ -35,8 +35,8 @@ class TModuloPKCS11 {
 
   const std::string& Caminho() const { return FCaminho; }
 
-  // Every certificate of every present token; needs no PIN. Each call enumerates the slots afresh, so
-  // tokens inserted since the last call are seen.
+  // Every certificate of every present token; needs no PIN. Tokens inserted or removed since the last
+  // call are seen.
   std::vector<TCertificadoNoToken> ListarCertificados();
 
   // Logs the user in on the certificate's token with the PIN, unless already logged in. A refused PIN
@@ -50,23 +50,36 @@ class TModuloPKCS11 {
   std::vector<UniqueX509> Cadeia(const TCertificadoNoToken& cert);
 
  private:
-  // One enumeration of the slots. Releasing it closes its sessions, and closing a token's last
-  // session logs the token out and kills keys handed out from it: an enumeration that logged in or
-  // handed out a key lives until exit; others are released when a newer one replaces them.
-  struct TGeracao {
+  struct TLista {
     PKCS11_slot_st* Slots = nullptr;
     unsigned int Num = 0;
-    bool EmUso = false;
+  };
+  struct TFechaBiblioteca {
+    void operator()(void* h) const noexcept;
   };
 
   explicit TModuloPKCS11(std::string caminho);
-  // The certificate's token in the newest enumeration that has it.
-  PKCS11_slot_st* Slot(const TCertificadoNoToken& cert, TGeracao*& geracao);
+  // The certificate's token in the current slot list (under FTrava).
+  PKCS11_slot_st* Slot(const TCertificadoNoToken& cert);
+  // Slot ids, labels and serial numbers of the present tokens, read from the module itself; empty
+  // when it cannot tell.
+  std::string TokensPresentes() const;
 
-  std::mutex FTrava;  // libp11 enumeration and login are not thread-safe; key operations are
+  // libp11 enumeration, login and the slot lists are not thread-safe; key operations take a session
+  // of their own from libp11's pool and need no lock here.
+  std::mutex FTrava;
   std::string FCaminho;
   PKCS11_ctx_st* FCtx = nullptr;
-  std::vector<TGeracao> FGeracoes;  // oldest first
+  std::unique_ptr<void, TFechaBiblioteca> FBiblioteca;  // the module, for TokensPresentes
+  const void* FFuncoes = nullptr;                       // its CK_FUNCTION_LIST
+  // The slot list in use, enumerated again only when the present tokens change. A list is never
+  // released while the process runs: releasing one closes every session of its slots in the process
+  // (C_CloseAllSessions), which logs the token out and kills the sessions of keys in use on other
+  // threads, whatever list they came from. Superseded lists stay in FAntigas (one per token change;
+  // libp11's in-place update crashes in the version shipped).
+  TLista FAtual;
+  std::string FPresentes;
+  std::vector<TLista> FAntigas;
 };
 
 }  // namespace quorel

@@ -4,7 +4,9 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "security/ErroOpenSSL.h"
 #include "security/TMaterialTLS.h"
@@ -26,8 +28,58 @@ long VersaoCurl(TVersaoTLS v) {
   return CURL_SSLVERSION_TLSv1_2;
 }
 
-long Segundos(int ms) {
-  return std::max(1L, (static_cast<long>(ms) + 999) / 1000);
+using TRelogio = std::chrono::steady_clock;
+
+// Runs the transfer with each phase under its own time-out: connecting (TCP, proxy, TLS handshake)
+// under libcurl's connect time-out; once connected, the request must be sent within envio; once
+// sent, the whole reply must arrive within recepcao. libcurl has one time-out for the whole
+// transfer only, so the phases are watched here, waking no later than the running phase's end.
+CURLcode Transferir(CURL* h, curl_off_t tamanhoPedido, int envio, int recepcao, std::string& erro) {
+  UniqueCURLM multi(curl_multi_init());
+  if (!multi) throw ETransporteCurl(CURLE_OUT_OF_MEMORY, "curl_multi_init: memória insuficiente");
+  if (const CURLMcode c = curl_multi_add_handle(multi.get(), h); c != CURLM_OK)
+    throw ETransporteCurl(CURLE_FAILED_INIT, std::string("curl_multi_add_handle: ") + curl_multi_strerror(c));
+  struct TRemover {
+    CURLM* M;
+    CURL* H;
+    ~TRemover() { curl_multi_remove_handle(M, H); }
+  } remover{multi.get(), h};
+
+  std::optional<TRelogio::time_point> conectado, enviado;
+  for (;;) {
+    int ativos = 0;
+    if (const CURLMcode c = curl_multi_perform(multi.get(), &ativos); c != CURLM_OK)
+      throw ETransporteCurl(CURLE_FAILED_INIT, std::string("curl_multi_perform: ") + curl_multi_strerror(c));
+    int naFila = 0;
+    while (const CURLMsg* m = curl_multi_info_read(multi.get(), &naFila))
+      if (m->msg == CURLMSG_DONE) return m->data.result;
+
+    const auto agora = TRelogio::now();
+    curl_off_t preTransferencia = 0, subido = 0;
+    curl_easy_getinfo(h, CURLINFO_PRETRANSFER_TIME_T, &preTransferencia);
+    curl_easy_getinfo(h, CURLINFO_SIZE_UPLOAD_T, &subido);
+    if (!conectado && preTransferencia > 0) conectado = agora;
+    if (conectado && !enviado && subido >= tamanhoPedido) enviado = agora;
+
+    std::optional<TRelogio::time_point> prazo;
+    if (enviado)
+      prazo = *enviado + std::chrono::milliseconds(recepcao);
+    else if (conectado)
+      prazo = *conectado + std::chrono::milliseconds(envio);
+    int esperaMs = 1000;
+    if (prazo) {
+      if (agora >= *prazo) {
+        erro = enviado ? "Tempo limite esgotado: nenhuma resposta completa " + std::to_string(recepcao) +
+                             " ms após o envio do pedido"
+                       : "Tempo limite esgotado ao enviar o pedido (" + std::to_string(envio) + " ms)";
+        return CURLE_OPERATION_TIMEDOUT;
+      }
+      const auto resta = std::chrono::ceil<std::chrono::milliseconds>(*prazo - agora).count();
+      esperaMs = static_cast<int>(std::min<long long>(esperaMs, resta));
+    }
+    if (const CURLMcode c = curl_multi_poll(multi.get(), nullptr, 0, esperaMs, nullptr); c != CURLM_OK)
+      throw ETransporteCurl(CURLE_FAILED_INIT, std::string("curl_multi_poll: ") + curl_multi_strerror(c));
+  }
 }
 
 }  // namespace
@@ -145,12 +197,10 @@ TRespostaHTTP TTransporteCurl::Postar(const std::string& url, std::string_view c
   QUOREL_CURLOPT(h, CURLOPT_FRESH_CONNECT, 1L);
   QUOREL_CURLOPT(h, CURLOPT_FORBID_REUSE, 1L);
   QUOREL_CURLOPT(h, CURLOPT_SSL_SESSIONID_CACHE, 0L);
-  // Connecting includes the TLS handshake; the whole post gets the three phases' sum, and a stalled
-  // transfer ends after the longer of the send and receive time-outs.
+  // Connecting includes the proxy and the TLS handshake; sending and receiving are bounded by
+  // Transferir, the sum being only a backstop.
   QUOREL_CURLOPT(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(conexao));
   QUOREL_CURLOPT(h, CURLOPT_TIMEOUT_MS, static_cast<long>(conexao) + envio + recepcao);
-  QUOREL_CURLOPT(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  QUOREL_CURLOPT(h, CURLOPT_LOW_SPEED_TIME, Segundos(std::max(envio, recepcao)));
   QUOREL_CURLOPT(h, CURLOPT_WRITEFUNCTION, &TContexto::Escrever);
   QUOREL_CURLOPT(h, CURLOPT_WRITEDATA, &ctx);
   QUOREL_CURLOPT(h, CURLOPT_HEADERFUNCTION, &TContexto::Cabecalho);
@@ -190,13 +240,14 @@ TRespostaHTTP TTransporteCurl::Postar(const std::string& url, std::string_view c
     QUOREL_CURLOPT(h, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
   }
 
-  const CURLcode rc = curl_easy_perform(h);
+  std::string erroTempo;
+  const CURLcode rc = Transferir(h, static_cast<curl_off_t>(corpo.size()), envio, recepcao, erroTempo);
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   FUltimoCodigo = rc;
   FUltimoStatus = status;
   if (rc != CURLE_OK) {
-    std::string msg = FErro[0] ? FErro.get() : curl_easy_strerror(rc);
+    std::string msg = !erroTempo.empty() ? erroTempo : FErro[0] ? FErro.get() : curl_easy_strerror(rc);
     if (ctx.LimiteExcedido)
       msg = "Resposta maior que o limite de " + std::to_string(FLimiteResposta) + " bytes";
     if (!ctx.ErroCertificado.empty()) msg += " (certificado do cliente: " + ctx.ErroCertificado + ")";

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "verificacao/EVerificacao.h"
+#include "xml/PastaPessoal.h"
 
 namespace quorel {
 
@@ -20,8 +21,7 @@ bool PastaGravavel(const fs::path& pasta) {
 
 fs::path PastaDadosUsuario() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return fs::path(xdg) / "quorel";
-  const char* home = std::getenv("HOME");
-  return fs::path(home && *home ? home : "/tmp") / ".local/share/quorel";
+  return PastaPessoal() / ".local/share/quorel";
 }
 
 fs::path PastaDeLogs(const std::string& Escolhida, const fs::path& PastaPrograma) {

@@ -15,7 +15,8 @@ bool PastaGravavel(const std::filesystem::path& pasta);
 // <XDG data>/quorel/Logs. Raises EVerificacao when the folder it settles on cannot be written.
 std::filesystem::path PastaDeLogs(const std::string& Escolhida, const std::filesystem::path& PastaPrograma);
 
-// $XDG_DATA_HOME/quorel, or ~/.local/share/quorel. Never raises.
+// $XDG_DATA_HOME/quorel, or ~/.local/share/quorel. Raises EZeltDFeException when there is no home
+// (see PastaPessoal).
 std::filesystem::path PastaDadosUsuario();
 
 }  // namespace quorel

@@ -17,6 +17,8 @@ struct TCertificadoEscolhido {
   std::string ArquivoPFX{};
   std::string Senha{};  // of the PFX file, or the token's PIN
 
+  // Every copy wipes its password when it dies (no move: a moved-from short string keeps its bytes).
+  ~TCertificadoEscolhido();
   bool Vazio() const { return NumeroSerie.empty() && ArquivoPFX.empty(); }
 };
 
@@ -31,6 +33,8 @@ struct TAjustesComponentes {
   std::string ProxyUsuario{};
   std::string ProxySenha{};
   std::string IniServicos{};  // replaces the embedded address tables when given (absolute path)
+
+  ~TAjustesComponentes();  // wipes ProxySenha
 };
 
 }  // namespace quorel

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "security/SenhaEmbaralhada.h"
+
 namespace quorel {
 
 namespace {
@@ -32,6 +34,14 @@ void Apontar(TArquivos& a, TDownloadConf& download, FDocumento documento, const 
 }
 
 }  // namespace
+
+TCertificadoEscolhido::~TCertificadoEscolhido() {
+  ApagarSegredo(Senha);
+}
+
+TAjustesComponentes::~TAjustesComponentes() {
+  ApagarSegredo(ProxySenha);
+}
 
 TComponentesVerificacao::TComponentesVerificacao() {
   ParaCada(ConfigurarComum);

@@ -180,14 +180,15 @@ const TResultadoPanorama& TPanorama::Rodar() {
   std::vector<int> chamar;
   if (FResultado.InternetOnline && !FResultado.Validade.Vencido) {
     const std::string cert = IdCertificado(FOpcoes.Ajustes.Certificado);
-    const auto agora = TRelogioPanorama::now();
+    const auto relogio = [this] { return FOpcoes.Relogio ? FOpcoes.Relogio() : TRelogioPanorama::now(); };
+    const auto agora = relogio();
     for (std::size_t i = 0; i < FResultado.Endpoints.size(); ++i) {
       TEndpoint& e = FResultado.Endpoints[i];
       e.Espera = FOpcoes.IntervaloSeg ? FLimite.Consultar(e.URL, cert, agora) : TLimiteChamadas::TEspera{};
       if (e.Espera.Motivo == TLimiteChamadas::TMotivo::mcNenhum) chamar.push_back(static_cast<int>(i));
     }
     ChamarEndpoints(chamar);
-    const auto fim = TRelogioPanorama::now();
+    const auto fim = relogio();
     for (int i : chamar) {
       TEndpoint& e = FResultado.Endpoints[static_cast<std::size_t>(i)];
       e.Consultado = true;

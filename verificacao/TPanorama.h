@@ -56,6 +56,8 @@ struct TOpcoesPanorama {
   unsigned Concorrencia = 8;  // status calls at once (0 counts as 1)
   unsigned IntervaloSeg = 0;  // a watch's seconds between rounds: the rate rules hold; 0: they don't
   std::string Sonda{};        // host[:port] of the internet probe; empty: QUOREL_PROBE_HOST or the default
+  // The rate rules' clock; empty: the steady clock. A soak moves it on so that every round calls.
+  std::function<TLimiteChamadas::TRelogio::time_point()> Relogio{};
 };
 
 // One distinct endpoint and the UFs it answers for.

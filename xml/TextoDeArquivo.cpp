@@ -1,10 +1,6 @@
 #include "xml/TextoDeArquivo.h"
 
-#include <cerrno>
-#include <fstream>
-#include <iterator>
-#include <system_error>
-
+#include "xml/ArquivoLimitado.h"
 #include "xml/Bytes.h"
 
 namespace quorel {
@@ -40,11 +36,8 @@ std::string UTF16ParaUTF8(std::string_view b, bool bigEndian) {
 
 }  // namespace
 
-std::string LerTextoDeArquivo(const std::string& arquivo) {
-  std::ifstream entrada(arquivo, std::ios::binary);
-  if (!entrada) throw std::system_error(errno ? errno : ENOENT, std::system_category(), arquivo);
-  const std::string b{std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>()};
-  return DecodificarTexto(b);
+std::string LerTextoDeArquivo(const std::string& arquivo, std::string_view oQue) {
+  return DecodificarTexto(LerArquivoLimitado(arquivo, kLimiteTexto, oQue));
 }
 
 std::string DecodificarTexto(std::string_view v) {

@@ -9,8 +9,9 @@ namespace quorel {
 
 // The file's text as UTF-8: a byte-order mark selects UTF-8 or UTF-16 (LE/BE); without one, the
 // bytes are UTF-8 with any invalid byte read as its Windows-1252 character. Raises
-// std::system_error when the file cannot be read.
-std::string LerTextoDeArquivo(const std::string& arquivo);
+// std::system_error when the file cannot be read, EArquivoRecusado (named as oQue) when it is not a
+// regular file or is over kLimiteTexto (see ArquivoLimitado.h).
+std::string LerTextoDeArquivo(const std::string& arquivo, std::string_view oQue = "Arquivo");
 // The same decoding for bytes already in memory.
 std::string DecodificarTexto(std::string_view bytes);
 

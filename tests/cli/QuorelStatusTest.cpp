@@ -15,6 +15,7 @@
 #include "cli/Demonstracao.h"
 #include "cli/ProcessoFilho.h"
 #include "tests/support/SimuladorSefaz.h"
+#include "tests/verificacao/PortaLocal.h"
 
 namespace quorel::cli {
 namespace {
@@ -28,17 +29,12 @@ std::string Ler(const fs::path& p) {
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-// A loopback port nothing listens on.
+// A loopback port nothing listens on, kept bound (not listening) for the whole process: a port only
+// released could be taken at once by the simulator of a test running in parallel, which would then
+// receive this test's requests.
 int PortaFechada() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-  close(fd);
-  return ntohs(a.sin_port);
+  static const teste::TPortaLocal porta(false);
+  return porta.Porta();
 }
 
 struct TSaida {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
 
 namespace quorel::teste {
@@ -15,6 +16,20 @@ UniqueX509 LerCertificadoPEM(const std::string& arquivo) {
   std::fclose(f);
   if (!x) throw std::runtime_error("PEM ilegível " + arquivo);
   return x;
+}
+
+void UsarTokenDoPKI() {
+  static const TPastaTemporaria copia;
+  static const bool copiado = [] {
+    std::filesystem::copy(PKI("tokens"), copia.Caminho() / "tokens",
+                          std::filesystem::copy_options::recursive);
+    std::ofstream(copia.Caminho() / "softhsm2.conf")
+        << "directories.tokendir = " << (copia.Caminho() / "tokens").string()
+        << "\nobjectstore.backend = file\nlog.level = ERROR\n";
+    return true;
+  }();
+  (void)copiado;
+  setenv("SOFTHSM2_CONF", copia.Arquivo("softhsm2.conf").c_str(), 1);
 }
 
 TPastaTemporaria::TPastaTemporaria() {

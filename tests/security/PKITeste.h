@@ -33,10 +33,10 @@ inline void FusoDeSaoPaulo() {
   tzset();
 }
 
-// The test PKI's SoftHSM2 token.
-inline void UsarTokenDoPKI() {
-  setenv("SOFTHSM2_CONF", PKI("softhsm2.conf").c_str(), 1);
-}
+// The test PKI's SoftHSM2 token, through a copy of its store of this process's own (SOFTHSM2_CONF,
+// inherited by child processes). SoftHSM2 rewrites a token's files on every login, right PIN or
+// wrong, and another process listing the token meanwhile can find it missing.
+void UsarTokenDoPKI();
 
 UniqueX509 LerCertificadoPEM(const std::string& arquivo);
 

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -265,6 +266,32 @@ TEST_F(TransporteTest, TimeOutBoundsASilentServer) {
   EXPECT_LT(gasto, std::chrono::seconds(10));  // bounded by the three phases, never the server's will
 }
 
+// Each phase has the time-out, not the whole post their sum: a reply later than the time-out after
+// the request was sent is a time-out even when connecting took no time at all.
+TEST_F(TransporteTest, AReplyLaterThanTheTimeOutAfterSendingIsATimeOut) {
+  struct TCaso {
+    int AtrasoMs;
+    bool Chega;
+  };
+  constexpr int kTempo = 2000;
+  for (const TCaso& c : {TCaso{200, true}, TCaso{kTempo * 2 + kTempo / 2, false}}) {
+    SCOPED_TRACE("atraso=" + std::to_string(c.AtrasoMs));
+    TSimuladorSefaz sim({.Regras = {"atraso=" + std::to_string(c.AtrasoMs)}});
+    auto t = Soap(sim.Url(), kTempo);
+    std::string resp;
+    try {
+      t->Execute(EnvelopeNFe4(), resp);
+      EXPECT_TRUE(c.Chega) << "a reply " << c.AtrasoMs << " ms late was accepted";
+    } catch (const ESOAPHTTPException& e) {
+      EXPECT_FALSE(c.Chega) << e.what();
+      EXPECT_EQ(t->InternalErrorCode(), 28);  // CURLE_OPERATION_TIMEDOUT
+      EXPECT_NE(std::string(e.what()).find("nenhuma resposta completa 2000 ms após o envio do pedido"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+}
+
 TEST_F(TransporteTest, VerificationWithTheTestCaPassesAndWithAWrongCaFails) {
   TSimuladorSefaz sim;
   auto t = Soap(sim.Url());
@@ -369,24 +396,33 @@ class TProxyLocal {
   std::string Endereco() const { return "127.0.0.1:" + std::to_string(FPorta); }
 
  private:
-  static int PortaLivre() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
+  static sockaddr_in Loopback(int porta) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(porta));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
+    return a;
+  }
+  // A free port below the kernel's ephemeral range: binding port 0 (every simulator of the tests
+  // running in parallel) never hands it out, so it stays free until tinyproxy binds it.
+  static int PortaLivre() {
+    int efemeras = 32768;
+    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> efemeras;
+    const int base = std::max(1024, efemeras - 8192);
+    for (int i = 0; i < efemeras - base; ++i) {
+      const int porta = base + (static_cast<int>(getpid()) + i) % (efemeras - base);
+      const int s = socket(AF_INET, SOCK_STREAM, 0);
+      const sockaddr_in a = Loopback(porta);
+      const bool livre = bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+      close(s);
+      if (livre) return porta;
+    }
+    throw std::runtime_error("nenhuma porta livre abaixo das efêmeras");
   }
   bool Escutando() const {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(FPorta));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    const sockaddr_in a = Loopback(FPorta);
+    const bool ok = connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
     close(s);
     return ok;
   }

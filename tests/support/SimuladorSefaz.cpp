@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -106,11 +107,13 @@ TSimuladorSefaz::TSimuladorSefaz(TOpcoes o) {
     throw std::runtime_error("não foi possível iniciar " + args[0]);
   }
 
-  // The simulator prints the chosen port on its first line once it listens.
+  // The simulator prints the chosen port on its first line once it listens. Its start is bounded by
+  // the clock, generously: on a loaded machine (sanitizer builds, parallel tests) it can take seconds.
   std::string saida;
-  for (int espera = 0; saida.find('\n') == std::string::npos && espera < 200; ++espera) {
+  const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (saida.find('\n') == std::string::npos && std::chrono::steady_clock::now() < prazo) {
     pollfd p{tubo[0], POLLIN, 0};
-    if (poll(&p, 1, 50) <= 0) continue;
+    if (poll(&p, 1, 200) <= 0) continue;
     char buf[64];
     const ssize_t n = read(tubo[0], buf, sizeof buf);
     if (n <= 0) break;

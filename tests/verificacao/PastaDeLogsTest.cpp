@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/dfe/PastaTemporaria.h"
+#include "tests/support/VariavelAmbiente.h"
 #include "verificacao/EVerificacao.h"
 
 namespace quorel {
@@ -19,29 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable for one test and puts the old value back.
-class TVariavel {
- public:
-  TVariavel(const char* nome, const std::optional<std::string>& valor) : FNome(nome) {
-    if (const char* v = std::getenv(nome)) FAnterior = v;
-    if (valor)
-      ::setenv(nome, valor->c_str(), 1);
-    else
-      ::unsetenv(nome);
-  }
-  ~TVariavel() {
-    if (FAnterior)
-      ::setenv(FNome, FAnterior->c_str(), 1);
-    else
-      ::unsetenv(FNome);
-  }
-  TVariavel(const TVariavel&) = delete;
-  TVariavel& operator=(const TVariavel&) = delete;
-
- private:
-  const char* FNome;
-  std::optional<std::string> FAnterior;
-};
+using teste::TVariavel;
 
 class PastaDeLogsTest : public ::testing::Test {
  protected:
