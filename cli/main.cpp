@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "cli/ComandoCertificados.h"
 #include "cli/ComandoStatus.h"
 #include "cli/Demonstracao.h"
 #include "cli/OpcoesLinha.h"
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
   try {
     const TOpcoesLinha o = LerOpcoes(argc, argv);
     if (o.Ajuda) return kSaidaOk;
+    if (o.Comando == TComandoLinha::clCertificados) return ExecutarCertificados(o, std::cout);
+    if (o.Comando == TComandoLinha::clImportar) return ExecutarImportar(o, std::cout);
     if (o.Demo) return ExecutarDemonstracao(o, std::cout);
     if (o.TodasUFs) return ExecutarPanorama(o, std::cout);
     return ExecutarUmaUF(o, std::cout);
