@@ -11,29 +11,21 @@
 #include <regex>
 
 #include "cli/OpcoesLinha.h"
-#include "cli/ProcessoFilho.h"
+#include "tests/cli/RodarQuorelStatus.h"
 
 namespace quorel::cli {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using teste::RodarQuorelStatus;
+using teste::TSaida;
 
 constexpr const char* kSerieA1 = "00A1B2C3D4E5F60718293A4B5C6D7E8F";
-
-std::string Ler(const fs::path& p) {
-  std::ifstream f(p);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
 
 std::string Pki(const std::string& nome) {
   return std::string(QUOREL_PKI_DIR) + "/" + nome;
 }
-
-struct TSaida {
-  int Codigo = -1;
-  std::string Saida, Erros;
-};
 
 class LinhaDeComando : public ::testing::Test {
  protected:
@@ -53,20 +45,7 @@ class LinhaDeComando : public ::testing::Test {
 
   fs::path Armazem() const { return FPasta / "dados/quorel/certificados"; }
 
-  TSaida Rodar(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {QUOREL_BINARY_DIR "/bin/quorel-status"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const fs::path out = FPasta / "out", err = FPasta / "err";
-    fs::remove(out), fs::remove(err);
-    TSaida s;
-    {
-      TProcessoFilho p(argv, out.string(), err.string());
-      s.Codigo = p.Esperar();
-    }
-    s.Saida = Ler(out);
-    s.Erros = Ler(err);
-    return s;
-  }
+  TSaida Rodar(const std::vector<std::string>& args) { return RodarQuorelStatus(args, FPasta); }
 
   json Listar() {
     const TSaida s = Rodar({"certificados", "--json"});

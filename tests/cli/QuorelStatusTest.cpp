@@ -12,6 +12,7 @@
 
 #include "cli/Demonstracao.h"
 #include "cli/ProcessoFilho.h"
+#include "tests/cli/RodarQuorelStatus.h"
 #include "tests/support/SimuladorSefaz.h"
 
 namespace quorel::cli {
@@ -19,12 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using teste::RodarQuorelStatus;
+using teste::TSaida;
 using teste::TSimuladorSefaz;
-
-std::string Ler(const fs::path& p) {
-  std::ifstream f(p);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
 
 // A loopback port nothing listens on.
 int PortaFechada() {
@@ -38,11 +36,6 @@ int PortaFechada() {
   close(fd);
   return ntohs(a.sin_port);
 }
-
-struct TSaida {
-  int Codigo = -1;
-  std::string Saida, Erros;
-};
 
 class QuorelStatus : public ::testing::Test {
  protected:
@@ -72,22 +65,9 @@ class QuorelStatus : public ::testing::Test {
   }
 
   TSaida Rodar(std::vector<std::string> args, bool base = true) {
-    std::vector<std::string> argv = {QUOREL_BINARY_DIR "/bin/quorel-status"};
-    if (base) {
-      const auto b = Base();
-      argv.insert(argv.end(), b.begin(), b.end());
-    }
+    std::vector<std::string> argv = base ? Base() : std::vector<std::string>{};
     argv.insert(argv.end(), args.begin(), args.end());
-    const fs::path out = FPasta / "out", err = FPasta / "err";
-    fs::remove(out), fs::remove(err);
-    TSaida s;
-    {
-      TProcessoFilho p(argv, out.string(), err.string());
-      s.Codigo = p.Esperar();
-    }
-    s.Saida = Ler(out);
-    s.Erros = Ler(err);
-    return s;
+    return RodarQuorelStatus(argv, FPasta);
   }
 
   static const json& Linha(const json& j, const std::string& etapa) {
