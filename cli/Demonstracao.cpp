@@ -43,13 +43,17 @@ class TPastaTemporaria {
   fs::path FCaminho;
 };
 
+// Beside the program in a build tree; in an install, the simulator is a helper under libexec/quorel and
+// the PKI script data under share/quorel.
 fs::path Achar(const std::string& nome) {
   const fs::path programa = PastaDoPrograma();
-  for (const fs::path& p : {programa / nome, programa / "../share/quorel" / nome}) {
+  for (const fs::path& p :
+       {programa / nome, programa / "../libexec/quorel" / nome, programa / "../share/quorel" / nome}) {
     std::error_code e;
     if (fs::exists(p, e)) return fs::weakly_canonical(p, e);
   }
-  throw std::runtime_error(nome + " não encontrado ao lado do programa nem em share/quorel");
+  throw std::runtime_error(nome +
+                           " não encontrado ao lado do programa nem em libexec/quorel ou share/quorel");
 }
 
 std::string LerArquivo(const fs::path& p) {

@@ -5,6 +5,9 @@
 #include <cctype>
 #include <iostream>
 
+#include "cli/AjudaPortugues.h"
+#include "verificacao/VersaoQuorel.h"
+
 namespace quorel::cli {
 
 namespace {
@@ -50,33 +53,64 @@ TOpcoesLinha LerOpcoes(int argc, const char* const* argv) {
       "Verifica se é possível emitir documentos fiscais eletrônicos agora: internet, certificado e "
       "status dos serviços da SEFAZ (NF-e, CT-e, NFC-e, MDF-e).",
       "quorel-status"};
+  AjudaEmPortugues(app);
   // A later occurrence of an option wins, so scripts can append to a base command line.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.set_version_flag("--version", "quorel-status " QUOREL_VERSAO);
+  app.set_version_flag("--version", TextoVersao("quorel-status"),
+                       "mostra a versão e as das bibliotecas OpenSSL, libcurl e libxml2");
   std::string uf, ambiente = "producao", cores;
   std::vector<std::string> familias;
-  app.add_option("--uf,-u", uf, "UF a verificar (padrão SP)");
+  app.add_option("--uf,-u", uf, "UF a verificar (padrão SP)")->type_name("UF");
   app.add_flag("--todas-ufs", o.TodasUFs, "panorama: as 27 UFs, cada endereço perguntado uma vez");
-  app.add_option("--ambiente,-a", ambiente, "producao ou homologacao (padrão producao)");
+  app.add_option("--ambiente,-a", ambiente, "producao ou homologacao (padrão producao)")
+      ->type_name("AMBIENTE");
   app.add_option("--familias,-f", familias,
-                 "famílias, separadas por vírgula: NFe,CTe,NFCe,MDFe (padrão todas)");
-  app.add_option("--serie,-s", o.NumeroSerie, "número de série do certificado no repositório");
-  app.add_option("--pfx", o.ArquivoPFX, "arquivo PFX/P12 do certificado");
-  app.add_option("--senha-arquivo", o.SenhaArquivo, "arquivo cuja primeira linha é a senha do PFX ou o PIN");
-  app.add_option("--senha-env", o.SenhaVariavel, "variável de ambiente com a senha do PFX ou o PIN");
-  app.add_option("--tempo-limite", o.TempoLimiteMs, "tempo limite de cada chamada, em ms");
-  app.add_option("--proxy", o.Proxy, "proxy HTTP, host:porta");
-  app.add_option("--proxy-usuario", o.ProxyUsuario, "usuário do proxy (senha em QUOREL_PROXY_SENHA)");
-  app.add_option("--servicos", o.IniServicos, "arquivo INI com os endereços dos serviços");
-  app.add_option("--logs", o.PastaLogs, "pasta onde gravar os XML enviados e recebidos");
-  app.add_option("--sonda", o.Sonda, "host[:porta] da sonda de internet (padrão QUOREL_PROBE_HOST)");
+                 "famílias, separadas por vírgula: NFe,CTe,NFCe,MDFe (padrão todas)")
+      ->type_name("LISTA");
+  app.add_option("--serie,-s", o.NumeroSerie,
+                 "número de série do certificado no repositório (veja certificados)")
+      ->type_name("SÉRIE");
+  app.add_option("--pfx", o.ArquivoPFX, "arquivo PFX/P12 do certificado")->type_name("ARQUIVO");
+  const auto senhas = [&o](CLI::App& a) {
+    a.add_option("--senha-arquivo", o.SenhaArquivo, "arquivo cuja primeira linha é a senha do PFX ou o PIN")
+        ->type_name("ARQUIVO");
+    a.add_option("--senha-env", o.SenhaVariavel, "variável de ambiente com a senha do PFX ou o PIN")
+        ->type_name("VARIÁVEL");
+  };
+  senhas(app);
+  app.add_option("--tempo-limite", o.TempoLimiteMs, "tempo limite de cada chamada, em ms")->type_name("MS");
+  app.add_option("--proxy", o.Proxy, "proxy HTTP, host:porta")->type_name("HOST:PORTA");
+  app.add_option("--proxy-usuario", o.ProxyUsuario, "usuário do proxy (senha em QUOREL_PROXY_SENHA)")
+      ->type_name("USUÁRIO");
+  app.add_option("--servicos", o.IniServicos, "arquivo INI com os endereços dos serviços")
+      ->type_name("ARQUIVO");
+  app.add_option("--logs", o.PastaLogs, "pasta onde gravar os XML enviados e recebidos")->type_name("PASTA");
+  app.add_option("--sonda", o.Sonda, "host[:porta] da sonda de internet (padrão QUOREL_PROBE_HOST)")
+      ->type_name("HOST[:PORTA]");
   app.add_flag("--json", o.Json, "saída em JSON");
-  app.add_option("--cores", cores, "sim, nao ou auto (padrão auto: só em terminal)");
-  app.add_option("--concorrencia", o.Concorrencia, "panorama: chamadas simultâneas (padrão 8)");
-  app.add_option("--intervalo", o.IntervaloSeg, "panorama em laço: segundos entre rodadas");
-  app.add_option("--rodadas", o.Rodadas, "panorama em laço: número de rodadas (padrão sem fim)");
+  app.add_option("--cores", cores, "sim, nao ou auto (padrão auto: só em terminal)")->type_name("QUANDO");
+  app.add_option("--concorrencia", o.Concorrencia, "panorama: chamadas simultâneas (padrão 8)")
+      ->type_name("N");
+  app.add_option("--intervalo", o.IntervaloSeg, "panorama em laço: segundos entre rodadas")
+      ->type_name("SEGUNDOS");
+  app.add_option("--rodadas", o.Rodadas, "panorama em laço: número de rodadas (padrão sem fim)")
+      ->type_name("N");
   app.add_flag("--demo", o.Demo,
                "demonstração local: PKI de teste, simulador da SEFAZ, verificação e panorama");
+
+  CLI::App* certificados = ComandoEmPortugues(
+      app, "certificados",
+      "lista os certificados do repositório (série, titular, CNPJ, emissor, validade, A1/A3); "
+      "não pede senha nem PIN");
+  certificados->add_flag("--json", o.Json, "saída em JSON");
+  CLI::App* importar = ComandoEmPortugues(
+      app, "importar", "guarda um arquivo PFX no repositório de certificados, depois de conferir a senha");
+  importar->add_option("arquivo", o.ArquivoImportar, "arquivo PFX/P12 a importar")
+      ->required()
+      ->type_name("ARQUIVO");
+  senhas(*importar);
+  importar->add_flag("--json", o.Json, "saída em JSON");
+  app.require_subcommand(0, 1);
 
   try {
     app.parse(argc, argv);
@@ -84,13 +118,15 @@ TOpcoesLinha LerOpcoes(int argc, const char* const* argv) {
     std::cout << app.help();
     o.Ajuda = true;
     return o;
-  } catch (const CLI::CallForVersion&) {
-    std::cout << "quorel-status " QUOREL_VERSAO "\n";
+  } catch (const CLI::CallForVersion& v) {
+    std::cout << v.what();
     o.Ajuda = true;
     return o;
   } catch (const CLI::ParseError& e) {
-    throw EArgumento(std::string("Argumento inválido: ") + e.what());
+    throw EArgumento("Argumento inválido: " + MensagemEmPortugues(e, app));
   }
+  if (certificados->parsed()) o.Comando = TComandoLinha::clCertificados;
+  if (importar->parsed()) o.Comando = TComandoLinha::clImportar;
 
   if (!uf.empty()) {
     o.UF = Maiusculas(uf);

@@ -19,7 +19,17 @@ class EArgumento : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What quorel-status was asked to do.
+enum class TComandoLinha {
+  clStatus,        // the verification (one UF, the panorama or the demo)
+  clCertificados,  // list the store's certificates
+  clImportar,      // put a PFX file into the store
+};
+
 struct TOpcoesLinha {
+  TComandoLinha Comando = TComandoLinha::clStatus;
+  std::string ArquivoImportar;  // importar: the PFX file
+
   std::string UF = "SP";
   bool TodasUFs = false;
   TdoxTipoAmbiente Ambiente = TdoxTipoAmbiente::taProducao;
@@ -50,7 +60,8 @@ struct TOpcoesLinha {
   bool Ajuda = false;  // --help was printed
 };
 
-// Reads argv; prints --help/--version itself (Ajuda set). Raises EArgumento with one Portuguese line.
+// Reads argv; prints --help/--version itself (Ajuda set). Raises EArgumento with one Portuguese line,
+// CLI11's own complaints included.
 TOpcoesLinha LerOpcoes(int argc, const char* const* argv);
 
 }  // namespace quorel::cli

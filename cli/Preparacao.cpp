@@ -20,6 +20,8 @@ bool Legivel(const std::string& arquivo) {
   return fs::is_regular_file(arquivo, e) && ::access(arquivo.c_str(), R_OK) == 0;
 }
 
+}  // namespace
+
 std::string LerSenha(const TOpcoesLinha& o, bool exigida) {
   if (!o.SenhaArquivo.empty()) return SenhaDeArquivo(o.SenhaArquivo);
   if (!o.SenhaVariavel.empty()) return SenhaDeVariavel(o.SenhaVariavel);
@@ -27,8 +29,6 @@ std::string LerSenha(const TOpcoesLinha& o, bool exigida) {
   if (auto s = PerguntarSenha("Senha do certificado " + o.ArquivoPFX)) return *s;
   throw EArgumento("Senha do PFX não informada: use --senha-arquivo, --senha-env ou um terminal");
 }
-
-}  // namespace
 
 TPreparo Preparar(const TOpcoesLinha& o) {
   TPreparo p;

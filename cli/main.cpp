@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "cli/ComandoCertificados.h"
 #include "cli/ComandoStatus.h"
 #include "cli/Demonstracao.h"
 #include "cli/OpcoesLinha.h"
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     quorel::DesligarDespejoDeMemoria();  // before any password is read
     const TOpcoesLinha o = LerOpcoes(argc, argv);
     if (o.Ajuda) return kSaidaOk;
+    if (o.Comando == TComandoLinha::clCertificados) return ExecutarCertificados(o, std::cout);
+    if (o.Comando == TComandoLinha::clImportar) return ExecutarImportar(o, std::cout);
     if (o.Demo) return ExecutarDemonstracao(o, std::cout);
     if (o.TodasUFs) return ExecutarPanorama(o, std::cout);
     return ExecutarUmaUF(o, std::cout);

@@ -17,6 +17,9 @@ packages=(
   libcli11-dev nlohmann-json3-dev libcpp-httplib-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev tinyproxy-bin python3
+  # install and package: man pages from markdown, PNG icons from the SVG, the .deb (cpack's
+  # dpkg-shlibdeps) and its checks
+  pandoc librsvg2-bin dpkg-dev lintian desktop-file-utils appstream
 )
 
 missing=()

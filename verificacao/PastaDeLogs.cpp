@@ -29,8 +29,11 @@ fs::path PastaDeLogs(const std::string& Escolhida, const fs::path& PastaPrograma
     if (!PastaGravavel(Escolhida)) throw EVerificacao("Pasta de logs sem permissão de escrita: " + Escolhida);
     return fs::absolute(Escolhida);
   }
+  // Only a program that carries its Schemas beside it (a build tree, a portable copy) writes there: an
+  // installed one never writes beside itself, not even when root can write to its folder.
   const fs::path aoLado = PastaPrograma / "Logs";
-  if (PastaGravavel(aoLado)) return aoLado;
+  std::error_code e;
+  if (fs::is_directory(PastaPrograma / "Schemas", e) && PastaGravavel(aoLado)) return aoLado;
   const fs::path doUsuario = PastaDadosUsuario() / "Logs";
   if (!PastaGravavel(doUsuario))
     throw EVerificacao("Pasta de logs sem permissão de escrita: " + doUsuario.string());

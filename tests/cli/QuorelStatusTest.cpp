@@ -14,6 +14,7 @@
 
 #include "cli/Demonstracao.h"
 #include "cli/ProcessoFilho.h"
+#include "tests/cli/RodarQuorelStatus.h"
 #include "tests/support/SimuladorSefaz.h"
 #include "tests/verificacao/PortaLocal.h"
 
@@ -22,12 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using teste::RodarQuorelStatus;
+using teste::TSaida;
 using teste::TSimuladorSefaz;
-
-std::string Ler(const fs::path& p) {
-  std::ifstream f(p);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
 
 // A loopback port nothing listens on, kept bound (not listening) for the whole process: a port only
 // released could be taken at once by the simulator of a test running in parallel, which would then
@@ -36,11 +34,6 @@ int PortaFechada() {
   static const teste::TPortaLocal porta(false);
   return porta.Porta();
 }
-
-struct TSaida {
-  int Codigo = -1;
-  std::string Saida, Erros;
-};
 
 class QuorelStatus : public ::testing::Test {
  protected:
@@ -72,25 +65,9 @@ class QuorelStatus : public ::testing::Test {
   // Runs the executable; one that has not ended after `limite` is stopped and reported (exit -1).
   TSaida Rodar(std::vector<std::string> args, bool base = true,
                std::chrono::milliseconds limite = std::chrono::minutes(5)) {
-    std::vector<std::string> argv = {QUOREL_BINARY_DIR "/bin/quorel-status"};
-    if (base) {
-      const auto b = Base();
-      argv.insert(argv.end(), b.begin(), b.end());
-    }
+    std::vector<std::string> argv = base ? Base() : std::vector<std::string>{};
     argv.insert(argv.end(), args.begin(), args.end());
-    const fs::path out = FPasta / "out", err = FPasta / "err";
-    fs::remove(out), fs::remove(err);
-    TSaida s;
-    {
-      TProcessoFilho p(argv, out.string(), err.string());
-      const auto fim = std::chrono::steady_clock::now() + limite;
-      while (p.Vivo() && std::chrono::steady_clock::now() < fim)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      s.Codigo = p.Vivo() ? (p.Parar(), -1) : p.Esperar();
-    }
-    s.Saida = Ler(out);
-    s.Erros = Ler(err);
-    return s;
+    return RodarQuorelStatus(argv, FPasta, limite);
   }
 
   static const json& Linha(const json& j, const std::string& etapa) {
@@ -413,7 +390,7 @@ TEST_F(QuorelStatus, FaultMatrixEndsDefinedKeepsLogsAndPrintsNothingRaw) {
       pedido = pedido || nome.ends_with("-ped-sta.xml");
       resposta = resposta || (!nome.ends_with("-ped-sta.xml") &&
                               (nome.ends_with("-sta.xml") || nome.ends_with("-sta.txt")));
-      const std::string conteudo = Ler(e.path());
+      const std::string conteudo = teste::LerTexto(e.path());
       EXPECT_FALSE(conteudo.ends_with("?>")) << nome << ": só a declaração";
     }
     EXPECT_TRUE(pedido);

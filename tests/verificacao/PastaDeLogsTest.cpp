@@ -1,6 +1,7 @@
-// Where the Logs go: the folder asked for, beside the program, or the user's data folder; and the
-// one-line refusal when the folder it settles on cannot be written. A folder under a plain file
-// stands for one that cannot be written (tests may run as root, for whom permissions do not count).
+// Where the Logs go: the folder asked for, beside a program that is not installed, or the user's data
+// folder; and the one-line refusal when the folder it settles on cannot be written. A folder under a
+// plain file stands for one that cannot be written (tests may run as root, for whom permissions do not
+// count).
 
 #include "verificacao/PastaDeLogs.h"
 
@@ -24,7 +25,12 @@ using teste::TVariavel;
 
 class PastaDeLogsTest : public ::testing::Test {
  protected:
-  void SetUp() override { std::ofstream(FPasta.Caminho() / "arquivo") << "x"; }
+  void SetUp() override {
+    std::ofstream(FPasta.Caminho() / "arquivo") << "x";
+    // A program run from its build tree carries its Schemas beside it; an installed one does not.
+    fs::create_directories(FPasta.Caminho() / "programa/Schemas");
+    fs::create_directories(FPasta.Caminho() / "usr/bin");
+  }
   fs::path Em(const std::string& relativo) const { return FPasta.Caminho() / relativo; }
 
   teste::TPastaTemporaria FPasta;
@@ -42,6 +48,8 @@ TEST_F(PastaDeLogsTest, SettlesOnTheFirstWritableFolder) {
   const TCaso casos[] = {
       {"chosen folder, created", "escolhida/Logs", "programa", "xdg", "casa", "escolhida/Logs"},
       {"beside the program", "", "programa", "xdg", "casa", "programa/Logs"},
+      {"installed: never beside the program, even when writable", "", "usr/bin", "xdg", "casa",
+       "xdg/quorel/Logs"},
       {"program folder blocked: XDG data", "", "arquivo/programa", "xdg", "casa", "xdg/quorel/Logs"},
       {"relative XDG ignored: home", "", "arquivo/programa", std::string("relativa"), "casa",
        "casa/.local/share/quorel/Logs"},
@@ -59,6 +67,9 @@ TEST_F(PastaDeLogsTest, SettlesOnTheFirstWritableFolder) {
     EXPECT_EQ(p, Em(c.Esperada));
     EXPECT_TRUE(fs::is_directory(p));
     EXPECT_TRUE(PastaGravavel(p));
+    if (p != Em(c.Programa) / "Logs") {
+      EXPECT_FALSE(fs::exists(Em(c.Programa) / "Logs"));
+    }
   }
 }
 

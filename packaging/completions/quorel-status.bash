@@ -1,0 +1,63 @@
+# bash completion for quorel-status
+_quorel_status() {
+  local cur prev words cword
+  _init_completion || return
+
+  case $prev in
+    --uf | -u)
+      COMPREPLY=($(compgen -W 'AC AL AM AP BA CE DF ES GO MA MG MS MT PA PB PE PI PR RJ RN RO RR RS SC SE SP TO' -- "${cur^^}"))
+      return ;;
+    --ambiente | -a)
+      COMPREPLY=($(compgen -W 'producao homologacao' -- "$cur"))
+      return ;;
+    --familias | -f)
+      COMPREPLY=($(compgen -W 'NFe CTe NFCe MDFe NFe,CTe,NFCe,MDFe' -- "$cur"))
+      return ;;
+    --cores)
+      COMPREPLY=($(compgen -W 'sim nao auto' -- "$cur"))
+      return ;;
+    --pfx)
+      _filedir '@(pfx|p12|PFX|P12)'
+      return ;;
+    --senha-arquivo | --servicos)
+      _filedir
+      return ;;
+    --logs)
+      _filedir -d
+      return ;;
+    --senha-env)
+      COMPREPLY=($(compgen -v -- "$cur"))
+      return ;;
+    --serie | -s)
+      # Serial numbers of the store; listing needs no password.
+      COMPREPLY=($(compgen -W "$(quorel-status certificados 2>/dev/null | awk 'NR > 1 { print $1 }')" -- "${cur^^}"))
+      return ;;
+    --tempo-limite | --proxy | --proxy-usuario | --sonda | --concorrencia | --intervalo | --rodadas)
+      return ;;
+  esac
+
+  local comando="" w
+  for w in "${words[@]:1:cword-1}"; do
+    case $w in certificados | importar) comando=$w ;; esac
+  done
+  case $comando in
+    certificados)
+      COMPREPLY=($(compgen -W '--json --help' -- "$cur"))
+      return ;;
+    importar)
+      if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W '--senha-arquivo --senha-env --json --help' -- "$cur"))
+      else
+        _filedir '@(pfx|p12|PFX|P12)'
+      fi
+      return ;;
+  esac
+
+  if [[ $cur == -* ]]; then
+    COMPREPLY=($(compgen -W '--uf --todas-ufs --ambiente --familias --serie --pfx --senha-arquivo --senha-env
+      --tempo-limite --proxy --proxy-usuario --servicos --logs --sonda --json --cores --concorrencia
+      --intervalo --rodadas --demo --version --help' -- "$cur"))
+  else
+    COMPREPLY=($(compgen -W 'certificados importar' -- "$cur"))
+  fi
+} && complete -F _quorel_status quorel-status

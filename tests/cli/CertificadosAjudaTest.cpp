@@ -1,0 +1,213 @@
+// quorel-status as a user of the command line meets it: the store's certificates listed without a
+// password, a PFX imported (and a wrong password refused before anything is written), help and parser
+// complaints in Portuguese, --version. Runs build/bin/quorel-status with XDG_DATA_HOME in a temporary
+// folder and the test PKI's PFX files and SoftHSM2 token.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "cli/OpcoesLinha.h"
+#include "tests/cli/RodarQuorelStatus.h"
+
+namespace quorel::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using teste::RodarQuorelStatus;
+using teste::TSaida;
+
+constexpr const char* kSerieA1 = "00A1B2C3D4E5F60718293A4B5C6D7E8F";
+
+std::string Pki(const std::string& nome) {
+  return std::string(QUOREL_PKI_DIR) + "/" + nome;
+}
+
+class LinhaDeComando : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FPasta = fs::temp_directory_path() / ("quorel-cert-" + std::to_string(::getpid()) + "-" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(FPasta);
+    fs::create_directories(FPasta);
+    ::setenv("XDG_DATA_HOME", (FPasta / "dados").c_str(), 1);
+    ::setenv("QUOREL_PKCS11_MODULE", "", 1);
+    ::setenv("QUOREL_TESTE_SENHA", "senha123", 1);
+  }
+  void TearDown() override {
+    ::unsetenv("XDG_DATA_HOME");
+    fs::remove_all(FPasta);
+  }
+
+  fs::path Armazem() const { return FPasta / "dados/quorel/certificados"; }
+
+  TSaida Rodar(const std::vector<std::string>& args) { return RodarQuorelStatus(args, FPasta); }
+
+  json Listar() {
+    const TSaida s = Rodar({"certificados", "--json"});
+    EXPECT_EQ(s.Codigo, 0) << s.Erros;
+    return json::parse(s.Saida);
+  }
+
+  fs::path FPasta;
+};
+
+TEST_F(LinhaDeComando, ImportedCertificatesAreListedWithoutAPassword) {
+  EXPECT_EQ(Listar(), json::array());
+  const TSaida vazio = Rodar({"certificados"});
+  EXPECT_NE(vazio.Saida.find("Nenhum certificado no repositório"), std::string::npos) << vazio.Saida;
+
+  const TSaida imp = Rodar({"importar", Pki("client-aes.pfx"), "--senha-env", "QUOREL_TESTE_SENHA"});
+  ASSERT_EQ(imp.Codigo, 0) << imp.Erros;
+  EXPECT_NE(imp.Saida.find(std::string("quorel-status --serie ") + kSerieA1), std::string::npos) << imp.Saida;
+  EXPECT_TRUE(fs::exists(Armazem() / (std::string(kSerieA1) + ".pfx")));
+  // Options before the command word are taken too; the password from a file.
+  std::ofstream(FPasta / "senha") << "senha123\n";
+  ASSERT_EQ(Rodar({"--senha-arquivo", (FPasta / "senha").string(), "importar", Pki("expired.pfx")}).Codigo,
+            0);
+
+  const json lista = Listar();
+  ASSERT_EQ(lista.size(), 2u) << lista.dump();
+  const json& a1 = lista[0]["serie"] == kSerieA1 ? lista[0] : lista[1];
+  const json& vencido = lista[0]["serie"] == kSerieA1 ? lista[1] : lista[0];
+  EXPECT_EQ(a1["serie"], kSerieA1);
+  EXPECT_EQ(a1["titular"], "EMPRESA MODELO LTDA");
+  EXPECT_EQ(a1["cnpj"], "12345678000195");
+  EXPECT_EQ(a1["tipo"], "A1");
+  EXPECT_FALSE(a1["vencido"]);
+  EXPECT_EQ(a1["emissor"], "AC TESTE");
+  EXPECT_NE(a1["emissorCompleto"].get<std::string>().find("CN=AC TESTE RFB"), std::string::npos) << a1.dump();
+  EXPECT_EQ(std::regex_search(a1["validade"].get<std::string>(), std::regex("^\\d{4}-\\d\\d-\\d\\dT")), true);
+  EXPECT_EQ(vencido["serie"], "0E0E0E01");
+  EXPECT_TRUE(vencido["vencido"]);
+
+  const TSaida tabela = Rodar({"certificados"});
+  ASSERT_EQ(tabela.Codigo, 0) << tabela.Erros;
+  EXPECT_EQ(tabela.Saida.rfind("SÉRIE", 0), 0u) << tabela.Saida;
+  EXPECT_TRUE(std::regex_search(tabela.Saida, std::regex(std::string("\n") + kSerieA1 +
+                                                         " +A1 +\\d\\d/\\d\\d/\\d{4} +"
+                                                         "12345678000195 +EMPRESA MODELO LTDA +AC TESTE\n")))
+      << tabela.Saida;
+  EXPECT_TRUE(std::regex_search(tabela.Saida, std::regex("\n0E0E0E01 +A1 +01/01/2024 \\(vencido\\)")))
+      << tabela.Saida;
+}
+
+TEST_F(LinhaDeComando, ImportRefusesBeforeWritingAnything) {
+  std::ofstream(FPasta / "errada") << "senha-errada\n";
+  struct Caso {
+    const char* nome;
+    std::vector<std::string> args;
+    const char* trecho;
+  };
+  const std::vector<Caso> casos = {
+      {"senha errada",
+       {"importar", Pki("client-aes.pfx"), "--senha-arquivo", (FPasta / "errada").string()},
+       ""},
+      {"arquivo ausente",
+       {"importar", (FPasta / "nao-existe.pfx").string(), "--senha-env", "QUOREL_TESTE_SENHA"},
+       "não encontrado"},
+      {"variável ausente",
+       {"importar", Pki("client-aes.pfx"), "--senha-env", "QUOREL_NAO_DEFINIDA"},
+       "Variável de ambiente da senha não definida"},
+      {"sem arquivo", {"importar", "--senha-env", "QUOREL_TESTE_SENHA"}, "falta arquivo"},
+      {"senha na linha de comando",
+       {"importar", Pki("client-aes.pfx"), "--senha", "senha123"},
+       "opção desconhecida"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const TSaida s = Rodar(c.args);
+    EXPECT_EQ(s.Codigo, 2);
+    EXPECT_TRUE(s.Saida.empty()) << s.Saida;
+    EXPECT_NE(s.Erros.find(c.trecho), std::string::npos) << s.Erros;
+    EXPECT_EQ(s.Erros.find('\n'), s.Erros.size() - 1) << "one line: " << s.Erros;
+    EXPECT_FALSE(fs::exists(Armazem())) << "written before the password was checked";
+  }
+}
+
+TEST_F(LinhaDeComando, TokenCertificatesAreListedWithoutAPin) {
+  ::setenv("QUOREL_PKCS11_MODULE", "/usr/lib/softhsm/libsofthsm2.so", 1);
+  ::setenv("SOFTHSM2_CONF", Pki("softhsm2.conf").c_str(), 1);
+  const json lista = Listar();
+  ::setenv("QUOREL_PKCS11_MODULE", "", 1);
+  ASSERT_EQ(lista.size(), 1u) << lista.dump();
+  EXPECT_EQ(lista[0]["serie"], "7A3B0C0D");
+  EXPECT_EQ(lista[0]["tipo"], "A3");
+  EXPECT_EQ(lista[0]["cnpj"], "11222333000181");
+  EXPECT_EQ(lista[0]["origem"].get<std::string>().rfind("pkcs11:", 0), 0u) << lista[0].dump();
+}
+
+TEST_F(LinhaDeComando, HelpAndVersionSpeakOneLanguage) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"importar", "--help"}, {"certificados", "--help"}}) {
+    SCOPED_TRACE(args.front() + " " + args.back());
+    const TSaida s = Rodar(args);
+    ASSERT_EQ(s.Codigo, 0) << s.Erros;
+    EXPECT_NE(s.Saida.find("Uso:"), std::string::npos) << s.Saida;
+    EXPECT_NE(s.Saida.find("Opções:"), std::string::npos) << s.Saida;
+    EXPECT_NE(s.Saida.find("mostra esta ajuda e sai"), std::string::npos) << s.Saida;
+    for (const char* ingles : {"Usage", "Options", "OPTIONS", "Positionals", "Subcommands", "SUBCOMMAND",
+                               "Print this", "Display program", "REQUIRED", "TEXT", "UINT", "INT "})
+      EXPECT_EQ(s.Saida.find(ingles), std::string::npos) << ingles << " in\n" << s.Saida;
+  }
+  const TSaida ajuda = Rodar({"--help"});
+  EXPECT_NE(ajuda.Saida.find("Comandos:"), std::string::npos) << ajuda.Saida;
+  EXPECT_NE(ajuda.Saida.find("certificados"), std::string::npos);
+  EXPECT_NE(Rodar({"importar", "--help"}).Saida.find("Argumentos:"), std::string::npos);
+
+  const TSaida v = Rodar({"--version"});
+  EXPECT_EQ(v.Codigo, 0);
+  EXPECT_TRUE(std::regex_match(v.Saida, std::regex("quorel-status \\d+\\.\\d+\\.\\d+\\.\\d+\n"
+                                                   "OpenSSL 3\\.\\d+\\.\\d+[^\n]*\n"
+                                                   "libcurl \\d+\\.\\d+\\.\\d+[^\n]*\n"
+                                                   "libxml2 \\d+\\.\\d+\\.\\d+\n")))
+      << v.Saida;
+}
+
+TEST(OpcoesLinha, ParserComplaintsArePortuguese) {
+  struct Caso {
+    std::vector<const char*> args;
+    const char* mensagem;
+  };
+  const std::vector<Caso> casos = {
+      {{"--uf"}, "Argumento inválido: falta o valor de --uf"},
+      {{"--xyz"}, "Argumento inválido: opção desconhecida: --xyz"},
+      {{"--tempo-limite", "abc"}, "Argumento inválido: valor inválido para --tempo-limite: abc"},
+      {{"--concorrencia", "-3"}, "Argumento inválido: valor inválido para --concorrencia: -3"},
+      {{"sobra"}, "Argumento inválido: argumento não esperado: sobra"},
+      {{"importar"}, "Argumento inválido: falta arquivo"},
+      {{"importar", "a.pfx", "b.pfx"}, "Argumento inválido: argumento não esperado em importar: b.pfx"},
+      {{"certificados", "--uf", "SP"}, "Argumento inválido: opção desconhecida em certificados: --uf"},
+  };
+  for (const Caso& c : casos) {
+    std::vector<const char*> argv = c.args;
+    argv.insert(argv.begin(), "quorel-status");
+    try {
+      LerOpcoes(static_cast<int>(argv.size()), argv.data());
+      ADD_FAILURE() << c.mensagem;
+    } catch (const EArgumento& e) {
+      EXPECT_EQ(std::string(e.what()), c.mensagem);
+    }
+  }
+}
+
+TEST(OpcoesLinha, CommandWordsChooseTheCommand) {
+  const char* lista[] = {"quorel-status", "certificados", "--json"};
+  const TOpcoesLinha l = LerOpcoes(3, lista);
+  EXPECT_EQ(l.Comando, TComandoLinha::clCertificados);
+  EXPECT_TRUE(l.Json);
+  const char* imp[] = {"quorel-status", "importar", "x.pfx", "--senha-env", "V"};
+  const TOpcoesLinha i = LerOpcoes(5, imp);
+  EXPECT_EQ(i.Comando, TComandoLinha::clImportar);
+  EXPECT_EQ(i.ArquivoImportar, "x.pfx");
+  EXPECT_EQ(i.SenhaVariavel, "V");
+  const char* status[] = {"quorel-status", "--uf", "RS"};
+  EXPECT_EQ(LerOpcoes(3, status).Comando, TComandoLinha::clStatus);
+}
+
+}  // namespace
+}  // namespace quorel::cli

@@ -1,0 +1,47 @@
+#pragma once
+// Runs build/bin/quorel-status as a user would and keeps what it printed, for the command-line tests.
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/ProcessoFilho.h"
+
+namespace quorel::teste {
+
+struct TSaida {
+  int Codigo = -1;
+  std::string Saida, Erros;
+};
+
+inline std::string LerTexto(const std::filesystem::path& p) {
+  std::ifstream f(p);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// The program with these arguments, to its end; stdout and stderr pass through files in `pasta`. One that
+// has not ended after `limite` is stopped and reported with exit code -1.
+inline TSaida RodarQuorelStatus(const std::vector<std::string>& args, const std::filesystem::path& pasta,
+                                std::chrono::milliseconds limite = std::chrono::minutes(5)) {
+  std::vector<std::string> argv = {QUOREL_BINARY_DIR "/bin/quorel-status"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const std::filesystem::path out = pasta / "out", err = pasta / "err";
+  std::filesystem::remove(out), std::filesystem::remove(err);
+  TSaida s;
+  {
+    cli::TProcessoFilho p(argv, out.string(), err.string());
+    const auto fim = std::chrono::steady_clock::now() + limite;
+    while (p.Vivo() && std::chrono::steady_clock::now() < fim)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    s.Codigo = p.Vivo() ? (p.Parar(), -1) : p.Esperar();
+  }
+  s.Saida = LerTexto(out);
+  s.Erros = LerTexto(err);
+  return s;
+}
+
+}  // namespace quorel::teste
