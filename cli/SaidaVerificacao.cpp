@@ -75,6 +75,8 @@ std::string TabelaVerificacao(const TRelatorioVerificacao& r, const TPaleta& p) 
     s << "  " << p.Icone(l.Icone) << " " << p.Texto(l.Cor, l.Texto);
     if (l.ChamadaFeita) s << "  (" << l.DuracaoMs << " ms)";
     s << "\n";
+    if (!l.AvisoVencimento.empty() && l.Etapa == TEtapaVerificacao::evCertificado)
+      s << "      aviso: certificado " << l.AvisoVencimento << "\n";
     if (l.Diagnostico.Falhou()) s << "      falha: " << l.Diagnostico.Texto << "\n";
   }
   if (!r.Mensagem.empty()) s << "\n" << r.Mensagem << "\n";
@@ -110,6 +112,7 @@ nlohmann::json JsonLinha(const TResultadoEtapa& l) {
     j["vencimento"] = DataHoraISO(l.Vencimento);
     j["diasParaVencer"] = l.DiasParaVencer;
     j["venceEmBreve"] = l.VenceEmBreve;
+    j["avisoVencimento"] = l.AvisoVencimento;
   }
   if (Indice(l.Etapa) >= 2) {
     j["chamadaFeita"] = l.ChamadaFeita;
