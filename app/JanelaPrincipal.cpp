@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -14,6 +15,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "app/Aparencia.h"
 #include "app/Versao.h"
@@ -175,25 +177,31 @@ TJanelaPrincipal::~TJanelaPrincipal() {
 }
 
 QWidget* TJanelaPrincipal::MontarPaginaStatus() {
+  // The designed strips top to bottom (header 17, buttons 52, the two groups, footer 18); inside
+  // each strip the controls sit at their designed positions.
   auto* pagina = new QWidget;
   pagina->setObjectName(QStringLiteral("PaginaStatus"));
-  const int largura = kLargura;
-  const int altura = kAltura - FAbas->tabBar()->sizeHint().height();
+  auto* faixas = new QVBoxLayout(pagina);
+  faixas->setContentsMargins(0, 0, 0, 0);
+  faixas->setSpacing(0);
 
   // Header strip with the holder of the chosen certificate.
   auto* cabecalho = new QFrame(pagina);
   cabecalho->setObjectName(QStringLiteral("Panel2"));
-  cabecalho->setGeometry(0, 0, largura, 17);
+  cabecalho->setFixedHeight(17);
+  auto* linhaCabecalho = new QHBoxLayout(cabecalho);
+  linhaCabecalho->setContentsMargins(0, 0, 0, 0);
   FEmpresa = Rotulo(cabecalho, "empresa", QStringLiteral("...."));
-  FEmpresa->setGeometry(0, 0, largura, 17);
   FEmpresa->setAlignment(Qt::AlignCenter);
   FEmpresa->setFont(Fonte("Times New Roman", 13));
   FEmpresa->setStyleSheet(QStringLiteral("color: #000080;"));
+  linhaCabecalho->addWidget(FEmpresa);
+  faixas->addWidget(cabecalho);
 
   // Button strip.
   auto* botoes = new QGroupBox(pagina);
   botoes->setObjectName(QStringLiteral("GroupBox3"));
-  botoes->setGeometry(0, 17, largura, 52);
+  botoes->setFixedHeight(52);
   FSelecionaCertificado = new QPushButton(QStringLiteral("&Selecionar Certificado"), botoes);
   FSelecionaCertificado->setObjectName(QStringLiteral("SelecionaCertificado"));
   FIniciar = new QPushButton(QStringLiteral("&Iniciar Verificação"), botoes);
@@ -203,26 +211,34 @@ QWidget* TJanelaPrincipal::MontarPaginaStatus() {
   FIniciar->move(std::max(129, FSelecionaCertificado->geometry().right() + 6), 16);
   connect(FSelecionaCertificado, &QPushButton::clicked, this, &TJanelaPrincipal::SelecionarCertificado);
   connect(FIniciar, &QPushButton::clicked, this, &TJanelaPrincipal::IniciarVerificacao);
+  faixas->addWidget(botoes);
+
+  // Result rows on the left, the settings group beside them.
+  auto* meio = new QHBoxLayout;
+  meio->setContentsMargins(0, 0, 0, 0);
+  meio->setSpacing(0);
+  auto* status = new QGroupBox(QStringLiteral("Status dos Serviços"), pagina);
+  status->setObjectName(QStringLiteral("PStatus"));
+  status->setFixedWidth(377);
+  MontarLinhas(status);
+  meio->addWidget(status);
+  meio->addWidget(MontarGrupoConfiguracao(pagina), 0, Qt::AlignTop);
+  meio->addStretch(1);
+  faixas->addLayout(meio, 1);
 
   // Footer.
   auto* rodape = new QFrame(pagina);
   rodape->setObjectName(QStringLiteral("Panel1"));
-  rodape->setGeometry(0, altura - 18, largura, 18);
-  rodape->setAutoFillBackground(true);
+  rodape->setFixedHeight(18);
   rodape->setStyleSheet(QStringLiteral("QFrame#Panel1 { background: white; }"));
+  auto* linhaRodape = new QHBoxLayout(rodape);
+  linhaRodape->setContentsMargins(0, 0, 4, 0);
   auto* oferecido = Rotulo(rodape, "Label3", QStringLiteral("Oferecido por Demarel Devodive "));
-  oferecido->setGeometry(0, 0, largura - 4, 18);
   oferecido->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   oferecido->setFont(Fonte("Times New Roman", 12, true));
   oferecido->setStyleSheet(QStringLiteral("color: #000080;"));
-
-  // Result rows.
-  auto* status = new QGroupBox(QStringLiteral("Status dos Serviços"), pagina);
-  status->setObjectName(QStringLiteral("PStatus"));
-  status->setGeometry(0, 69, 377, altura - 69 - 18);
-  MontarLinhas(status);
-
-  MontarGrupoConfiguracao(pagina);
+  linhaRodape->addWidget(oferecido);
+  faixas->addWidget(rodape);
   return pagina;
 }
 
@@ -244,10 +260,10 @@ void TJanelaPrincipal::MontarLinhas(QWidget* grupo) {
   }
 }
 
-void TJanelaPrincipal::MontarGrupoConfiguracao(QWidget* pagina) {
+QWidget* TJanelaPrincipal::MontarGrupoConfiguracao(QWidget* pagina) {
   auto* config = new QGroupBox(QStringLiteral("Config. UF | SSL/TLS Internet Explorer"), pagina);
   config->setObjectName(QStringLiteral("GroupBox1"));
-  config->setGeometry(377, 69, 264, 188);
+  config->setFixedSize(264, 188);
 
   auto* uf = new QGroupBox(config);
   uf->setObjectName(QStringLiteral("GroupBox2"));
@@ -260,9 +276,10 @@ void TJanelaPrincipal::MontarGrupoConfiguracao(QWidget* pagina) {
   FUFs->setCurrentIndex(kIndiceUFInicial);
   FUFs->setFont(Fonte("MS Sans Serif", 13));
   FUFs->setGeometry(8, 25, 58, 21);
-  Rotulo(uf, "Label2", QStringLiteral("Consultando pela UF:"))->setGeometry(8, 52, 110, 15);
+  QLabel* consultando = Rotulo(uf, "Label2", QStringLiteral("Consultando pela UF:"));
+  consultando->setGeometry(8, 52, consultando->sizeHint().width(), 15);
   FUF = Rotulo(uf, "UF", QStringLiteral("Selecione o estado..."));
-  FUF->setGeometry(118, 52, 130, 15);
+  FUF->setGeometry(consultando->geometry().right() + 4, 52, 248 - consultando->geometry().right() - 4, 15);
 
   auto* ssl = new QGroupBox(QStringLiteral("SSL Internet Explorer | NF 4.0"), config);
   ssl->setObjectName(QStringLiteral("GroupBox4"));
@@ -274,16 +291,17 @@ void TJanelaPrincipal::MontarGrupoConfiguracao(QWidget* pagina) {
     int X, Y;
     bool Marcada;
   };
-  constexpr TCaixa kCaixas[] = {{"SSL30", "SSL 3.0", 8, 20, false},
-                                {"SSL20", "SSL 2.0", 66, 20, false},
-                                {"TLS10", "TLS 1.0", 124, 20, false},
-                                {"TLS11", "TLS 1.1", 8, 40, false},
-                                {"TLS12", "TLS 1.2", 66, 40, true}};
+  constexpr TCaixa kCaixas[] = {{"SSL30", "SSL 3.0", 4, 20, false},
+                                {"SSL20", "SSL 2.0", 62, 20, false},
+                                {"TLS10", "TLS 1.0", 120, 20, false},
+                                {"TLS11", "TLS 1.1", 4, 40, false},
+                                {"TLS12", "TLS 1.2", 62, 40, true}};
   for (const TCaixa& c : kCaixas) {
     auto* caixa = new QCheckBox(QString::fromLatin1(c.Texto), ssl);
     caixa->setObjectName(QString::fromLatin1(c.Nome));
     caixa->setChecked(c.Marcada);
     caixa->setEnabled(false);
+    caixa->setFont(Fonte("Tahoma", 10));  // three to a line beside the button, as designed
     caixa->setGeometry(c.X, c.Y, 58, 17);
   }
   FIExplorer = new QPushButton(QStringLiteral("Ajustar\nSSL/TLS\nIExplorer"), ssl);
@@ -295,6 +313,7 @@ void TJanelaPrincipal::MontarGrupoConfiguracao(QWidget* pagina) {
   FStatusIE->setGeometry(2, 60, 252, 30);
   FStatusIE->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
   FStatusIE->setVisible(false);
+  return config;
 }
 
 void TJanelaPrincipal::PrepararComponentes() {

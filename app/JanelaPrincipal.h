@@ -84,7 +84,7 @@ class TJanelaPrincipal : public QWidget {
 
   QWidget* MontarPaginaStatus();
   void MontarLinhas(QWidget* grupo);
-  void MontarGrupoConfiguracao(QWidget* pagina);
+  QWidget* MontarGrupoConfiguracao(QWidget* pagina);
   void PrepararComponentes();
   void MostrarLinha(const TResultadoEtapa& l);
   void MostrarIcone(TLinha& linha, int indice);
