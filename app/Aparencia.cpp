@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QtGlobal>
 
+#include "xml/Fuso.h"
+
 // The resources live in a static library: registering them by hand keeps the linker from dropping them.
 static int RegistrarRecursosQuorel() {
   Q_INIT_RESOURCE(quorel);
@@ -42,6 +44,47 @@ QString TextoSeguro(const std::string& texto, int Limite) {
   }
   if (s.size() > Limite) s = s.left(Limite) + QChar(0x2026);
   return s;
+}
+
+QString JuntarLinhas(std::initializer_list<QString> partes) {
+  QString s;
+  for (const QString& p : partes) {
+    if (p.isEmpty()) continue;
+    if (!s.isEmpty()) s += QLatin1Char('\n');
+    s += p;
+  }
+  return s;
+}
+
+QString TextoDaResposta(const TRetornoStatus* r, std::int64_t DuracaoMs, const TDiagnostico& d,
+                        const std::string& Erro) {
+  QString s;
+  if (r) {
+    s = JuntarLinhas(
+        {r->cStat ? QStringLiteral("cStat: %1").arg(r->cStat) : QString(),
+         r->xMotivo.empty() ? QString() : QStringLiteral("xMotivo: ") + TextoSeguro(r->xMotivo, 300),
+         r->TMed ? QStringLiteral("Tempo médio: %1 s").arg(r->TMed) : QString(),
+         r->dhRecbto.Vazia() ? QString()
+                             : QStringLiteral("Recebido em: ") +
+                                   QString::fromStdString(DataHoraBR(r->dhRecbto, "DD/MM/YYYY hh:nn:ss")),
+         QStringLiteral("Duração: %1 ms").arg(DuracaoMs),
+         r->URL.empty() ? QString() : QStringLiteral("URL: ") + TextoSeguro(r->URL, 300)});
+  }
+  if (d.Falhou()) {
+    s = JuntarLinhas({s, QStringLiteral("Falha (") +
+                             QString::fromUtf8(DescricaoCamada(d.Camada).data(),
+                                               static_cast<qsizetype>(DescricaoCamada(d.Camada).size())) +
+                             QStringLiteral("): ") + TextoSeguro(d.Texto, 400)});
+  } else if (!Erro.empty()) {
+    s = JuntarLinhas({s, QStringLiteral("Erro: ") + TextoSeguro(Erro, 400)});
+  }
+  return s;
+}
+
+QString ComoDica(const QString& texto) {
+  if (texto.isEmpty()) return {};
+  return QStringLiteral("<p style='white-space:pre'>") +
+         texto.toHtmlEscaped().replace(QLatin1Char('\n'), "<br>") + QStringLiteral("</p>");
 }
 
 QString EstiloTabletLight() {

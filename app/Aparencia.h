@@ -6,7 +6,10 @@
 #include <QIcon>
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+
+#include "verificacao/TResultadoEtapa.h"
 
 namespace quorel::app {
 
@@ -22,6 +25,15 @@ QColor CorDoToolkit(std::uint32_t cor);
 // characters other than line breaks become spaces, CR LF and CR become LF, and more than Limite
 // characters are cut with "…".
 QString TextoSeguro(const std::string& texto, int Limite = 2000);
+
+// Lines joined by LF, empty ones left out.
+QString JuntarLinhas(std::initializer_list<QString> partes);
+// What a status call answered, one fact a line: cStat, xMotivo, tMed, dhRecbto, duration, URL (when
+// a reply came), then the failing layer or the error. Plain text.
+QString TextoDaResposta(const TRetornoStatus* Retorno, std::int64_t DuracaoMs,
+                        const TDiagnostico& Diagnostico, const std::string& Erro);
+// Plain text as a tooltip: escaped, so a reply's markup never renders; empty stays empty.
+QString ComoDica(const QString& texto);
 
 // The style sheet "Tablet Light" carried as a resource; empty when it cannot be read (Qt's warning
 // is then printed and the default look stays).

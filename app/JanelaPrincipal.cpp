@@ -17,12 +17,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/AbaPanorama.h"
 #include "app/Aparencia.h"
 #include "app/Versao.h"
 #include "dfe/PastaDosSchemas.h"
 #include "security/SenhaEmbaralhada.h"
 #include "security/TDFeCapicom.h"
 #include "security/TDFeSSL.h"
+#include "verificacao/PastaDeLogs.h"
 #include "verificacao/TAjusteNavegador.h"
 #include "xml/Fuso.h"
 
@@ -69,54 +71,30 @@ QLabel* Rotulo(QWidget* pai, const char* nome, const QString& texto) {
   return l;
 }
 
-// TODO(arch): the logs-folder rule (beside the program when writable, else
-// $XDG_DATA_HOME/quorel/Logs) moves into verificacao/ with the panorama engine; use it from there.
+// Beside the program when writable, else the user's data folder. When neither can be written the
+// first save reports it, as it would for a folder that cannot be created.
 fs::path PastaDeLogsPadrao() {
-  return fs::path(QCoreApplication::applicationDirPath().toStdString()) / "Logs";
-}
-
-QString Linhas(std::initializer_list<QString> partes) {
-  QString s;
-  for (const QString& p : partes) {
-    if (p.isEmpty()) continue;
-    if (!s.isEmpty()) s += QLatin1Char('\n');
-    s += p;
+  const fs::path programa = QCoreApplication::applicationDirPath().toStdString();
+  try {
+    return PastaDeLogs({}, programa);
+  } catch (const std::exception&) {
+    return programa / "Logs";
   }
-  return s;
 }
 
-// The tooltip of a row: the facts behind its text. Built from escaped plain text, so a reply's
-// markup never renders.
+// The tooltip of a row: the facts behind its text.
 QString DicaDaLinha(const TResultadoEtapa& l) {
   QString s;
   if (l.Etapa == TEtapaVerificacao::evCertificado && !l.Vencimento.Vazia()) {
-    s = Linhas({QStringLiteral("Vencimento: ") + QString::fromStdString(DataBR(l.Vencimento)),
-                l.VenceEmBreve
-                    ? QStringLiteral("Atenção: o certificado ") + TextoSeguro(l.AvisoVencimento) + "."
-                    : QString()});
+    s = JuntarLinhas({QStringLiteral("Vencimento: ") + QString::fromStdString(DataBR(l.Vencimento)),
+                      l.VenceEmBreve
+                          ? QStringLiteral("Atenção: o certificado ") + TextoSeguro(l.AvisoVencimento) + "."
+                          : QString()});
   }
-  if (l.ChamadaFeita) {
-    const TRetornoStatus& r = l.Retorno;
-    s = Linhas({s, r.cStat ? QStringLiteral("cStat: %1").arg(r.cStat) : QString(),
-                r.xMotivo.empty() ? QString() : QStringLiteral("xMotivo: ") + TextoSeguro(r.xMotivo, 300),
-                r.TMed ? QStringLiteral("Tempo médio: %1 s").arg(r.TMed) : QString(),
-                r.dhRecbto.Vazia()
-                    ? QString()
-                    : QStringLiteral("Recebido em: ") +
-                          QString::fromStdString(DataHoraBR(r.dhRecbto, "DD/MM/YYYY hh:nn:ss")),
-                QStringLiteral("Duração: %1 ms").arg(l.DuracaoMs),
-                r.URL.empty() ? QString() : QStringLiteral("URL: ") + TextoSeguro(r.URL, 300)});
-  }
-  if (l.Diagnostico.Falhou()) {
-    s = Linhas({s, QStringLiteral("Falha (") +
-                       QString::fromUtf8(DescricaoCamada(l.Diagnostico.Camada).data()) +
-                       QStringLiteral("): ") + TextoSeguro(l.Diagnostico.Texto, 400)});
-  } else if (!l.TextoErro.empty()) {
-    s = Linhas({s, QStringLiteral("Erro: ") + TextoSeguro(l.TextoErro, 400)});
-  }
-  if (s.isEmpty()) return {};
-  return QStringLiteral("<p style='white-space:pre'>") +
-         s.toHtmlEscaped().replace(QLatin1Char('\n'), "<br>") + QStringLiteral("</p>");
+  if (l.ChamadaFeita || l.Diagnostico.Falhou() || !l.TextoErro.empty())
+    s = JuntarLinhas(
+        {s, TextoDaResposta(l.ChamadaFeita ? &l.Retorno : nullptr, l.DuracaoMs, l.Diagnostico, l.TextoErro)});
+  return ComoDica(s);
 }
 
 }  // namespace
@@ -150,6 +128,17 @@ TJanelaPrincipal::TJanelaPrincipal(TOpcoesJanela Opcoes, QWidget* Pai)
   FAbas->setObjectName(QStringLiteral("Abas"));
   FAbas->setDocumentMode(true);
   FAbas->addTab(MontarPaginaStatus(), QStringLiteral("Status"));
+  TAbaPanorama::TContexto panorama;
+  panorama.NumeroSerie = [this] { return FNumeroSerie; };
+  panorama.Ajustes.PastaLogs = FPastaLogs;
+  panorama.Ajustes.PastaSchemas = FPastaSchemas;
+  panorama.Ajustes.TempoLimiteMs = static_cast<std::int32_t>(FOpcoes.TempoLimiteMs);
+  panorama.Ajustes.IniServicos = FOpcoes.IniServicos;
+  panorama.Sonda = FOpcoes.HostSonda;
+  panorama.Apresentador = FApresentador;
+  panorama.PerguntarSenha = [this](const TItemArmazem& c) { return PerguntarSenha(c); };
+  FPanorama = new TAbaPanorama(std::move(panorama));
+  FAbas->addTab(FPanorama, QStringLiteral("Panorama"));
   FAbas->setGeometry(0, 0, kLargura, kAltura);
   setFixedSize(kLargura, kAltura);
 

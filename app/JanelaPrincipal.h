@@ -29,6 +29,8 @@ class QToolButton;
 
 namespace quorel::app {
 
+class TAbaPanorama;
+
 struct TOpcoesJanela {
   std::filesystem::path PastaLogs{};  // empty: beside the program when writable, else the user's data folder
   std::filesystem::path PastaSchemas{};  // empty: PastaDosSchemas()
@@ -66,6 +68,7 @@ class TJanelaPrincipal : public QWidget {
   QLabel* RotuloDaLinha(TEtapaVerificacao e) const { return FLinhas[Indice(e)].Rotulo; }
   TComponentesVerificacao& Componentes() { return FComponentes; }
   const std::filesystem::path& PastaLogs() const { return FPastaLogs; }
+  TAbaPanorama& Panorama() { return *FPanorama; }
 
  signals:
   // A run ended: the worker finished and its closing box was closed.
@@ -111,6 +114,7 @@ class TJanelaPrincipal : public QWidget {
   std::string FNumeroSerie;  // edtNumSerie
 
   QTabWidget* FAbas = nullptr;
+  TAbaPanorama* FPanorama = nullptr;
   QLabel* FEmpresa = nullptr;
   QPushButton* FSelecionaCertificado = nullptr;
   QPushButton* FIniciar = nullptr;

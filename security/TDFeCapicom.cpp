@@ -143,12 +143,16 @@ std::string TDFeCapicom::SelecionarCertificado() {
   return CertNumeroSerie();
 }
 
+bool ChavePedeSenha(const TCertificadoCarregado& Certificado) {
+  if (Certificado.Tipo() == TSSLTipoCertificado::tpcA3)
+    return !CertificadosComPIN().Contem(Certificado.Fatos().NumeroSerie);
+  return Certificado.PrecisaSenha();
+}
+
 std::string TDFeCapicom::SenhaParaChave() {
   std::string senha = FpDFeSSL.Senha();
   if (!senha.empty() || !OnPedirSenha) return senha;
-  // A token that already received its PIN in this process needs none; a store PFX always does.
-  const bool token = FCertificado->Tipo() == TSSLTipoCertificado::tpcA3;
-  if (token ? CertificadosComPIN().Contem(FNumCertCarregado) : !FCertificado->PrecisaSenha()) return senha;
+  if (!ChavePedeSenha(*FCertificado)) return senha;
   std::optional<std::string> dada = OnPedirSenha(ItemDoCertificado(*FCertificado, {}));
   if (!dada) throw EZeltDFeException(kMsgSenhaNaoInformada);
   senha = *dada;

@@ -17,6 +17,10 @@
 
 namespace quorel {
 
+// Whether using this certificate's key needs a secret from the user: a store PFX its password, a
+// token its PIN until it received one in this process.
+bool ChavePedeSenha(const TCertificadoCarregado& Certificado);
+
 class TDFeCapicom : public TDFeSSLClass {
  public:
   // The picker: shows the store's certificates (and may import a PFX into it); returns the chosen

@@ -13,11 +13,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/AbaPanorama.h"
 #include "app/Aparencia.h"
 #include "app/DialogoCertificado.h"
 #include "app/JanelaPrincipal.h"
@@ -118,5 +120,13 @@ int main(int argc, char** argv) {
   janela.findChild<QPushButton*>(QStringLiteral("btnIExplorer"))->click();
   Esperar(300);
   Capturar(QStringLiteral("05-resultado.png"), &janela);
+
+  // The Panorama tab after a round over the 27 UFs.
+  janela.findChild<QTabWidget*>(QStringLiteral("Abas"))->setCurrentIndex(1);
+  QSignalSpy rodada(&janela.Panorama(), &TAbaPanorama::RodadaTerminada);
+  janela.Panorama().Atualizar();
+  rodada.wait(120000);
+  Esperar(300);
+  Capturar(QStringLiteral("06-panorama.png"), &janela);
   return 0;
 }

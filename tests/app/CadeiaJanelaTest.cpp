@@ -6,7 +6,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "app/AbaPanorama.h"
 
 #include "security/TArmazemCertificados.h"
 #include "tests/app/JanelaTeste.h"
@@ -29,6 +35,24 @@ struct TLinhaEsperada {
   QString Texto;
 };
 
+// The embedded address tables with every host replaced by the simulator's.
+std::string IniCompleto(const std::string& base) {
+  std::string saida;
+  for (const char* tabela : {"ZeltNFeServicos", "ZeltCTeServicos", "ZeltMDFeServicos"}) {
+    std::ifstream f(std::string(QUOREL_SOURCE_DIR) + "/resources/" + tabela + ".ini");
+    std::stringstream s;
+    s << f.rdbuf();
+    saida += std::regex_replace(s.str(), std::regex("=https://[^/\r\n]+"), "=" + base) + "\n";
+  }
+  return saida;
+}
+
+int IndiceUF(const char* sigla) {
+  for (int i = 0; i < kNumUFs; ++i)
+    if (std::string(TabelaUF()[i].sigla) == sigla) return i;
+  return -1;
+}
+
 }  // namespace
 
 class CadeiaJanelaTest : public QObject {
@@ -45,6 +69,7 @@ class CadeiaJanelaTest : public QObject {
   void SemCertificadoMostraAMensagem();
   void SenhaCanceladaEncerraComMensagemClara();
   void GuiNaoBloqueiaDuranteAChamada();
+  void PanoramaDas27UFsComAsRegrasDeFrequencia();
 
  private:
   // The window pointed at the simulator; the certificate from the store when `pfx` is given.
@@ -278,6 +303,42 @@ void CadeiaJanelaTest::GuiNaoBloqueiaDuranteAChamada() {
   QVERIFY(viuVerificando);
   QVERIFY(botoesDesligados);
   Comparar(TEtapaVerificacao::evMDFe, {kIconeSucesso, kVerde, "MDFe: Serviço em Operação"});
+}
+
+// The Panorama tab: every UF × family from the engine, cells iconed like the rows with the facts in
+// the tooltip; a second round within 3 minutes asks nothing and says when it may.
+void CadeiaJanelaTest::PanoramaDas27UFsComAsRegrasDeFrequencia() {
+  TSimuladorSefaz sim({.Regras = {"servico=mdfe cstat=656"}});
+  TJanelaPrincipal& j = Abrir(sim, FInternet->Host());
+  std::ofstream(FCasa->Caminho() + "/servicos.ini") << IniCompleto(sim.Url(""));
+  TAbaPanorama& aba = j.Panorama();
+  QSignalSpy rodada(&aba, &TAbaPanorama::RodadaTerminada);
+  aba.findChild<QPushButton*>("btnAtualizar")->click();
+  QVERIFY(rodada.wait(60000));
+  QCOMPARE(FApresentador->SenhasPedidas, 1);  // once for the engine's components
+  const std::size_t pedidos = sim.Requisicoes().size();
+  QVERIFY2(pedidos > 10 && pedidos < 108,
+           qPrintable(QString::number(pedidos)));  // shared endpoints asked once
+
+  const auto sp = static_cast<std::size_t>(IndiceUF("SP"));
+  const auto mg = static_cast<std::size_t>(IndiceUF("MG"));
+  QCOMPARE(aba.IconeDaCelula(sp, TFamiliaStatus::fsNFe), kIconeSucesso);
+  QCOMPARE(aba.IconeDaCelula(sp, TFamiliaStatus::fsCTe), kIconeSucesso);
+  QCOMPARE(aba.IconeDaCelula(sp, TFamiliaStatus::fsMDFe), kIconeFalha);
+  QCOMPARE(aba.IconeDaCelula(mg, TFamiliaStatus::fsNFCe), kIconeSucesso);
+  QTableWidgetItem* nfe = aba.Tabela()->item(0, static_cast<int>(sp));
+  QVERIFY2(nfe->toolTip().contains("cStat: 107"), qPrintable(nfe->toolTip()));
+  QVERIFY(nfe->toolTip().contains("Respondido há"));
+  QVERIFY(aba.Tabela()->item(3, static_cast<int>(mg))->toolTip().contains("cStat: 656"));
+
+  // Again at once: the rate rules hold every endpoint back; the cells keep their answers.
+  aba.findChild<QPushButton*>("btnAtualizar")->click();
+  QVERIFY(rodada.wait(60000));
+  QCOMPARE(sim.Requisicoes().size(), pedidos);
+  QCOMPARE(aba.IconeDaCelula(sp, TFamiliaStatus::fsNFe), kIconeSucesso);
+  QVERIFY(aba.Tabela()->item(0, static_cast<int>(sp))->toolTip().contains("Próxima consulta permitida às"));
+  QVERIFY(aba.Tabela()->item(3, static_cast<int>(sp))->toolTip().contains("cStat 656"));
+  QCOMPARE(FApresentador->SenhasPedidas, 1);
 }
 
 QTEST_MAIN(CadeiaJanelaTest)
