@@ -83,6 +83,8 @@ std::string TabelaVerificacao(const TRelatorioVerificacao& r, const TPaleta& p) 
     s << "  " << p.Icone(l.Icone) << " " << p.Texto(l.Cor, TextoVisivel(l.Texto));
     if (l.ChamadaFeita) s << "  (" << l.DuracaoMs << " ms)";
     s << "\n";
+    if (!l.AvisoVencimento.empty() && l.Etapa == TEtapaVerificacao::evCertificado)
+      s << "      aviso: certificado " << l.AvisoVencimento << "\n";
     if (l.Diagnostico.Falhou()) s << "      falha: " << TextoVisivel(l.Diagnostico.Texto) << "\n";
   }
   // The message may carry a server's text: one line, nothing raw.
@@ -140,6 +142,7 @@ nlohmann::json JsonLinha(const TResultadoEtapa& l) {
     j["vencimento"] = DataHoraISO(l.Vencimento);
     j["diasParaVencer"] = l.DiasParaVencer;
     j["venceEmBreve"] = l.VenceEmBreve;
+    j["avisoVencimento"] = l.AvisoVencimento;
   }
   if (Indice(l.Etapa) >= 2) {
     j["chamadaFeita"] = l.ChamadaFeita;

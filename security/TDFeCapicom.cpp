@@ -2,6 +2,7 @@
 
 #include "security/SenhaEmbaralhada.h"
 #include "security/TArquivoPKCS12.h"
+#include "security/TCertificadosComPIN.h"
 #include "security/TDFeSSL.h"
 #include "xml/Excecoes.h"
 
@@ -142,15 +143,20 @@ std::string TDFeCapicom::SelecionarCertificado() {
   return CertNumeroSerie();
 }
 
+bool ChavePedeSenha(const TCertificadoCarregado& Certificado) {
+  if (Certificado.Tipo() == TSSLTipoCertificado::tpcA3)
+    return !CertificadosComPIN().Contem(Certificado.Fatos().NumeroSerie);
+  return Certificado.PrecisaSenha();
+}
+
 std::string TDFeCapicom::SenhaParaChave() {
   std::string senha = FpDFeSSL.Senha();
-  if (senha.empty() && FCertificado->PrecisaSenha() && OnPedirSenha) {
-    std::optional<std::string> dada = OnPedirSenha(ItemDoCertificado(*FCertificado, {}));
-    if (dada) {
-      senha = *dada;
-      ApagarSegredo(*dada);
-    }
-  }
+  if (!senha.empty() || !OnPedirSenha) return senha;
+  if (!ChavePedeSenha(*FCertificado)) return senha;
+  std::optional<std::string> dada = OnPedirSenha(ItemDoCertificado(*FCertificado, {}));
+  if (!dada) throw EZeltDFeException(kMsgSenhaNaoInformada);
+  senha = *dada;
+  ApagarSegredo(*dada);
   return senha;
 }
 
@@ -161,6 +167,8 @@ const TMaterialTLS* TDFeCapicom::MaterialTLS() {
   const TTextoSecreto senha(SenhaParaChave());
   if (FCertificado->Tipo() == TSSLTipoCertificado::tpcA3) {
     try {
+      // Once per process and serial; a PIN the token refused is never handed to it again.
+      if (!senha.Vazio()) FCertificado->InformarPIN(senha.Texto());
       FMaterialTLS = FCertificado->MaterialTLS(senha.Texto());
     } catch (const std::exception& e) {
       throw EZeltDFeException(ErroChave(FNumCertCarregado, e.what()));

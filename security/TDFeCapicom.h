@@ -17,12 +17,20 @@
 
 namespace quorel {
 
+// Whether using this certificate's key needs a secret from the user: a store PFX its password, a
+// token its PIN until it received one in this process.
+bool ChavePedeSenha(const TCertificadoCarregado& Certificado);
+
 class TDFeCapicom : public TDFeSSLClass {
  public:
   // The picker: shows the store's certificates (and may import a PFX into it); returns the chosen
   // serial number, empty when the user cancels.
   using TSeletorCertificado = std::function<std::string(TArmazemCertificados& Armazem)>;
-  // Asks for the password of a store PFX when none is configured; nullopt when the user gives none.
+  // Asks for the password of a store PFX, or the PIN of a token that has not received one in this
+  // process, when none is configured; nullopt when the user cancels, which fails the key's use with
+  // kMsgSenhaNaoInformada (never a second try on a token).
+  static constexpr const char* kMsgSenhaNaoInformada =
+      "Senha do Certificado Digital não informada: operação cancelada pelo usuário.";
   using TPedirSenha = std::function<std::optional<std::string>(const TItemArmazem& Certificado)>;
 
   explicit TDFeCapicom(TDFeSSL& ADFeSSL);

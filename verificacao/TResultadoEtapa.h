@@ -127,6 +127,9 @@ struct TResultadoEtapa {
   TDataHora Vencimento;
   int DiasParaVencer = 0;
   bool VenceEmBreve = false;  // valid, but expires within the warning window
+  // "vence em 12 dias", "vence hoje"; empty unless VenceEmBreve. Kept out of the row text, which
+  // shows the expiry date only: front ends put it beside the row (tooltip, an extra line).
+  std::string AvisoVencimento;
 
   // Wall time of the check, milliseconds.
   std::int64_t DuracaoMs = 0;

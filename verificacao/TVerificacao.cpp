@@ -161,13 +161,13 @@ bool TVerificacao::VerificarCertificado() {
   l.Vencimento = v.Vencimento;
   l.DiasParaVencer = v.DiasParaVencer;
   l.VenceEmBreve = v.VenceEmBreve;
+  l.AvisoVencimento = v.Aviso();
   Mostrar(l, TDesfecho::deVerificando, kIconeAguardando, clBlue, "Verificando Status da Certificado...");
   if (v.Vencido) {
     Mostrar(l, TDesfecho::deFalha, kIconeFalha, clRed, "Certificado: Vencido em " + v.TextoVencimento);
   } else {
-    std::string texto = "Certificado: Válido! Vencendo em " + v.TextoVencimento;
-    if (v.VenceEmBreve) texto += " (" + v.Aviso() + ")";
-    Mostrar(l, TDesfecho::deSucesso, kIconeSucesso, clGreen, std::move(texto));
+    Mostrar(l, TDesfecho::deSucesso, kIconeSucesso, clGreen,
+            "Certificado: Válido! Vencendo em " + v.TextoVencimento);
   }
   return true;
 }
@@ -187,12 +187,20 @@ TVerificacao::TPlano TVerificacao::Planejar(TFamiliaStatus f, const TOpcoesVerif
     FRelatorio.DataAtual = DataBR(agora);
     FRelatorio.DataCertificado = p.Validade.TextoVencimento;
 
+    // The NFC-e address is looked up first, so "não atendida" shows even offline. A lookup that
+    // raises (no schema folder, no NFC-e section) only matters when a call is to be made: an
+    // offline or expired run still reaches its contingency rows and the closing message.
     bool atendida = true;
+    std::optional<std::string> erroConsulta;
     if (f == TFamiliaStatus::fsNFCe) {
-      double versao = 0;
-      std::string url;
-      FComponentes.ZeltNFCe1().LerServicoDeParams(TLayOut::LayNfeStatusServico, versao, url);
-      atendida = !url.empty();
+      try {
+        double versao = 0;
+        std::string url;
+        FComponentes.ZeltNFCe1().LerServicoDeParams(TLayOut::LayNfeStatusServico, versao, url);
+        atendida = !url.empty();
+      } catch (const std::exception& e) {
+        erroConsulta = e.what();
+      }
     }
     if (!atendida) {
       p.Decisao = TPlano::TDecisao::NaoAtendida;
@@ -200,6 +208,8 @@ TVerificacao::TPlano TVerificacao::Planejar(TFamiliaStatus f, const TOpcoesVerif
       p.Decisao = TPlano::TDecisao::Contingencia;
     } else if (p.Validade.Vencido) {
       p.Decisao = TPlano::TDecisao::Vencido;
+    } else if (erroConsulta) {
+      p.Erro = std::move(erroConsulta);
     }
   } catch (const std::exception& e) {
     p.Erro = e.what();
@@ -214,6 +224,7 @@ void TVerificacao::MostrarInicio(const TPlano& p) {
   l.Vencimento = p.Validade.Vencimento;
   l.DiasParaVencer = p.Validade.DiasParaVencer;
   l.VenceEmBreve = p.Validade.VenceEmBreve;
+  l.AvisoVencimento = p.Validade.Aviso();
   Mostrar(l, TDesfecho::deVerificando, kIconeAguardando, clBlue, Textos(p.Familia).VerificandoServico);
 }
 

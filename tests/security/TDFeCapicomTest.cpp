@@ -125,6 +125,17 @@ TEST_F(Capicom, ChaveDoArmazemUsaSenhaConfiguradaOuPedeASenha) {
   FSSL.SetSenha(teste::kSenha);  // a configured password is used without asking
   EXPECT_NE(FSSL.SSLClass().MaterialTLS(), nullptr);
   EXPECT_EQ(pedidos, 2);
+
+  // A cancelled prompt fails the key's use with a clear message, not a wrong-password one.
+  FSSL.SetSenha("");
+  FSSL.DescarregarCertificado();
+  BackEnd().OnPedirSenha = [&](const TItemArmazem&) -> std::optional<std::string> {
+    ++pedidos;
+    return std::nullopt;
+  };
+  EXPECT_EQ(Erro([&] { FSSL.SSLClass().MaterialTLS(); }),
+            "Senha do Certificado Digital não informada: operação cancelada pelo usuário.");
+  EXPECT_EQ(pedidos, 3);
 }
 
 TEST_F(Capicom, SelecionarCertificadoPeloSeletor) {

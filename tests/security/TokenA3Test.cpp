@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <optional>
+
 #include "PKITeste.h"
 #include "security/TArmazemCertificados.h"
 #include "security/TCertificadosComPIN.h"
@@ -129,6 +131,56 @@ TEST_F(TokenA3, PINErradoUmaVezDepoisLoginAssinaturaENuncaDuasVezes) {
   const TMaterialTLS* denovo = certa.SSL.SSLClass().MaterialTLS();
   ASSERT_NE(denovo, nullptr);
   EXPECT_TRUE(AssinaEConfere(*denovo));
+}
+
+// A front end asks the PIN only when the key is needed and the token has not received one: a
+// cancelled prompt fails with a clear message and reaches nothing; a refused PIN is never handed
+// to the token again; once logged in, no component asks again.
+TEST_F(TokenA3, PINPedidoPeloAvisoSoQuandoAChaveEUsada) {
+  const std::string erroChave =
+      std::string("Erro ao ler Chave do certificado: ") + teste::kSerieToken + "\r\n";
+  int pedidos = 0;
+  std::optional<std::string> resposta;
+  auto comAviso = [&](TFachada& f) {
+    dynamic_cast<TDFeCapicom&>(f.SSL.SSLClass()).OnPedirSenha =
+        [&](const TItemArmazem& item) -> std::optional<std::string> {
+      ++pedidos;
+      EXPECT_EQ(item.Tipo, TSSLTipoCertificado::tpcA3);
+      EXPECT_EQ(item.NumeroSerie, teste::kSerieToken);
+      return resposta;
+    };
+  };
+
+  TFachada cancelada(FPasta, "");
+  comAviso(cancelada);
+  EXPECT_EQ(cancelada.SSL.CertRazaoSocial(), "EMPRESA TOKEN LTDA");  // facts ask nothing
+  EXPECT_EQ(pedidos, 0);
+  EXPECT_EQ(Erro([&] { cancelada.SSL.SSLClass().MaterialTLS(); }),
+            "Senha do Certificado Digital não informada: operação cancelada pelo usuário.");
+  EXPECT_EQ(pedidos, 1);
+
+  resposta = "9999";
+  TFachada errada(FPasta, "");
+  comAviso(errada);
+  EXPECT_EQ(Erro([&] { errada.SSL.SSLClass().MaterialTLS(); }), erroChave + "PIN incorreto");
+  EXPECT_EQ(Erro([&] { errada.SSL.SSLClass().MaterialTLS(); }),
+            erroChave + "PIN incorreto (já recusado pelo token; não foi enviado de novo)");
+  EXPECT_EQ(pedidos, 3);
+  EXPECT_EQ(CertificadosComPIN().Texto(), "");
+
+  resposta = teste::kPIN;
+  TFachada certa(FPasta, "");
+  comAviso(certa);
+  const TMaterialTLS* m = certa.SSL.SSLClass().MaterialTLS();
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(AssinaEConfere(*m));
+  EXPECT_EQ(pedidos, 4);
+  EXPECT_EQ(CertificadosComPIN().Texto(), std::string(teste::kSerieToken) + ",");
+
+  TFachada outra(FPasta, "");
+  comAviso(outra);
+  ASSERT_NE(outra.SSL.SSLClass().MaterialTLS(), nullptr);
+  EXPECT_EQ(pedidos, 4);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/dfe/PastaTemporaria.h"
+#include "tests/support/IniSimulador.h"
 #include "tests/support/SimuladorSefaz.h"
 #include "tests/verificacao/PortaLocal.h"
 #include "verificacao/TVerificacao.h"
@@ -31,18 +32,6 @@ const std::string kPfx = kPki + "/client-aes.pfx";
 const std::string kPfxVencido = kPki + "/expired.pfx";
 const std::string kSenha = "senha123";
 
-// The status section of every family for UF SP, and for MG all but NFC-e.
-void EscreverIni(const std::filesystem::path& arquivo, const std::string& base) {
-  std::ofstream f(arquivo);
-  for (const char* uf : {"SP", "MG"}) {
-    f << "[NFe_" << uf << "_P]\nNfeStatusServico_4.00=" << base << "/nfe/NFeStatusServico4\n\n";
-    f << "[NFCe_" << uf << "_P]\n";
-    if (std::string(uf) == "SP") f << "NfeStatusServico_4.00=" << base << "/nfce/NFeStatusServico4\n";
-    f << "\n[CTe_" << uf << "_P]\nCTeStatusServico_4.00=" << base << "/cte/CTeStatusServicoV4\n\n";
-    f << "[MDFe_" << uf << "_P]\nMDFeStatusServico_3.00=" << base << "/mdfe/MDFeStatusServico\n\n";
-  }
-}
-
 // What an observer saw.
 struct TObservado {
   std::vector<TResultadoEtapa> Linhas;
@@ -55,11 +44,13 @@ class VerificacaoTest : public ::testing::Test {
   void SetUp() override { ::setenv("XDG_CONFIG_HOME", FPasta.Texto().c_str(), 1); }
 
   // Components set up like the program's, pointed at `base` (the simulator's URL root).
-  void Montar(const std::string& base, const std::string& hostSonda) {
-    EscreverIni(FPasta.Caminho() / "servicos.ini", base);
+  void Montar(const std::string& base, const std::string& hostSonda,
+              const std::filesystem::path& schemas = std::filesystem::path(QUOREL_SOURCE_DIR) /
+                                                     "resources/Schemas",
+              bool SemSecaoNFCe = false) {
+    teste::EscreverIniSimulador(FPasta.Caminho() / "servicos.ini", base, SemSecaoNFCe);
     FComponentes = std::make_unique<TComponentesVerificacao>();
-    FComponentes->DefinirPastas(FPasta.Caminho() / "Logs",
-                                std::filesystem::path(QUOREL_SOURCE_DIR) / "resources/Schemas");
+    FComponentes->DefinirPastas(FPasta.Caminho() / "Logs", schemas);
     FComponentes->ParaCada([&](TZeltDFe& z) {
       z.Configuracoes().Arquivos().SetIniServicos((FPasta.Caminho() / "servicos.ini").string());
       z.Configuracoes().WebServices().SetTimeOut(5000);
@@ -190,7 +181,8 @@ TEST_F(VerificacaoTest, CertificadoVencidoNaoChamaOsServicos) {
     const TRelatorioVerificacao& r =
         Rodar({.UF = "SP", .Familias = TConjuntoFamilias::Nenhuma().Incluir(TFamiliaStatus::fsNFe)});
     EXPECT_EQ(r.Linha(TEtapaVerificacao::evCertificado).Texto,
-              "Certificado: Válido! Vencendo em " + DataBR(vence) + " (vence hoje)");
+              "Certificado: Válido! Vencendo em " + DataBR(vence));
+    EXPECT_EQ(r.Linha(TEtapaVerificacao::evCertificado).AvisoVencimento, "vence hoje");
     EXPECT_EQ(Linha(r, TFamiliaStatus::fsNFe).Desfecho, TDesfecho::deSucesso);
     EXPECT_EQ(Linha(r, TFamiliaStatus::fsCTe).Desfecho, TDesfecho::deNaoSelecionada);
   }
@@ -227,7 +219,55 @@ TEST_F(VerificacaoTest, AvisoDeVencimentoEmTrintaDias) {
   EXPECT_EQ(cert.Icone, kIconeSucesso);
   EXPECT_TRUE(cert.VenceEmBreve);
   EXPECT_EQ(cert.DiasParaVencer, 12);
-  EXPECT_EQ(cert.Texto, "Certificado: Válido! Vencendo em " + DataBR(vence) + " (vence em 12 dias)");
+  // The row shows the date only; the warning travels beside it.
+  EXPECT_EQ(cert.Texto, "Certificado: Válido! Vencendo em " + DataBR(vence));
+  EXPECT_EQ(cert.AvisoVencimento, "vence em 12 dias");
+}
+
+// The NFC-e address lookup that raises (no schema folder, no NFC-e section) must not end a run
+// that makes no call: offline and expired runs still reach their outcomes and the closing message.
+// Online with a valid certificate the lookup's error still ends the chain at NFC-e.
+TEST_F(VerificacaoTest, ConsultaDeEnderecoQueFalhaSoEncerraQuandoHaChamada) {
+  struct TCaso {
+    const char* Nome;
+    bool Offline, Vencido, SemSchemas, SemSecaoNFCe;
+  };
+  const TCaso casos[] = {
+      {"offline, sem pasta de schemas", true, false, true, false},
+      {"offline, sem seção NFCe", true, false, false, true},
+      {"vencido, sem pasta de schemas", false, true, true, false},
+      {"vencido, sem seção NFCe", false, true, false, true},
+      {"online, sem seção NFCe", false, false, false, true},
+  };
+  TSimuladorSefaz sim;
+  TPortaLocal fechada(false);
+  const TDataHora vence = Vencimento(kPfx);
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    const std::filesystem::path vazia = FPasta.Caminho() / "sem-schemas";
+    std::filesystem::create_directories(vazia);
+    Montar(sim.Url(""), c.Offline ? fechada.Host() : FInternet.Host(),
+           c.SemSchemas ? vazia : std::filesystem::path(QUOREL_SOURCE_DIR) / "resources/Schemas",
+           c.SemSecaoNFCe);
+    TRelogioFixo relogio(c.Vencido ? vence.Data() + std::chrono::days(3) : vence - std::chrono::days(100));
+    const std::size_t antes = sim.Requisicoes().size();
+    const TRelatorioVerificacao& r = Rodar({.UF = "SP"});
+    const TResultadoEtapa& nfce = Linha(r, TFamiliaStatus::fsNFCe);
+    if (!c.Offline && !c.Vencido) {
+      EXPECT_EQ(r.EtapaComErro, TEtapaVerificacao::evNFCe);
+      EXPECT_NE(r.Mensagem.find("NFCe_SP_P"), std::string::npos) << r.Mensagem;
+      EXPECT_EQ(Linha(r, TFamiliaStatus::fsMDFe).Desfecho, TDesfecho::deAguardando);
+      continue;
+    }
+    EXPECT_TRUE(r.Concluida) << r.Mensagem;
+    EXPECT_EQ(r.Mensagem, "Processo Realizado. Verifique Resultados Obtidos!");
+    EXPECT_EQ(nfce.Desfecho, TDesfecho::deContingencia);
+    EXPECT_EQ(nfce.Texto, "NFCe: Contigência Ativo");
+    const TDesfecho outras = c.Offline ? TDesfecho::deContingencia : TDesfecho::deImpossivelVerificar;
+    for (TFamiliaStatus f : {TFamiliaStatus::fsNFe, TFamiliaStatus::fsCTe, TFamiliaStatus::fsMDFe})
+      EXPECT_EQ(Linha(r, f).Desfecho, outras) << NomeFamilia(f);
+    EXPECT_EQ(sim.Requisicoes().size(), antes);
+  }
 }
 
 TEST_F(VerificacaoTest, ServicoForaDeOperacaoEmVermelho) {

@@ -1,0 +1,128 @@
+#pragma once
+// The main window: the designed status console (header, the two glow buttons, the six result rows,
+// the UF list and the browser-settings group, the footer) over the verification chain of
+// verificacao/. The window only presents: every decision of the chain stays in TVerificacao.
+//
+// A run goes on a worker thread; each row change and the end are queued back to the GUI thread, so
+// the window keeps painting and answering while the internet probe and the status calls wait. Both
+// buttons and the browser action are disabled during a run. A password or PIN the worker needs is
+// asked here through TPedidoSenha. Every modal box goes through the presenter.
+
+#include <QWidget>
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/Apresentador.h"
+#include "app/PedidoSenha.h"
+#include "verificacao/TComponentesVerificacao.h"
+#include "verificacao/TVerificacao.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QThread;
+class QToolButton;
+
+namespace quorel::app {
+
+class TAbaPanorama;
+
+struct TOpcoesJanela {
+  std::filesystem::path PastaLogs{};  // empty: beside the program when writable, else the user's data folder
+  std::filesystem::path PastaSchemas{};  // empty: PastaDosSchemas()
+  std::string IniServicos{};             // a services INI that replaces the embedded address tables
+  std::string HostSonda{};  // internet probe "host[:port]"; empty: QUOREL_PROBE_HOST or the default
+  long TempoLimiteMs = 0;   // time-out of each status call; 0 keeps the configured one
+  std::shared_ptr<TApresentador> Apresentador{};  // null: Qt's own boxes
+};
+
+class TJanelaPrincipal : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kLargura = 653;
+  static constexpr int kAltura = 304;
+  static constexpr int kAtrasoInformacaoMs = 2000;
+  static constexpr int kIndiceUFInicial = 9;  // "MA"
+  // The information box shown once, two seconds after start.
+  static const QString& TextoInformacao();
+
+  explicit TJanelaPrincipal(TOpcoesJanela Opcoes = {}, QWidget* Pai = nullptr);
+  ~TJanelaPrincipal() override;
+
+  // "&Selecionar Certificado": the picker through ZeltNFe1's facade; the header shows the holder.
+  void SelecionarCertificado();
+  // "&Iniciar Verificação": starts a run on the worker thread (nothing while one is running).
+  void IniciarVerificacao();
+  // "Ajustar SSL/TLS IExplorer": writes the four browser settings.
+  void AjustarNavegador();
+
+  bool EmExecucao() const { return static_cast<bool>(FTrabalho); }
+  // The serial number kept for the next run (empty: no certificate chosen).
+  const std::string& NumeroSerie() const { return FNumeroSerie; }
+  // The image-list index a row shows.
+  int IconeDaLinha(TEtapaVerificacao e) const;
+  QLabel* RotuloDaLinha(TEtapaVerificacao e) const { return FLinhas[Indice(e)].Rotulo; }
+  TComponentesVerificacao& Componentes() { return FComponentes; }
+  const std::filesystem::path& PastaLogs() const { return FPastaLogs; }
+  TAbaPanorama& Panorama() { return *FPanorama; }
+
+ signals:
+  // A run ended: the worker finished and its closing box was closed.
+  void VerificacaoTerminada();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  struct TLinha {
+    QToolButton* Icone = nullptr;
+    QLabel* Rotulo = nullptr;
+    int IndiceIcone = kIconeAguardando;
+  };
+
+  QWidget* MontarPaginaStatus();
+  void MontarLinhas(QWidget* grupo);
+  QWidget* MontarGrupoConfiguracao(QWidget* pagina);
+  void PrepararComponentes();
+  void MostrarLinha(const TResultadoEtapa& l);
+  void MostrarIcone(TLinha& linha, int indice);
+  void AoFim(const TRelatorioVerificacao& r);
+  void AoTerminarTrabalho();
+  void TalvezTerminar();
+  void DefinirOcupado(bool ocupado);
+  void EsperarTrabalho();
+  std::optional<std::string> PerguntarSenha(const TItemArmazem& c);
+
+  TOpcoesJanela FOpcoes;
+  std::shared_ptr<TApresentador> FApresentador;
+  std::filesystem::path FPastaLogs;
+  std::filesystem::path FPastaSchemas;
+  TComponentesVerificacao FComponentes;
+  std::unique_ptr<TVerificacao> FCadeia;
+  TPedidoSenha FPedidoSenha;
+  std::unique_ptr<QThread> FTrabalho;
+  bool FFimPendente = false;
+  bool FFechando = false;
+  bool FMostrada = false;
+
+  // The state the design kept in hidden controls.
+  std::string FNumeroSerie;  // edtNumSerie
+
+  QTabWidget* FAbas = nullptr;
+  TAbaPanorama* FPanorama = nullptr;
+  QLabel* FEmpresa = nullptr;
+  QPushButton* FSelecionaCertificado = nullptr;
+  QPushButton* FIniciar = nullptr;
+  std::array<TLinha, kNumEtapas> FLinhas{};
+  QComboBox* FUFs = nullptr;
+  QLabel* FUF = nullptr;
+  QPushButton* FIExplorer = nullptr;
+  QLabel* FStatusIE = nullptr;
+};
+
+}  // namespace quorel::app

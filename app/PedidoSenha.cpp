@@ -1,0 +1,95 @@
+#include "app/PedidoSenha.h"
+
+#include <QThread>
+
+#include "security/SenhaEmbaralhada.h"
+
+namespace quorel::app {
+
+// One question in flight between a worker and the GUI thread.
+struct TPedidoSenha::TEspera {
+  bool Pronta = false;
+  bool Desistiu = false;  // the worker stopped waiting: the GUI must not ask any more
+  std::optional<std::string> Resposta;
+};
+
+TPedidoSenha::TPedidoSenha(QObject* Contexto, TPergunta Pergunta)
+    : FContexto(Contexto), FPergunta(std::move(Pergunta)) {}
+
+TPedidoSenha::~TPedidoSenha() {
+  Abandonar();
+  Esquecer();
+}
+
+std::optional<std::string> TPedidoSenha::Obter(const TItemArmazem& Certificado) {
+  std::lock_guard<std::mutex> umaPorVez(FPerguntaEmCurso);
+  {
+    std::lock_guard<std::mutex> l(FTrava);
+    if (FAbandonada) return std::nullopt;
+    if (FRespondida && FSerie == Certificado.NumeroSerie) return FResposta;
+  }
+  std::optional<std::string> resposta = PerguntarNaGui(Certificado);
+  std::lock_guard<std::mutex> l(FTrava);
+  if (FResposta) ApagarSegredo(*FResposta);
+  FRespondida = true;
+  FSerie = Certificado.NumeroSerie;
+  FResposta = resposta;
+  if (resposta) ApagarSegredo(*resposta);
+  return FResposta;
+}
+
+std::optional<std::string> TPedidoSenha::PerguntarNaGui(const TItemArmazem& Certificado) {
+  QObject* contexto = FContexto.data();
+  if (!contexto) return std::nullopt;
+  if (QThread::currentThread() == contexto->thread()) return FPergunta(Certificado);
+
+  auto espera = std::make_shared<TEspera>();
+  TPergunta pergunta = FPergunta;
+  // Queued to the GUI thread; dropped unanswered if the context object is destroyed first.
+  QMetaObject::invokeMethod(
+      contexto,
+      [this, espera, pergunta, Certificado] {
+        {
+          std::lock_guard<std::mutex> l(FTrava);
+          if (espera->Desistiu) return;
+        }
+        std::optional<std::string> r = pergunta(Certificado);
+        std::lock_guard<std::mutex> l(FTrava);
+        if (!espera->Desistiu) espera->Resposta = r;
+        if (r) ApagarSegredo(*r);
+        espera->Pronta = true;
+        FSinal.notify_all();
+      },
+      Qt::QueuedConnection);
+
+  std::unique_lock<std::mutex> l(FTrava);
+  FSinal.wait(l, [&] { return espera->Pronta || FAbandonada; });
+  espera->Desistiu = true;
+  if (!espera->Pronta) return std::nullopt;
+  std::optional<std::string> r = std::move(espera->Resposta);
+  espera->Resposta.reset();
+  return r;
+}
+
+void TPedidoSenha::NovaExecucao() {
+  std::lock_guard<std::mutex> l(FTrava);
+  FAbandonada = false;
+  if (FResposta) ApagarSegredo(*FResposta);
+  FResposta.reset();
+  FRespondida = false;
+  FSerie.clear();
+}
+
+void TPedidoSenha::Abandonar() {
+  std::lock_guard<std::mutex> l(FTrava);
+  FAbandonada = true;
+  FSinal.notify_all();
+}
+
+void TPedidoSenha::Esquecer() {
+  std::lock_guard<std::mutex> l(FTrava);
+  if (FResposta) ApagarSegredo(*FResposta);
+  FResposta.reset();
+}
+
+}  // namespace quorel::app

@@ -1,0 +1,39 @@
+#include "app/Versao.h"
+
+#include <QStringList>
+#include <QtGlobal>
+
+#include "security/VersoesBibliotecas.h"
+
+#ifndef QUOREL_VERSAO
+#define QUOREL_VERSAO ""
+#endif
+
+namespace quorel::app {
+
+QString VersaoDoPrograma(const char* compilada) {
+  const QStringList partes = QString::fromLatin1(compilada ? compilada : "").split(QLatin1Char('.'));
+  if (partes.isEmpty() || partes.front().isEmpty()) return {};
+  int numeros[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 4 && i < partes.size(); ++i) {
+    bool ok = false;
+    const int n = partes[i].toInt(&ok);
+    if (!ok || n < 0) return {};
+    numeros[i] = n;
+  }
+  return QStringLiteral("%1.%2.%3.%4").arg(numeros[0]).arg(numeros[1]).arg(numeros[2]).arg(numeros[3]);
+}
+
+QString VersaoDoPrograma() {
+  return VersaoDoPrograma(QUOREL_VERSAO);
+}
+
+QString TextoVersao() {
+  QString s = QStringLiteral("quorel ") + VersaoDoPrograma() + QLatin1Char('\n');
+  for (const QString& parte : QString::fromStdString(VersoesBibliotecas()).split(QStringLiteral("; ")))
+    s += parte + QLatin1Char('\n');
+  s += QStringLiteral("Qt ") + QLatin1String(qVersion()) + QLatin1Char('\n');
+  return s;
+}
+
+}  // namespace quorel::app

@@ -1,0 +1,345 @@
+// The chain driven from the real window against the local SEFAZ simulator, with the test PKI's
+// certificates imported into a temporary store and the internet probe on loopback ports.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "app/AbaPanorama.h"
+
+#include "security/TArmazemCertificados.h"
+#include "tests/app/JanelaTeste.h"
+#include "tests/support/IniSimulador.h"
+#include "tests/support/SimuladorSefaz.h"
+#include "tests/verificacao/PortaLocal.h"
+
+using namespace quorel;
+using namespace quorel::app;
+using namespace quorel::teste;
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kProcessoRealizado = "Processo Realizado. Verifique Resultados Obtidos!";
+
+struct TLinhaEsperada {
+  int Icone;
+  QColor Cor;
+  QString Texto;
+};
+
+// The embedded address tables with every host replaced by the simulator's.
+std::string IniCompleto(const std::string& base) {
+  std::string saida;
+  for (const char* tabela : {"ZeltNFeServicos", "ZeltCTeServicos", "ZeltMDFeServicos"}) {
+    std::ifstream f(std::string(QUOREL_SOURCE_DIR) + "/resources/" + tabela + ".ini");
+    std::stringstream s;
+    s << f.rdbuf();
+    saida += std::regex_replace(s.str(), std::regex("=https://[^/\r\n]+"), "=" + base) + "\n";
+  }
+  return saida;
+}
+
+int IndiceUF(const char* sigla) {
+  for (int i = 0; i < kNumUFs; ++i)
+    if (std::string(TabelaUF()[i].sigla) == sigla) return i;
+  return -1;
+}
+
+}  // namespace
+
+class CadeiaJanelaTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void TudoVerdeContraOSimulador();
+  void OfflineDaContingenciaEFecha_data();
+  void OfflineDaContingenciaEFecha();
+  void CertificadoVencido();
+  void ServicoForaDeOperacaoEmVermelho();
+  void ErroDeTransmissaoTerminaComCaixaDeErro();
+  void SemCertificadoMostraAMensagem();
+  void SenhaCanceladaEncerraComMensagemClara();
+  void GuiNaoBloqueiaDuranteAChamada();
+  void PanoramaDas27UFsComAsRegrasDeFrequencia();
+
+ private:
+  // The window pointed at the simulator; the certificate from the store when `pfx` is given.
+  TJanelaPrincipal& Abrir(const TSimuladorSefaz& sim, const std::string& hostSonda,
+                          const std::string& pfx = kPki + "/client-aes.pfx", const std::string& schemas = {});
+  void Rodar(const char* uf = "SP");
+  void Comparar(TEtapaVerificacao e, const TLinhaEsperada& esperada);
+  // The boxes other than the start-up information box.
+  std::vector<TAviso> Avisos() const;
+
+  std::unique_ptr<TCasaTemporaria> FCasa;
+  std::shared_ptr<TApresentadorTeste> FApresentador;
+  std::unique_ptr<TPortaLocal> FInternet;
+  std::unique_ptr<TJanelaPrincipal> FJanela;
+};
+
+void CadeiaJanelaTest::init() {
+  FCasa = std::make_unique<TCasaTemporaria>();
+  FApresentador = std::make_shared<TApresentadorTeste>();
+  FInternet = std::make_unique<TPortaLocal>(true);
+}
+
+void CadeiaJanelaTest::cleanup() {
+  FJanela.reset();
+  FInternet.reset();
+  FCasa.reset();
+}
+
+TJanelaPrincipal& CadeiaJanelaTest::Abrir(const TSimuladorSefaz& sim, const std::string& hostSonda,
+                                          const std::string& pfx, const std::string& schemas) {
+  const std::string ini = FCasa->Caminho() + "/servicos.ini";
+  EscreverIniSimulador(ini, sim.Url(""));
+  TOpcoesJanela o;
+  o.PastaLogs = FCasa->Caminho() + "/Logs";
+  o.PastaSchemas = schemas.empty() ? std::string(QUOREL_SOURCE_DIR) + "/resources/Schemas" : schemas;
+  o.IniServicos = ini;
+  o.HostSonda = hostSonda;
+  o.TempoLimiteMs = 5000;
+  o.Apresentador = FApresentador;
+  FJanela = std::make_unique<TJanelaPrincipal>(o);
+  FJanela->show();
+  if (!QTest::qWaitForWindowExposed(FJanela.get())) qFatal("janela não apareceu");
+  if (!pfx.empty()) {
+    const TItemArmazem item = TArmazemCertificados().ImportarPFX(pfx, kSenhaPki);
+    FApresentador->SerieEscolhida = item.NumeroSerie;
+    FJanela->SelecionarCertificado();
+    if (FJanela->NumeroSerie() != item.NumeroSerie) qFatal("certificado não escolhido");
+    FApresentador->Senhas = {QString::fromStdString(kSenhaPki)};
+  }
+  return *FJanela;
+}
+
+void CadeiaJanelaTest::Rodar(const char* uf) {
+  FJanela->findChild<QComboBox*>("cbUF")->setCurrentText(uf);
+  QSignalSpy fim(FJanela.get(), &TJanelaPrincipal::VerificacaoTerminada);
+  FJanela->findChild<QPushButton*>("STervo")->click();
+  QVERIFY(fim.wait(30000));
+  QVERIFY(!FJanela->EmExecucao());
+  for (const char* nome : {"SelecionaCertificado", "STervo", "btnIExplorer"})
+    QVERIFY2(FJanela->findChild<QPushButton*>(nome)->isEnabled(), nome);
+}
+
+void CadeiaJanelaTest::Comparar(TEtapaVerificacao e, const TLinhaEsperada& esperada) {
+  QLabel* rotulo = FJanela->RotuloDaLinha(e);
+  QCOMPARE(rotulo->text(), esperada.Texto);
+  QCOMPARE(FJanela->IconeDaLinha(e), esperada.Icone);
+  if (esperada.Cor.isValid()) QCOMPARE(rotulo->palette().color(QPalette::WindowText), esperada.Cor);
+}
+
+std::vector<TAviso> CadeiaJanelaTest::Avisos() const {
+  std::vector<TAviso> r;
+  for (const TAviso& a : FApresentador->Avisos)
+    if (a.Texto != TJanelaPrincipal::TextoInformacao()) r.push_back(a);
+  return r;
+}
+
+const QColor kVerde(0, 128, 0), kVermelho(255, 0, 0), kAzul(0, 0, 255);
+
+void CadeiaJanelaTest::TudoVerdeContraOSimulador() {
+  TSimuladorSefaz sim;
+  TJanelaPrincipal& j = Abrir(sim, FInternet->Host());
+  QCOMPARE(j.findChild<QLabel*>("empresa")->text(), "EMPRESA MODELO LTDA | CNPJ: 12345678000195");
+  Rodar("SP");
+
+  QCOMPARE(j.findChild<QLabel*>("UF")->text(), "SP");
+  Comparar(TEtapaVerificacao::evInternet, {kIconeSucesso, kVerde, "Internet: Online"});
+  const QString cert = j.RotuloDaLinha(TEtapaVerificacao::evCertificado)->text();
+  QVERIFY2(
+      QRegularExpression("^Certificado: Válido! Vencendo em \\d\\d/\\d\\d/\\d{4}$").match(cert).hasMatch(),
+      qPrintable(cert));
+  Comparar(TEtapaVerificacao::evNFe, {kIconeSucesso, kVerde, "NFe: Serviço em Operação"});
+  Comparar(TEtapaVerificacao::evCTe, {kIconeSucesso, kVerde, "CTe: Serviço em Operação"});
+  Comparar(TEtapaVerificacao::evNFCe, {kIconeSucesso, kVerde, "NFCe: Serviço em Operação"});
+  Comparar(TEtapaVerificacao::evMDFe, {kIconeSucesso, kVerde, "MDFe: Serviço em Operação"});
+  QVERIFY(j.RotuloDaLinha(TEtapaVerificacao::evNFe)->toolTip().contains("cStat: 107"));
+  QVERIFY(j.RotuloDaLinha(TEtapaVerificacao::evCertificado)->toolTip().contains("Vencimento: "));
+
+  const auto avisos = Avisos();
+  QCOMPARE(avisos.size(), std::size_t(1));
+  QCOMPARE(avisos.front().Tipo, TTipoAviso::taInformacao);
+  QCOMPARE(avisos.front().Texto, kProcessoRealizado);
+  // The four components asked the store PFX's password once between them.
+  QCOMPARE(FApresentador->SenhasPedidas, 1);
+  QCOMPARE(sim.Requisicoes().size(), std::size_t(4));
+  for (const char* sub : {"NFe", "CTe", "NFCe", "MDFe"}) QVERIFY2(!fs::is_empty(j.PastaLogs() / sub), sub);
+}
+
+void CadeiaJanelaTest::OfflineDaContingenciaEFecha_data() {
+  QTest::addColumn<bool>("semSchemas");
+  QTest::newRow("com schemas") << false;
+  QTest::newRow("sem pasta de schemas") << true;
+}
+
+void CadeiaJanelaTest::OfflineDaContingenciaEFecha() {
+  QFETCH(bool, semSchemas);
+  TSimuladorSefaz sim;
+  TPortaLocal fechada(false);
+  const std::string vazia = FCasa->Caminho() + "/sem-schemas/";
+  fs::create_directories(vazia);
+  TJanelaPrincipal& j =
+      Abrir(sim, fechada.Host(), kPki + "/client-aes.pfx", semSchemas ? vazia : std::string());
+  Rodar("SP");
+  Comparar(TEtapaVerificacao::evInternet, {kIconeFalha, kVermelho, "Internet: Offline"});
+  QCOMPARE(j.IconeDaLinha(TEtapaVerificacao::evCertificado), kIconeSucesso);
+  Comparar(TEtapaVerificacao::evNFe, {kIconeContingencia, kAzul, "NFe: Contigência Ativo"});
+  Comparar(TEtapaVerificacao::evCTe, {kIconeContingencia, kAzul, "CTe: Contigência Ativo"});
+  Comparar(TEtapaVerificacao::evNFCe, {kIconeContingencia, kAzul, "NFCe: Contigência Ativo"});
+  Comparar(TEtapaVerificacao::evMDFe, {kIconeContingencia, kAzul, "MDFe: Contigência Ativo"});
+  const auto avisos = Avisos();
+  QCOMPARE(avisos.size(), std::size_t(1));
+  QCOMPARE(avisos.front().Texto, kProcessoRealizado);
+  QVERIFY(sim.Requisicoes().empty());
+}
+
+void CadeiaJanelaTest::CertificadoVencido() {
+  TSimuladorSefaz sim;
+  TJanelaPrincipal& j = Abrir(sim, FInternet->Host(), kPki + "/expired.pfx");
+  Rodar("SP");
+  const QString cert = j.RotuloDaLinha(TEtapaVerificacao::evCertificado)->text();
+  QVERIFY2(cert.startsWith("Certificado: Vencido em "), qPrintable(cert));
+  QCOMPARE(j.IconeDaLinha(TEtapaVerificacao::evCertificado), kIconeFalha);
+  Comparar(TEtapaVerificacao::evNFe, {kIconeFalha, kVermelho, "NFe: Impossível Verificar"});
+  Comparar(TEtapaVerificacao::evCTe, {kIconeFalha, kVermelho, "CTe: Impossível Verificar"});
+  Comparar(TEtapaVerificacao::evNFCe, {kIconeContingencia, kAzul, "NFCe: Contigência Ativo"});
+  Comparar(TEtapaVerificacao::evMDFe, {kIconeFalha, kVermelho, "MDFe: Impossível Verificar"});
+  QCOMPARE(Avisos().back().Texto, kProcessoRealizado);
+  QVERIFY(sim.Requisicoes().empty());
+  QCOMPARE(FApresentador->SenhasPedidas, 0);  // no call, no key
+}
+
+void CadeiaJanelaTest::ServicoForaDeOperacaoEmVermelho() {
+  TSimuladorSefaz sim({.Regras = {"servico=cte cstat=108", "servico=mdfe cstat=109"}});
+  TJanelaPrincipal& j = Abrir(sim, FInternet->Host());
+  Rodar("SP");
+  Comparar(TEtapaVerificacao::evCTe,
+           {kIconeFalha, kVermelho, "CTe: Serviço Paralisado Momentaneamente (curto prazo)"});
+  Comparar(TEtapaVerificacao::evMDFe, {kIconeFalha, kVermelho, "MDFe:: Serviço Paralisado sem Previsão"});
+  Comparar(TEtapaVerificacao::evNFe, {kIconeSucesso, kVerde, "NFe: Serviço em Operação"});
+  QVERIFY(j.RotuloDaLinha(TEtapaVerificacao::evCTe)->toolTip().contains("cStat: 108"));
+  QCOMPARE(Avisos().back().Texto, kProcessoRealizado);
+}
+
+void CadeiaJanelaTest::ErroDeTransmissaoTerminaComCaixaDeErro() {
+  TSimuladorSefaz sim({.Regras = {"caminho=/cte/* falha=reset"}});
+  TJanelaPrincipal& j = Abrir(sim, FInternet->Host());
+  Rodar("SP");
+  const auto avisos = Avisos();
+  QCOMPARE(avisos.size(), std::size_t(1));
+  QCOMPARE(avisos.front().Tipo, TTipoAviso::taErro);
+  QVERIFY2(avisos.front().Texto.startsWith(
+               "WebService Consulta Status serviço:\n- Inativo ou Inoperante tente novamente.\n"),
+           qPrintable(avisos.front().Texto));
+  Comparar(TEtapaVerificacao::evNFe, {kIconeSucesso, kVerde, "NFe: Serviço em Operação"});
+  Comparar(TEtapaVerificacao::evCTe, {kIconeAguardando, kAzul, "Verificando Serviço da CTe..."});
+  QVERIFY(!j.RotuloDaLinha(TEtapaVerificacao::evCTe)->toolTip().isEmpty());
+  Comparar(TEtapaVerificacao::evNFCe, {kIconeAguardando, QColor(), "Status da NFCe"});
+  Comparar(TEtapaVerificacao::evMDFe, {kIconeAguardando, QColor(), "Status da MDFe"});
+}
+
+void CadeiaJanelaTest::SemCertificadoMostraAMensagem() {
+  TSimuladorSefaz sim;
+  TJanelaPrincipal& j = Abrir(sim, FInternet->Host(), std::string());
+  Rodar("SP");
+  const auto avisos = Avisos();
+  QCOMPARE(avisos.size(), std::size_t(1));
+  QCOMPARE(avisos.front().Tipo, TTipoAviso::taAtencao);
+  QCOMPARE(avisos.front().Texto,
+           "Nenhum Certificado Digital Informado.\nInforme o certificado digital para validar.");
+  const char* reinicio[] = {"Status da Internet", "Status do Certificado", "Status da NFe",
+                            "Status do CTe",      "Status da NFCe",        "Status da MDFe"};
+  for (std::size_t i = 0; i < kNumEtapas; ++i)
+    Comparar(static_cast<TEtapaVerificacao>(i), {kIconeAguardando, QColor(), QString::fromUtf8(reinicio[i])});
+  QCOMPARE(j.findChild<QLabel*>("UF")->text(), "Selecione o estado...");
+  QVERIFY(sim.Requisicoes().empty());
+}
+
+void CadeiaJanelaTest::SenhaCanceladaEncerraComMensagemClara() {
+  TSimuladorSefaz sim;
+  Abrir(sim, FInternet->Host());
+  FApresentador->Senhas.clear();  // the person cancels the prompt
+  Rodar("SP");
+  const auto avisos = Avisos();
+  QCOMPARE(avisos.size(), std::size_t(1));
+  QCOMPARE(avisos.front().Tipo, TTipoAviso::taErro);
+  QVERIFY2(avisos.front().Texto.contains("operação cancelada pelo usuário"),
+           qPrintable(avisos.front().Texto));
+  QCOMPARE(FApresentador->SenhasPedidas, 1);  // asked once for the four components, never again
+  QVERIFY(sim.Requisicoes().empty());
+}
+
+// A reply held for a second: the GUI thread keeps running its timers, shows the under-way text and
+// keeps the buttons disabled meanwhile (a functional check, not a timing target).
+void CadeiaJanelaTest::GuiNaoBloqueiaDuranteAChamada() {
+  TSimuladorSefaz sim({.Regras = {"atraso=1000"}});
+  TJanelaPrincipal& j = Abrir(sim, FInternet->Host());
+  int batidas = 0;
+  bool viuVerificando = false, botoesDesligados = true;
+  QTimer relogio;
+  relogio.setInterval(20);
+  QObject::connect(&relogio, &QTimer::timeout, [&] {
+    if (!j.EmExecucao()) return;
+    ++batidas;
+    viuVerificando |= j.RotuloDaLinha(TEtapaVerificacao::evNFe)->text() == "Verificando Serviço da NFe...";
+    botoesDesligados &= !j.findChild<QPushButton*>("STervo")->isEnabled() &&
+                        !j.findChild<QPushButton*>("SelecionaCertificado")->isEnabled() &&
+                        !j.findChild<QPushButton*>("btnIExplorer")->isEnabled();
+  });
+  relogio.start();
+  Rodar("SP");
+  QVERIFY2(batidas >= 10, qPrintable(QString::number(batidas)));
+  QVERIFY(viuVerificando);
+  QVERIFY(botoesDesligados);
+  Comparar(TEtapaVerificacao::evMDFe, {kIconeSucesso, kVerde, "MDFe: Serviço em Operação"});
+}
+
+// The Panorama tab: every UF × family from the engine, cells iconed like the rows with the facts in
+// the tooltip; a second round within 3 minutes asks nothing and says when it may.
+void CadeiaJanelaTest::PanoramaDas27UFsComAsRegrasDeFrequencia() {
+  TSimuladorSefaz sim({.Regras = {"servico=mdfe cstat=656"}});
+  TJanelaPrincipal& j = Abrir(sim, FInternet->Host());
+  std::ofstream(FCasa->Caminho() + "/servicos.ini") << IniCompleto(sim.Url(""));
+  TAbaPanorama& aba = j.Panorama();
+  QSignalSpy rodada(&aba, &TAbaPanorama::RodadaTerminada);
+  aba.findChild<QPushButton*>("btnAtualizar")->click();
+  QVERIFY(rodada.wait(60000));
+  QCOMPARE(FApresentador->SenhasPedidas, 1);  // once for the engine's components
+  const std::size_t pedidos = sim.Requisicoes().size();
+  QVERIFY2(pedidos > 10 && pedidos < 108,
+           qPrintable(QString::number(pedidos)));  // shared endpoints asked once
+
+  const auto sp = static_cast<std::size_t>(IndiceUF("SP"));
+  const auto mg = static_cast<std::size_t>(IndiceUF("MG"));
+  QCOMPARE(aba.IconeDaCelula(sp, TFamiliaStatus::fsNFe), kIconeSucesso);
+  QCOMPARE(aba.IconeDaCelula(sp, TFamiliaStatus::fsCTe), kIconeSucesso);
+  QCOMPARE(aba.IconeDaCelula(sp, TFamiliaStatus::fsMDFe), kIconeFalha);
+  QCOMPARE(aba.IconeDaCelula(mg, TFamiliaStatus::fsNFCe), kIconeSucesso);
+  QTableWidgetItem* nfe = aba.Tabela()->item(0, static_cast<int>(sp));
+  QVERIFY2(nfe->toolTip().contains("cStat: 107"), qPrintable(nfe->toolTip()));
+  QVERIFY(nfe->toolTip().contains("Respondido há"));
+  QVERIFY(aba.Tabela()->item(3, static_cast<int>(mg))->toolTip().contains("cStat: 656"));
+
+  // Again at once: the rate rules hold every endpoint back; the cells keep their answers.
+  aba.findChild<QPushButton*>("btnAtualizar")->click();
+  QVERIFY(rodada.wait(60000));
+  QCOMPARE(sim.Requisicoes().size(), pedidos);
+  QCOMPARE(aba.IconeDaCelula(sp, TFamiliaStatus::fsNFe), kIconeSucesso);
+  QVERIFY(aba.Tabela()->item(0, static_cast<int>(sp))->toolTip().contains("Próxima consulta permitida às"));
+  QVERIFY(aba.Tabela()->item(3, static_cast<int>(sp))->toolTip().contains("cStat 656"));
+  QCOMPARE(FApresentador->SenhasPedidas, 1);
+}
+
+QTEST_MAIN(CadeiaJanelaTest)
+#include "CadeiaJanelaTest.moc"

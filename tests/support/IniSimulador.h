@@ -1,0 +1,24 @@
+#pragma once
+// A services INI that points the status services at the local simulator (base: its URL root): every
+// family for UF SP, and for MG all but NFC-e (a section without the key: "não atendida").
+// SemSecaoNFCe leaves SP's NFC-e section out altogether.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace quorel::teste {
+
+inline void EscreverIniSimulador(const std::filesystem::path& arquivo, const std::string& base,
+                                 bool SemSecaoNFCe = false) {
+  std::ofstream f(arquivo);
+  for (const std::string uf : {"SP", "MG"}) {
+    f << "[NFe_" << uf << "_P]\nNfeStatusServico_4.00=" << base << "/nfe/NFeStatusServico4\n\n";
+    if (!SemSecaoNFCe || uf != "SP") f << "[NFCe_" << uf << "_P]\n";
+    if (uf == "SP" && !SemSecaoNFCe) f << "NfeStatusServico_4.00=" << base << "/nfce/NFeStatusServico4\n";
+    f << "\n[CTe_" << uf << "_P]\nCTeStatusServico_4.00=" << base << "/cte/CTeStatusServicoV4\n\n";
+    f << "[MDFe_" << uf << "_P]\nMDFeStatusServico_3.00=" << base << "/mdfe/MDFeStatusServico\n\n";
+  }
+}
+
+}  // namespace quorel::teste
