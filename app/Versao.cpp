@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
-#include "security/VersoesBibliotecas.h"
+#include "verificacao/VersaoQuorel.h"
 
 #ifndef QUOREL_VERSAO
 #define QUOREL_VERSAO ""
@@ -29,9 +29,7 @@ QString VersaoDoPrograma() {
 }
 
 QString TextoVersao() {
-  QString s = QStringLiteral("quorel ") + VersaoDoPrograma() + QLatin1Char('\n');
-  for (const QString& parte : QString::fromStdString(VersoesBibliotecas()).split(QStringLiteral("; ")))
-    s += parte + QLatin1Char('\n');
+  QString s = QString::fromStdString(quorel::TextoVersao("quorel"));
   s += QStringLiteral("Qt ") + QLatin1String(qVersion()) + QLatin1Char('\n');
   return s;
 }

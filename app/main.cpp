@@ -2,14 +2,22 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string_view>
 
 #include "app/Aparencia.h"
 #include "app/JanelaPrincipal.h"
 #include "app/Versao.h"
+#include "security/ProtecaoProcesso.h"
 
 int main(int argc, char** argv) {
+  try {
+    quorel::DesligarDespejoDeMemoria();  // before any password or PIN is typed
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quorel: %s\n", e.what());
+    return 2;
+  }
   // --version answers without a display.
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--version") {

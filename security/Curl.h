@@ -25,7 +25,9 @@ using UniqueCURL = UniqueC<CURL, curl_easy_cleanup>;
 using UniqueListaCurl = UniqueC<curl_slist, curl_slist_free_all>;
 using UniqueCURLU = UniqueC<CURLU, curl_url_cleanup>;
 // curl_multi_cleanup returns a code, which an owner has no one to tell.
-inline void LiberarMultiCurl(CURLM* m) noexcept { curl_multi_cleanup(m); }
+inline void LiberarMultiCurl(CURLM* m) noexcept {
+  curl_multi_cleanup(m);
+}
 using UniqueCURLM = UniqueC<CURLM, LiberarMultiCurl>;
 // A text libcurl allocated for the caller (curl_url_get, curl_easy_escape, ...).
 using UniqueTextoCurl = UniqueC<void, curl_free, char>;
