@@ -171,12 +171,13 @@ struct CasoFalha {
   const char* nome;
   const char* regra;
   const char* textoDoTransporte;  // a part of the transport's own message
+  std::size_t salvos;             // the request, and the error page when one came
 };
 
 const CasoFalha kFalhas[] = {
-    {"Http404", "http=404", "(404) - '"},
-    {"PaginaHTML", "falha=html", "Received content of invalid Content-Type setting: text/html"},
-    {"ConexaoDerrubada", "falha=reset", ""},
+    {"Http404", "http=404", "(404) - '", 2},
+    {"PaginaHTML", "falha=html", "Received content of invalid Content-Type setting: text/html", 2},
+    {"ConexaoDerrubada", "falha=reset", "", 1},
 };
 
 class FalhaSimuladorTest : public StatusServicoSimuladorTest,
@@ -194,7 +195,7 @@ TEST_P(FalhaSimuladorTest, FalhaDeTransmissaoLevaOPrefixoEOTextoDoTransporte) {
     EXPECT_GT(msg.size(), kMsgErro.size() + 2) << "the transport's message is missing";
     EXPECT_THAT(msg, HasSubstr(GetParam().textoDoTransporte));
   }
-  EXPECT_THAT(Salvos(TFamilia::MDFe), SizeIs(1));  // the request only
+  EXPECT_THAT(Salvos(TFamilia::MDFe), SizeIs(GetParam().salvos));
 }
 
 INSTANTIATE_TEST_SUITE_P(Falhas, FalhaSimuladorTest, ::testing::ValuesIn(kFalhas),
