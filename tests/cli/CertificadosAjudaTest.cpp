@@ -164,7 +164,8 @@ TEST_F(LinhaDeComando, HelpAndVersionSpeakOneLanguage) {
   EXPECT_TRUE(std::regex_match(v.Saida, std::regex("quorel-status \\d+\\.\\d+\\.\\d+\\.\\d+\n"
                                                    "OpenSSL 3\\.\\d+\\.\\d+[^\n]*\n"
                                                    "libcurl \\d+\\.\\d+\\.\\d+[^\n]*\n"
-                                                   "libxml2 \\d+\\.\\d+\\.\\d+\n")))
+                                                   "libxml2 \\d+\\.\\d+\\.\\d+\n"
+                                                   "xmlsec1 \\d+\\.\\d+\\.\\d+\n")))
       << v.Saida;
 }
 
