@@ -4,6 +4,11 @@ add_library(quorel_warnings INTERFACE)
 target_compile_options(quorel_warnings INTERFACE -Wall -Wextra -Wpedantic -Werror)
 
 add_library(quorel_sanitizers INTERFACE)
+# g++ 12 reports libstdc++'s own std::regex/std::function internals as maybe-uninitialized once the
+# sanitizers' instrumentation changes inlining; the warning stays on in the normal build.
+if(QUOREL_SANITIZE OR QUOREL_TSAN)
+  target_compile_options(quorel_sanitizers INTERFACE -Wno-maybe-uninitialized)
+endif()
 if(QUOREL_SANITIZE)
   target_compile_options(quorel_sanitizers INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                      -fno-sanitize-recover=undefined)
