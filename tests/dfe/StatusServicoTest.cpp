@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "ComponentesTeste.h"
@@ -53,12 +54,15 @@ class StatusServicoTest : public ::testing::Test {
   TComponenteTeste Criar(TFamilia f, std::string versao, std::string uf = "SP") {
     TComponenteTeste c = CriarComponente(f, Ajustes(std::move(versao), std::move(uf)));
     c.Componente->SetOnGerarLog([this](const std::string& linha, bool& tratado) {
+      // Components may log from several threads at once.
+      const std::lock_guard<std::mutex> trava(travaLogs);
       logs.push_back(linha);
       tratado = tratarLogs;
     });
     return c;
   }
 
+  std::mutex travaLogs;
   TPastaTemporaria pasta;
   TPastaTemporaria saida;
   TRelogioFixo relogio{kAgora};
