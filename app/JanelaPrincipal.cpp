@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -266,8 +268,18 @@ QWidget* TJanelaPrincipal::MontarGrupoConfiguracao(QWidget* pagina) {
   FUFs->setFont(Fonte("MS Sans Serif", 13));
   FUFs->setGeometry(8, 25, 58, 21);
   QLabel* consultando = Rotulo(uf, "Label2", QStringLiteral("Consultando pela UF:"));
-  consultando->setGeometry(8, 52, consultando->sizeHint().width(), 15);
   FUF = Rotulo(uf, "UF", QStringLiteral("Selecione o estado..."));
+  // The designed fonts are not on every machine; a wider fallback would cut "Selecione o estado...",
+  // so both labels take the largest size at which the line fits the group.
+  QFont fonte = consultando->font();
+  for (int px = QFontInfo(fonte).pixelSize(); px > 8; --px) {
+    fonte.setPixelSize(px);
+    const QFontMetrics m(fonte);
+    if (m.horizontalAdvance(consultando->text() + QLatin1Char(' ') + FUF->text()) <= 240) break;
+  }
+  consultando->setFont(fonte);
+  FUF->setFont(fonte);
+  consultando->setGeometry(8, 52, consultando->sizeHint().width(), 15);
   FUF->setGeometry(consultando->geometry().right() + 4, 52, 248 - consultando->geometry().right() - 4, 15);
 
   auto* ssl = new QGroupBox(QStringLiteral("SSL Internet Explorer | NF 4.0"), config);
