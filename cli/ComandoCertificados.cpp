@@ -10,32 +10,13 @@
 #include "cli/Preparacao.h"
 #include "cli/SaidaVerificacao.h"
 #include "xml/Fuso.h"
+#include "xml/TextoVisivel.h"
 
 namespace quorel::cli {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Names come from certificates made by anyone: a control character (C0, DEL, C1) could move the
-// cursor or recolour the user's terminal, so it is shown as '?'.
-std::string ParaTerminal(const std::string& s) {
-  std::string r;
-  r.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x20 || c == 0x7F) {
-      r += '?';
-    } else if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(s[i + 1]) <= 0x9F) {
-      r += '?';
-      ++i;
-    } else {
-      r += s[i];
-    }
-  }
-  return r;
-}
 
 // Columns are as wide as their longest text in characters, not bytes (names carry accents).
 std::size_t Largura(const std::string& s) {
@@ -75,8 +56,8 @@ std::string TabelaCertificados(const std::vector<TItemArmazem>& itens, TDataHora
   using TLinha = std::vector<std::string>;
   std::vector<TLinha> linhas = {{"SÉRIE", "TIPO", "VALIDADE", "CNPJ", "TITULAR", "EMISSOR"}};
   for (const TItemArmazem& c : itens)
-    linhas.push_back({c.NumeroSerie, NomeTipo(c.Tipo), Validade(c, agora), ParaTerminal(c.CNPJ),
-                      ParaTerminal(c.RazaoSocial), ParaTerminal(c.Certificadora)});
+    linhas.push_back({c.NumeroSerie, NomeTipo(c.Tipo), Validade(c, agora), TextoVisivel(c.CNPJ),
+                      TextoVisivel(c.RazaoSocial), TextoVisivel(c.Certificadora)});
   std::vector<std::size_t> larguras(linhas.front().size(), 0);
   for (const TLinha& l : linhas)
     for (std::size_t i = 0; i < l.size(); ++i) larguras[i] = std::max(larguras[i], Largura(l[i]));
@@ -128,8 +109,8 @@ int ExecutarImportar(const TOpcoesLinha& o, std::ostream& saida) {
           << "\n";
     return kSaidaOk;
   }
-  saida << "Certificado importado: " << c.NumeroSerie << " — " << ParaTerminal(c.RazaoSocial);
-  if (!c.CNPJ.empty()) saida << " (CNPJ " << ParaTerminal(c.CNPJ) << ")";
+  saida << "Certificado importado: " << c.NumeroSerie << " — " << TextoVisivel(c.RazaoSocial);
+  if (!c.CNPJ.empty()) saida << " (CNPJ " << TextoVisivel(c.CNPJ) << ")";
   saida << ", válido até " << Validade(c, TDataHora::Agora()) << "\n"
         << "Guardado em " << c.Origem << "\n"
         << "Use: quorel-status --serie " << c.NumeroSerie << "\n";

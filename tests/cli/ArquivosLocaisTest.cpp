@@ -12,6 +12,7 @@
 #include "cli/Senha.h"
 #include "dfe/TZeltNFe.h"
 #include "security/TArquivoPKCS12.h"
+#include "tests/support/Erro.h"
 
 namespace quorel::cli {
 namespace {
@@ -44,14 +45,7 @@ class ArquivosLocais : public ::testing::Test {
   fs::path FPasta;
 };
 
-std::string Erro(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(nenhum erro)";
-}
+using teste::Erro;
 
 void LerServicos(const std::string& ini) {
   TZeltNFe nfe;

@@ -10,6 +10,7 @@
 #include "PKITeste.h"
 #include "security/TDFeCapicomSoap.h"
 #include "security/TDFeSSL.h"
+#include "tests/support/Erro.h"
 #include "tests/support/SimuladorSefaz.h"
 #include "xml/Excecoes.h"
 
@@ -23,14 +24,7 @@ const std::string Acao = "http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeStatusSer
 const std::string Envelope =
     R"(<?xml version="1.0" encoding="UTF-8"?><soap12:Envelope xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:soap12="http://www.w3.org/2003/05/soap-envelope"><soap12:Header><mdfeCabecMsg xmlns="http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeStatusServico"><cUF>21</cUF><versaoDados>3.00</versaoDados></mdfeCabecMsg></soap12:Header><soap12:Body><mdfeDadosMsg xmlns="http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeStatusServico"><consStatServMDFe xmlns="http://www.portalfiscal.inf.br/mdfe" versao="3.00"><tpAmb>1</tpAmb><xServ>STATUS</xServ></consStatServMDFe></mdfeDadosMsg></soap12:Body></soap12:Envelope>)";
 
-std::string Erro(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(nenhum erro)";
-}
+using teste::Erro;
 
 // A facade as the components configure it, with its own (empty) internet settings and store.
 class EnvioCapicom : public ::testing::Test {
