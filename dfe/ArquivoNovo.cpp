@@ -35,6 +35,8 @@ class TArquivoCriado {
       }
       bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+    // On disk before the call goes on, as the files replaced whole are.
+    if (::fsync(FDescritor) != 0) throw std::system_error(errno, std::system_category(), FNome);
     const int fd = FDescritor;
     FDescritor = -1;
     if (::close(fd) != 0) {
