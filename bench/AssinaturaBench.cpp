@@ -70,8 +70,8 @@ void BM_AssinarXml(benchmark::State& state) {
 BENCHMARK(BM_AssinarXml);
 
 void BM_VerificarAssinaturaXml(benchmark::State& state) {
-  const std::string assinado =
-      AssinarXml(DocumentoComModelo(), "infNFe", "", "", Material().Certificado.get(), Material().Chave.get());
+  const std::string assinado = AssinarXml(DocumentoComModelo(), "infNFe", "", "",
+                                          Material().Certificado.get(), Material().Chave.get());
   std::string msg;
   for (auto _ : state) benchmark::DoNotOptimize(VerificarAssinaturaXml(assinado, msg, "infNFe", "", ""));
 }

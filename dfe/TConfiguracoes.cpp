@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "dfe/TZeltDFe.h"
-#include "xml/TextoDeArquivo.h"
 #include "xml/Excecoes.h"
+#include "xml/TextoDeArquivo.h"
 
 namespace quorel {
 

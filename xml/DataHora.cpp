@@ -15,9 +15,13 @@ constexpr std::int64_t kMsPorDia = 86'400'000;
 
 std::atomic<const TRelogio*> g_relogio{nullptr};
 
-local_days DiaDe(TDataHora::Local t) { return floor<days>(t); }
+local_days DiaDe(TDataHora::Local t) {
+  return floor<days>(t);
+}
 
-hh_mm_ss<milliseconds> HoraDe(TDataHora::Local t) { return hh_mm_ss<milliseconds>(t - DiaDe(t)); }
+hh_mm_ss<milliseconds> HoraDe(TDataHora::Local t) {
+  return hh_mm_ss<milliseconds>(t - DiaDe(t));
+}
 
 }  // namespace
 
@@ -29,28 +33,54 @@ TDataHora TDataHora::De(int ano, unsigned mes, unsigned dia, int hora, int minut
   return DeLocal(d + hours{hora} + minutes{minuto} + seconds{segundo} + milliseconds{milissegundo});
 }
 
-TDataHora TDataHora::DeLocal(Local t) { return FromMs((t - kEpoca).count()); }
+TDataHora TDataHora::DeLocal(Local t) {
+  return FromMs((t - kEpoca).count());
+}
 
 TDataHora TDataHora::DeSerial(double dias) {
   return FromMs(static_cast<std::int64_t>(std::llround(dias * static_cast<double>(kMsPorDia))));
 }
 
-TDataHora::Local TDataHora::ComoLocal() const { return kEpoca + milliseconds{ms_}; }
+TDataHora::Local TDataHora::ComoLocal() const {
+  return kEpoca + milliseconds{ms_};
+}
 
-double TDataHora::ComoSerial() const { return static_cast<double>(ms_) / static_cast<double>(kMsPorDia); }
+double TDataHora::ComoSerial() const {
+  return static_cast<double>(ms_) / static_cast<double>(kMsPorDia);
+}
 
-int TDataHora::Ano() const { return static_cast<int>(year_month_day{DiaDe(ComoLocal())}.year()); }
-unsigned TDataHora::Mes() const { return static_cast<unsigned>(year_month_day{DiaDe(ComoLocal())}.month()); }
-unsigned TDataHora::Dia() const { return static_cast<unsigned>(year_month_day{DiaDe(ComoLocal())}.day()); }
-int TDataHora::Hora() const { return static_cast<int>(HoraDe(ComoLocal()).hours().count()); }
-int TDataHora::Minuto() const { return static_cast<int>(HoraDe(ComoLocal()).minutes().count()); }
-int TDataHora::Segundo() const { return static_cast<int>(HoraDe(ComoLocal()).seconds().count()); }
-int TDataHora::Milissegundo() const { return static_cast<int>(HoraDe(ComoLocal()).subseconds().count()); }
-unsigned TDataHora::DiaDaSemana() const { return weekday{DiaDe(ComoLocal())}.c_encoding(); }
+int TDataHora::Ano() const {
+  return static_cast<int>(year_month_day{DiaDe(ComoLocal())}.year());
+}
+unsigned TDataHora::Mes() const {
+  return static_cast<unsigned>(year_month_day{DiaDe(ComoLocal())}.month());
+}
+unsigned TDataHora::Dia() const {
+  return static_cast<unsigned>(year_month_day{DiaDe(ComoLocal())}.day());
+}
+int TDataHora::Hora() const {
+  return static_cast<int>(HoraDe(ComoLocal()).hours().count());
+}
+int TDataHora::Minuto() const {
+  return static_cast<int>(HoraDe(ComoLocal()).minutes().count());
+}
+int TDataHora::Segundo() const {
+  return static_cast<int>(HoraDe(ComoLocal()).seconds().count());
+}
+int TDataHora::Milissegundo() const {
+  return static_cast<int>(HoraDe(ComoLocal()).subseconds().count());
+}
+unsigned TDataHora::DiaDaSemana() const {
+  return weekday{DiaDe(ComoLocal())}.c_encoding();
+}
 
-TDataHora TDataHora::Data() const { return DeLocal(DiaDe(ComoLocal())); }
+TDataHora TDataHora::Data() const {
+  return DeLocal(DiaDe(ComoLocal()));
+}
 
-TDataHora TDataHora::Agora() { return RelogioAtual().Agora(); }
+TDataHora TDataHora::Agora() {
+  return RelogioAtual().Agora();
+}
 
 TDataHora TRelogioSistema::Agora() const {
   const auto agora = system_clock::now();
@@ -87,6 +117,8 @@ const TRelogio& RelogioAtual() {
 TRelogioFixo::TRelogioFixo(TDataHora agora, int minutosUTC)
     : agora_(agora), minutosUTC_(minutosUTC), anterior_(g_relogio.exchange(this)) {}
 
-TRelogioFixo::~TRelogioFixo() { g_relogio.store(anterior_); }
+TRelogioFixo::~TRelogioFixo() {
+  g_relogio.store(anterior_);
+}
 
 }  // namespace quorel
