@@ -70,13 +70,11 @@ void TModuloPKCS11::TFechaBiblioteca::operator()(void* h) const noexcept {
 
 TModuloPKCS11::TModuloPKCS11(std::string caminho) : FCaminho(std::move(caminho)) {
   ERR_clear_error();
-  FCtx = PKCS11_CTX_new();
+  FCtx.reset(PKCS11_CTX_new());
   if (!FCtx) throw EZeltDFeException("Erro ao criar o contexto PKCS#11: " + MensagemOpenSSL());
-  if (PKCS11_CTX_load(FCtx, FCaminho.c_str()) != 0) {
-    const std::string msg = "Erro ao carregar o módulo PKCS#11: " + FCaminho + "\r\n" + MensagemOpenSSL();
-    PKCS11_CTX_free(FCtx);
-    throw EZeltDFeException(msg);
-  }
+  if (PKCS11_CTX_load(FCtx.get(), FCaminho.c_str()) != 0)
+    throw EZeltDFeException("Erro ao carregar o módulo PKCS#11: " + FCaminho + "\r\n" + MensagemOpenSSL());
+  FCarregado.reset(FCtx.get());
   // The module libp11 loaded (the same instance): without its function list every listing is served
   // from the first enumeration.
   FBiblioteca.reset(::dlopen(FCaminho.c_str(), RTLD_NOW | RTLD_LOCAL));
@@ -108,10 +106,9 @@ std::string TModuloPKCS11::TokensPresentes() const {
 }
 
 TModuloPKCS11::~TModuloPKCS11() {
-  for (const TLista& l : FAntigas) PKCS11_release_all_slots(FCtx, l.Slots, l.Num);
-  if (FAtual.Slots) PKCS11_release_all_slots(FCtx, FAtual.Slots, FAtual.Num);
-  PKCS11_CTX_unload(FCtx);
-  PKCS11_CTX_free(FCtx);
+  // The slot lists go before the module is unloaded and the context freed (by their owners).
+  for (const TLista& l : FAntigas) PKCS11_release_all_slots(FCtx.get(), l.Slots, l.Num);
+  if (FAtual.Slots) PKCS11_release_all_slots(FCtx.get(), FAtual.Slots, FAtual.Num);
 }
 
 std::vector<TCertificadoNoToken> TModuloPKCS11::ListarCertificados() {
@@ -120,7 +117,7 @@ std::vector<TCertificadoNoToken> TModuloPKCS11::ListarCertificados() {
   const std::string presentes = TokensPresentes();
   if (!FAtual.Slots || (!presentes.empty() && presentes != FPresentes)) {
     TLista nova;
-    if (PKCS11_enumerate_slots(FCtx, &nova.Slots, &nova.Num) != 0)
+    if (PKCS11_enumerate_slots(FCtx.get(), &nova.Slots, &nova.Num) != 0)
       throw EZeltDFeException("Erro ao listar os leitores do módulo PKCS#11: " + FCaminho + "\r\n" +
                               MensagemOpenSSL());
     if (FAtual.Slots) FAntigas.push_back(FAtual);

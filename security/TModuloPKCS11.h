@@ -2,16 +2,16 @@
 // A PKCS#11 module reached through libp11: its tokens' certificates (read without PIN), login and
 // the private key of a certificate as an OpenSSL EVP_PKEY whose operations run on the token.
 
+#include <libp11.h>
+
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "security/DonoC.h"
 #include "security/OpenSSLPtr.h"
-
-struct PKCS11_ctx_st;
-struct PKCS11_slot_st;
 
 namespace quorel {
 
@@ -51,7 +51,7 @@ class TModuloPKCS11 {
 
  private:
   struct TLista {
-    PKCS11_slot_st* Slots = nullptr;
+    PKCS11_SLOT* Slots = nullptr;
     unsigned int Num = 0;
   };
   struct TFechaBiblioteca {
@@ -60,7 +60,7 @@ class TModuloPKCS11 {
 
   explicit TModuloPKCS11(std::string caminho);
   // The certificate's token in the current slot list (under FTrava).
-  PKCS11_slot_st* Slot(const TCertificadoNoToken& cert);
+  PKCS11_SLOT* Slot(const TCertificadoNoToken& cert);
   // Slot ids, labels and serial numbers of the present tokens, read from the module itself; empty
   // when it cannot tell.
   std::string TokensPresentes() const;
@@ -69,7 +69,10 @@ class TModuloPKCS11 {
   // of their own from libp11's pool and need no lock here.
   std::mutex FTrava;
   std::string FCaminho;
-  PKCS11_ctx_st* FCtx = nullptr;
+  // The context, and the module loaded into it: the module is unloaded before the context is freed
+  // (members die in reverse order), and a context whose load failed is only freed.
+  UniqueC<PKCS11_CTX, PKCS11_CTX_free> FCtx;
+  UniqueC<PKCS11_CTX, PKCS11_CTX_unload> FCarregado;
   std::unique_ptr<void, TFechaBiblioteca> FBiblioteca;  // the module, for TokensPresentes
   const void* FFuncoes = nullptr;                       // its CK_FUNCTION_LIST
   // The slot list in use, enumerated again only when the present tokens change. A list is never
