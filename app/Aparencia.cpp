@@ -63,7 +63,7 @@ QString TextoDaResposta(const TRetornoStatus* r, std::int64_t DuracaoMs, const T
     s = JuntarLinhas(
         {r->cStat ? QStringLiteral("cStat: %1").arg(r->cStat) : QString(),
          r->xMotivo.empty() ? QString() : QStringLiteral("xMotivo: ") + TextoSeguro(r->xMotivo, 300),
-         r->TMed ? QStringLiteral("Tempo médio: %1 s").arg(r->TMed) : QString(),
+         r->tMed ? QStringLiteral("Tempo médio: %1 s").arg(r->tMed) : QString(),
          r->dhRecbto.Vazia() ? QString()
                              : QStringLiteral("Recebido em: ") +
                                    QString::fromStdString(DataHoraBR(r->dhRecbto, "DD/MM/YYYY hh:nn:ss")),

@@ -112,11 +112,11 @@ nlohmann::json JsonRetorno(const TRetornoStatus& r) {
   return {{"cStat", r.cStat},
           {"xMotivo", r.xMotivo},
           {"xObs", r.xObs},
-          {"tMed", r.TMed},
+          {"tMed", r.tMed},
           {"dhRecbto", r.dhRecbtoRecebido},
           {"dhRetorno", r.dhRetornoRecebido},
-          {"versao", r.Versao},
-          {"tpAmb", r.tpAmb},
+          {"versao", r.versao},
+          {"tpAmb", AmbienteParaTexto(r.tpAmb)},
           {"verAplic", r.verAplic},
           {"cUF", r.cUF},
           {"url", r.URL},
@@ -147,6 +147,8 @@ nlohmann::json JsonLinha(const TResultadoEtapa& l) {
   if (Indice(l.Etapa) >= 2) {
     j["chamadaFeita"] = l.ChamadaFeita;
     j.update(JsonRetorno(l.Retorno));
+    // No call, no environment asked: the reply's default environment is not the service's.
+    if (!l.ChamadaFeita) j["tpAmb"] = "";
   }
   return j;
 }

@@ -39,19 +39,20 @@ bool TRetConsStatServDFe::LerRetorno(std::initializer_list<std::string_view> rai
     }
     if (raiz.empty()) return false;
 
-    Fversao = versaoDaRaiz ? FLeitor.rAtributo("versao", raiz) : FLeitor.rAtributo("versao");
+    TCamposRetornoStatus& c = FCampos;
+    c.versao = versaoDaRaiz ? FLeitor.rAtributo("versao", raiz) : FLeitor.rAtributo("versao");
     bool ok = false;
-    FtpAmb = TextoParaAmbiente(ok, FLeitor.rCampo(tcStr, "tpAmb").ComoTexto());
-    FverAplic = FLeitor.rCampo(tcStr, "verAplic").ComoTexto();
-    if (!LerCStat(FLeitor.Grupo(), FcStat)) return false;
-    FxMotivo = FLeitor.rCampo(tcStr, "xMotivo").ComoTexto();
-    FcUF = FLeitor.rCampo(tcInt, "cUF").ComoInteiro();
-    FdhRecbtoRecebido = FLeitor.rCampo(tcStr, "dhRecbto").ComoTexto();
-    FdhRecbto = FLeitor.rCampo(tcDatHor, "dhRecbto").ComoDataHora();
-    FtMed = FLeitor.rCampo(tcInt, "tMed").ComoInteiro();
-    FdhRetornoRecebido = FLeitor.rCampo(tcStr, "dhRetorno").ComoTexto();
-    FdhRetorno = FLeitor.rCampo(tcDatHor, "dhRetorno").ComoDataHora();
-    FxObs = FLeitor.rCampo(tcStr, "xObs").ComoTexto();
+    c.tpAmb = TextoParaAmbiente(ok, FLeitor.rCampo(tcStr, "tpAmb").ComoTexto());
+    c.verAplic = FLeitor.rCampo(tcStr, "verAplic").ComoTexto();
+    if (!LerCStat(FLeitor.Grupo(), c.cStat)) return false;
+    c.xMotivo = FLeitor.rCampo(tcStr, "xMotivo").ComoTexto();
+    c.cUF = FLeitor.rCampo(tcInt, "cUF").ComoInteiro();
+    c.dhRecbtoRecebido = FLeitor.rCampo(tcStr, "dhRecbto").ComoTexto();
+    c.dhRecbto = FLeitor.rCampo(tcDatHor, "dhRecbto").ComoDataHora();
+    c.tMed = FLeitor.rCampo(tcInt, "tMed").ComoInteiro();
+    c.dhRetornoRecebido = FLeitor.rCampo(tcStr, "dhRetorno").ComoTexto();
+    c.dhRetorno = FLeitor.rCampo(tcDatHor, "dhRetorno").ComoDataHora();
+    c.xObs = FLeitor.rCampo(tcStr, "xObs").ComoTexto();
     return true;
   } catch (const std::exception&) {
     return false;

@@ -71,20 +71,8 @@ TRespostaStatus Executar(TComponente& c, TFamiliaStatus familia) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio)
           .count();
 
-  TRetornoStatus& ret = r.Retorno;
-  ret.cStat = servico.cStat();
-  ret.xMotivo = servico.xMotivo();
-  ret.xObs = servico.xObs();
-  ret.TMed = servico.TMed();
-  ret.dhRecbto = servico.dhRecbto();
-  ret.URL = servico.URL();
-  ret.VersaoLayout = servico.VersaoServico();
-  ret.Versao = servico.versao();
-  ret.tpAmb = AmbienteParaTexto(servico.tpAmb());
-  ret.verAplic = servico.verAplic();
-  ret.cUF = servico.cUF();
-  ret.dhRecbtoRecebido = servico.dhRecbtoRecebido();
-  ret.dhRetornoRecebido = servico.dhRetornoRecebido();
+  r.Retorno = {servico.Campos(), servico.URL(), servico.VersaoServico()};
+  const TRetornoStatus& ret = r.Retorno;
   if (r.Executou) {
     r.Diagnostico = DiagnosticarResposta(r.EmOperacao ? 107 : ret.cStat, ret.xMotivo, servico.RetornoWS(),
                                          c.SSL().HTTPResultCode());

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "status/TCamposRetornoStatus.h"
 #include "verificacao/TDiagnostico.h"
 #include "xml/DataHora.h"
 
@@ -93,23 +94,11 @@ enum class TDesfecho {
 // Stable identifier of an outcome for machine-readable output ("sucesso", "falha", ...).
 std::string_view NomeDesfecho(TDesfecho d);
 
-// The fields of a status reply a check reports.
-struct TRetornoStatus {
-  std::int32_t cStat = 0;
-  std::string xMotivo;
-  std::string xObs;
-  std::int32_t TMed = 0;
-  TDataHora dhRecbto;
+// A status call's reply as a check reports it: the reply's fields (as the call object kept them),
+// the address asked and the layout version of the request ("4.00", "3.00").
+struct TRetornoStatus : TCamposRetornoStatus {
   std::string URL;
-  std::string VersaoLayout;  // "4.00", "3.00"
-  // The rest of the reply document: its version, environment, application version, UF code, and the
-  // two times as the server wrote them (ISO 8601 with its UTC offset; empty when absent).
-  std::string Versao;
-  std::string tpAmb;  // "1" production, "2" homologation
-  std::string verAplic;
-  std::int32_t cUF = 0;
-  std::string dhRecbtoRecebido;
-  std::string dhRetornoRecebido;
+  std::string VersaoLayout;
 };
 
 struct TResultadoEtapa {

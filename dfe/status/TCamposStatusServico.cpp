@@ -17,18 +17,9 @@ std::string DataHoraOuVazio(TDataHora t) {
 }  // namespace
 
 void TCamposStatusServico::LimparCampos(const TWebServicesConf& ws) {
-  Fversao.clear();
-  FverAplic.clear();
-  FxMotivo.clear();
-  FxObs.clear();
-  FdhRecbtoRecebido.clear();
-  FdhRetornoRecebido.clear();
-  FcStat = 0;
-  FdhRecbto = {};
-  FTMed = 0;
-  FdhRetorno = {};
-  FtpAmb = ws.Ambiente();
-  FcUF = ws.UFCodigo();
+  FCampos = {};
+  FCampos.tpAmb = ws.Ambiente();
+  FCampos.cUF = ws.UFCodigo();
 }
 
 std::string TCamposStatusServico::GerarPedido(TConsStatServDFe& Pedido, const TWebServicesConf& ws,
@@ -61,40 +52,30 @@ void TCamposStatusServico::LerRetorno(TRetConsStatServDFe& Ret, std::string& Ret
   Ret.Leitor().SetArquivo(std::move(documento));
   Ret.LerXml();  // a reply without the document leaves the reader's empty values, copied below
 
-  Fversao = Ret.versao();
-  FtpAmb = Ret.tpAmb();
-  FverAplic = Ret.verAplic();
-  FcStat = Ret.cStat();
-  FxMotivo = Ret.xMotivo();
-  FcUF = Ret.cUF();
-  FdhRecbto = Ret.dhRecbto();
-  FTMed = Ret.tMed();
-  FdhRetorno = Ret.dhRetorno();
-  FxObs = Ret.xObs();
-  FdhRecbtoRecebido = Ret.dhRecbtoRecebido();
-  FdhRetornoRecebido = Ret.dhRetornoRecebido();
+  FCampos = Ret.Campos();
 }
 
 std::string TCamposStatusServico::MontarMsg() const {
-  return FxMotivo + "\r\n" + FxObs;
+  return FCampos.xMotivo + "\r\n" + FCampos.xObs;
 }
 
 std::string TCamposStatusServico::MontarMsgLog() const {
-  return "Versão Layout: " + Fversao + " \r\n" +                  //
-         "Ambiente: " + AmbienteParaTexto(FtpAmb) + "\r\n" +      //
-         "Versão Aplicativo: " + FverAplic + " \r\n" +            //
-         "Status Código: " + std::to_string(FcStat) + "\r\n" +    //
-         "Status Descrição: " + FxMotivo + "\r\n" +               //
-         "UF: " + CodigoParaSiglaUFEstendida(FcUF) + "\r\n" +     //
-         "Recebimento: " + DataHoraOuVazio(FdhRecbto) + "\r\n" +  //
-         "Tempo Médio: " + std::to_string(FTMed) + "\r\n" +       //
-         "Retorno: " + DataHoraOuVazio(FdhRetorno) + "\r\n" +     //
-         "Observação: " + FxObs + "\r\n";
+  const TCamposRetornoStatus& c = FCampos;
+  return "Versão Layout: " + c.versao + " \r\n" +                  //
+         "Ambiente: " + AmbienteParaTexto(c.tpAmb) + "\r\n" +      //
+         "Versão Aplicativo: " + c.verAplic + " \r\n" +            //
+         "Status Código: " + std::to_string(c.cStat) + "\r\n" +    //
+         "Status Descrição: " + c.xMotivo + "\r\n" +               //
+         "UF: " + CodigoParaSiglaUFEstendida(c.cUF) + "\r\n" +     //
+         "Recebimento: " + DataHoraOuVazio(c.dhRecbto) + "\r\n" +  //
+         "Tempo Médio: " + std::to_string(c.tMed) + "\r\n" +       //
+         "Retorno: " + DataHoraOuVazio(c.dhRetorno) + "\r\n" +     //
+         "Observação: " + c.xObs + "\r\n";
 }
 
 void TCamposStatusServico::AjustarAguardaConsultaRet(TWebServicesConf& ws) const {
   if (ws.AjustaAguardaConsultaRet())
-    ws.SetAguardarConsultaRet(FTMed > 0 ? static_cast<std::uint32_t>(FTMed) * 1000u : 0u);
+    ws.SetAguardarConsultaRet(FCampos.tMed > 0 ? static_cast<std::uint32_t>(FCampos.tMed) * 1000u : 0u);
 }
 
 }  // namespace quorel

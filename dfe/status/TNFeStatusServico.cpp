@@ -62,7 +62,7 @@ std::span<const std::string_view> TNFeStatusServico::NomesDoResultado() const {
 
 bool TNFeStatusServico::TratarResposta() {
   const bool resultado = TStatusServicoFamilia::TratarResposta();
-  FdhRecbto = CorrigirRecebimento(FdhRecbto);
+  FCampos.dhRecbto = CorrigirRecebimento(FCampos.dhRecbto);
   return resultado;
 }
 
@@ -71,7 +71,7 @@ TDataHora TNFeStatusServico::CorrigirRecebimento(TDataHora dhRecbto) const {
   if (dhRecbto.Vazia() || !EhURLdoSVRS(FPURL)) return dhRecbto;
   using std::chrono::minutes;
   const auto distancia = std::chrono::abs(std::chrono::duration_cast<minutes>(dhRecbto - TDataHora::Agora()));
-  if (distancia > minutes(50) && !HorarioDeVeraoUF(CodigoParaSiglaUF(FcUF), dhRecbto))
+  if (distancia > minutes(50) && !HorarioDeVeraoUF(CodigoParaSiglaUF(FCampos.cUF), dhRecbto))
     return dhRecbto - minutes(60);
   return dhRecbto;
 }

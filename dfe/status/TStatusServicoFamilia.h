@@ -43,7 +43,7 @@ class TStatusServicoFamilia : public TBase, public TCamposStatusServico {
     LerRetorno(retorno, this->FPRetWS);
     this->FPMsg = MontarMsg();
     AjustarAguardaConsultaRet(this->FPConfiguracoes.WebServices());
-    return FcStat == kEmOperacao;
+    return FCampos.cStat == kEmOperacao;
   }
 
   std::string GerarMsgLog() override { return MontarMsgLog(); }

@@ -14,6 +14,9 @@
 #include "dfe/TZeltMDFe.h"
 #include "dfe/TZeltNFe.h"
 #include "dfe/status/TNFeStatusServico.h"
+#include "status/cte/TRetConsStatServ.h"
+#include "status/mdfe/TRetConsStatServ.h"
+#include "status/nfe/TRetConsStatServ.h"
 #include "xml/DataHora.h"
 #include "xml/Excecoes.h"
 #include "xml/Texto.h"
@@ -662,6 +665,51 @@ TEST_F(StatusServicoTest, MsgELogSemObservacaoNemRetorno) {
       "Versão Layout: 3.00 \r\nAmbiente: 2\r\nVersão Aplicativo: SIM_1.0 \r\nStatus Código: 109\r\n"
       "Status Descrição: Serviço Paralisado sem Previsão\r\nUF: SP\r\nRecebimento: 05/03/2024 10:20:30\r\n"
       "Tempo Médio: 1\r\nRetorno: \r\nObservação: \r\n");
+}
+
+// What the family's reply document reads from the reply the call kept.
+template <class TRetorno>
+TCamposRetornoStatus Lidos(const std::string& documento) {
+  TRetorno r;
+  r.Leitor().SetArquivo(documento);
+  EXPECT_TRUE(r.LerXml()) << documento;
+  return r.Campos();
+}
+
+// Every field the reply document reads reaches the call object whole, in every family and layout.
+TEST_F(StatusServicoTest, CamposDaChamadaSaoOsLidosDoDocumentoDeRetorno) {
+  struct Caso {
+    const char* nome;
+    TFamilia familia;
+    const char* versao;
+    const char* uf;
+    TCamposRetornoStatus (*ler)(const std::string&);
+  };
+  const Caso casos[] = {
+      {"NFe400", TFamilia::NFe, "4.00", "SP", Lidos<nfe::TRetConsStatServ>},
+      {"NFe310", TFamilia::NFe, "3.10", "SP", Lidos<nfe::TRetConsStatServ>},
+      {"NFCe400", TFamilia::NFCe, "4.00", "BA", Lidos<nfe::TRetConsStatServ>},
+      {"CTe400", TFamilia::CTe, "4.00", "SP", Lidos<cte::TRetConsStatServ>},
+      {"CTe300", TFamilia::CTe, "3.00", "SP", Lidos<cte::TRetConsStatServ>},
+      {"MDFe300", TFamilia::MDFe, "3.00", "SP", Lidos<mdfe::TRetConsStatServ>},
+  };
+  for (const Caso& caso : casos) {
+    TComponenteTeste c = Criar(caso.familia, caso.versao, caso.uf);
+    c.Sefaz->Padrao = {.cStat = "108",
+                       .xMotivo = "Serviço Paralisado Momentaneamente",
+                       .dhRecbto = "2024-03-05T10:20:30-03:00",
+                       .tMed = "3",
+                       .dhRetorno = "2024-03-05T11:00:00-03:00",
+                       .xObs = "Volta às 11h"};
+    EXPECT_FALSE(c.Servico->Executar()) << caso.nome;
+
+    const TCamposRetornoStatus lidos = caso.ler(c.Servico->RetWS());
+    EXPECT_EQ(lidos.tMed, 3) << caso.nome;
+    EXPECT_EQ(lidos.xObs, "Volta às 11h") << caso.nome;
+    EXPECT_EQ(lidos.dhRetornoRecebido, "2024-03-05T11:00:00-03:00") << caso.nome;
+    EXPECT_TRUE(c.Campos->Campos() == lidos) << caso.nome;
+    EXPECT_EQ(c.Campos->TMed(), 3) << caso.nome;
+  }
 }
 
 TEST_F(StatusServicoTest, MensagemEhMostradaSoQuandoNinguemATomouEVisualizarEstaLigado) {

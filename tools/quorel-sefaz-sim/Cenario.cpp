@@ -140,7 +140,7 @@ TRegra LerRegra(std::string_view linha) {
     else if (chave == "dhretorno")
       r.Acao.DhRetorno = valor;
     else if (chave == "tmed")
-      r.Acao.TMed = static_cast<int>(Numero(chave, valor));
+      r.Acao.tMed = static_cast<int>(Numero(chave, valor));
     else if (chave == "atraso")
       r.Acao.AtrasoMs = static_cast<int>(Numero(chave, valor));
     else if (chave == "http")

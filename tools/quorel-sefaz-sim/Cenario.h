@@ -44,7 +44,7 @@ struct TAcao {
   std::optional<std::string> XMotivo;
   std::optional<std::string> XObs;
   std::optional<std::string> DhRetorno;
-  int TMed = 1;
+  int tMed = 1;
   int AtrasoMs = 0;
   std::optional<int> StatusHttp;
   TFalha Falha = TFalha::Nenhuma;

@@ -230,7 +230,7 @@ std::string MontarDocumento(const TPedidoStatus& pedido, const TAcao& acao, std:
   }
   r += "<cUF>" + Escapar(cUF) + "</cUF>";
   r += "<dhRecbto>" + std::string(dhRecbto) + "</dhRecbto>";
-  r += "<tMed>" + std::to_string(acao.TMed) + "</tMed>";
+  r += "<tMed>" + std::to_string(acao.tMed) + "</tMed>";
   if (acao.DhRetorno) r += "<dhRetorno>" + Escapar(*acao.DhRetorno) + "</dhRetorno>";
   if (acao.XObs) r += "<xObs>" + Escapar(*acao.XObs) + "</xObs>";
   r += "</" + l.RaizResposta + ">";
