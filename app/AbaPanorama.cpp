@@ -14,6 +14,7 @@
 #include "security/SenhaEmbaralhada.h"
 #include "security/TArmazemCertificados.h"
 #include "security/TDFeCapicom.h"
+#include "verificacao/AspectoCelula.h"
 #include "verificacao/TVerificacao.h"
 #include "xml/Fuso.h"
 
@@ -22,35 +23,6 @@ namespace quorel::app {
 namespace {
 
 using TRelogio = TLimiteChamadas::TRelogio;
-
-struct TAspecto {
-  int Icone;
-  std::uint32_t Cor;
-  const char* Nome;
-};
-
-// Icons and colours as the rows use them for the same outcome.
-TAspecto Aspecto(TEstadoCelula e) {
-  switch (e) {
-    case TEstadoCelula::ecEmOperacao:
-      return {kIconeSucesso, clGreen, "em operação"};
-    case TEstadoCelula::ecFalha:
-      return {kIconeFalha, clRed, "fora de operação"};
-    case TEstadoCelula::ecErro:
-      return {kIconeFalha, clRed, "erro na consulta"};
-    case TEstadoCelula::ecNaoAtendida:
-      return {kIconeFalha, clBlue, "não atendida"};
-    case TEstadoCelula::ecContingencia:
-      return {kIconeContingencia, clBlue, "contingência (internet offline)"};
-    case TEstadoCelula::ecImpossivel:
-      return {kIconeFalha, clRed, "impossível verificar (certificado vencido)"};
-    case TEstadoCelula::ecAdiada:
-      return {kIconeAguardando, clBlue, "aguardando a próxima consulta permitida"};
-    case TEstadoCelula::ecNaoSelecionada:
-      break;
-  }
-  return {-1, clWindowText, "não consultada"};
-}
 
 QString Idade(const QDateTime& quando) {
   const qint64 s = quando.secsTo(QDateTime::currentDateTime());
@@ -281,7 +253,7 @@ void TAbaPanorama::MostrarCelula(std::size_t uf, TFamiliaStatus f, TEstadoCelula
                                  int indice, const std::string& texto) {
   // An endpoint that waits for the rate rules shows its last answer, if it ever gave one.
   if (estado == TEstadoCelula::ecAdiada && e && e->Consultado) estado = EstadoDaResposta(e->Resposta);
-  const TAspecto a = Aspecto(estado);
+  const TAspectoCelula a = AspectoDaCelula(estado);
   FIcones[uf][Indice(f)] = a.Icone;
   QTableWidgetItem* item = FTabela->item(static_cast<int>(Indice(f)), static_cast<int>(uf));
   item->setIcon(IconeDaLista(a.Icone));
@@ -292,7 +264,9 @@ void TAbaPanorama::MostrarCelula(std::size_t uf, TFamiliaStatus f, TEstadoCelula
   QString dica = JuntarLinhas(
       {QString::fromLatin1(TabelaUF()[uf].sigla) + QStringLiteral(" · ") +
            QString::fromLatin1(NomeFamilia(f).data(), static_cast<qsizetype>(NomeFamilia(f).size())),
-       QStringLiteral("Estado: ") + QString::fromUtf8(a.Nome), TextoSeguro(texto, 300)});
+       QStringLiteral("Estado: ") +
+           QString::fromUtf8(a.Descricao.data(), static_cast<qsizetype>(a.Descricao.size())),
+       TextoSeguro(texto, 300)});
   const auto respondido = FRespondidoEm.find(static_cast<std::size_t>(indice));
   if (e && indice >= 0 && respondido != FRespondidoEm.end()) {
     const TRespostaStatus& r = e->Resposta;

@@ -7,6 +7,7 @@
 
 #include "cli/ComandoStatus.h"
 #include "cli/SaidaVerificacao.h"
+#include "verificacao/AspectoCelula.h"
 #include "xml/TextoVisivel.h"
 
 namespace quorel::cli {
@@ -15,66 +16,42 @@ namespace {
 
 using TRelogio = TLimiteChamadas::TRelogio;
 
-const char* NomeEstado(TEstadoCelula e) {
-  switch (e) {
-    case TEstadoCelula::ecEmOperacao:
-      return "em-operacao";
-    case TEstadoCelula::ecFalha:
-      return "falha";
-    case TEstadoCelula::ecErro:
-      return "erro";
-    case TEstadoCelula::ecNaoAtendida:
-      return "nao-atendida";
-    case TEstadoCelula::ecContingencia:
-      return "contingencia";
-    case TEstadoCelula::ecImpossivel:
-      return "impossivel-verificar";
-    case TEstadoCelula::ecNaoSelecionada:
-      return "nao-selecionada";
-    case TEstadoCelula::ecAdiada:
-      break;
-  }
-  return "adiada";
-}
-
-// A cell as printed in the matrix: a mark and a short code, 8 columns wide.
+// A cell as printed in the matrix: its icon's mark (blank when it has none; "-" where no address
+// serves the UF) and a short code, 8 columns wide, in its colour.
 std::string TextoCelula(const TCelula& c, const TResultadoPanorama& r, const TPaleta& p) {
   const TEndpoint* e = c.Endpoint >= 0 ? &r.Endpoints[static_cast<std::size_t>(c.Endpoint)] : nullptr;
-  std::string marca, codigo;
-  std::uint32_t cor = clRed;
+  const TAspectoCelula a = AspectoDaCelula(c.Estado);
+  std::string marca = a.Icone < 0 ? " " : MarcaIcone(a.Icone), codigo;
   switch (c.Estado) {
     case TEstadoCelula::ecEmOperacao:
-      marca = MarcaIcone(kIconeSucesso), codigo = std::to_string(e->Resposta.Retorno.cStat), cor = clGreen;
+      codigo = std::to_string(e->Resposta.Retorno.cStat);
       break;
     case TEstadoCelula::ecFalha:
-      marca = MarcaIcone(kIconeFalha);
       codigo = e->Resposta.Retorno.cStat ? std::to_string(e->Resposta.Retorno.cStat)
                                          : std::string(NomeCamada(e->Resposta.Diagnostico.Camada));
       break;
     case TEstadoCelula::ecErro:
-      marca = MarcaIcone(kIconeFalha);
       codigo = e ? std::string(NomeCamada(e->Resposta.Diagnostico.Camada)) : "erro";
       break;
     case TEstadoCelula::ecNaoAtendida:
-      marca = "-", codigo = "", cor = clBlue;
+      marca = "-";
       break;
     case TEstadoCelula::ecContingencia:
-      marca = MarcaIcone(kIconeContingencia), codigo = "conting", cor = clBlue;
+      codigo = "conting";
       break;
     case TEstadoCelula::ecImpossivel:
-      marca = MarcaIcone(kIconeFalha), codigo = "vencido";
+      codigo = "vencido";
       break;
     case TEstadoCelula::ecAdiada:
-      marca = "…", codigo = "adiada", cor = clBlue;
+      codigo = "adiada";
       break;
     case TEstadoCelula::ecNaoSelecionada:
-      marca = " ", codigo = "", cor = clBlue;
       break;
   }
   std::string t = marca + " " + codigo;
   const std::size_t largura = 1 + 1 + codigo.size();  // the mark is one column
   if (largura < 9) t.append(9 - largura, ' ');
-  return p.Texto(cor, t);
+  return p.Texto(a.Cor, t);
 }
 
 }  // namespace
@@ -165,7 +142,7 @@ nlohmann::json JsonPanorama(const TResultadoPanorama& r, const TOpcoesLinha& o) 
       if (!o.Familias.Contem(f)) continue;
       const TCelula& c = r.Celulas[iu][Indice(f)];
       linha[std::string(NomeFamilia(f))] = {
-          {"estado", NomeEstado(c.Estado)},
+          {"estado", AspectoDaCelula(c.Estado).Nome},
           {"endpoint", c.Endpoint < 0 ? nlohmann::json(nullptr) : nlohmann::json(c.Endpoint)},
           {"texto", c.Texto}};
     }
