@@ -10,6 +10,7 @@
 #include "security/HashOpenSSL.h"
 #include "security/OpenSSLPtr.h"
 #include "security/ValidacaoSchema.h"
+#include "tests/support/DocumentoAssinatura.h"
 
 namespace {
 
@@ -47,18 +48,7 @@ std::string DocumentoComModelo() {
     itens += "<det nItem=\"" + std::to_string(i) + "\"><prod><cProd>" + std::to_string(1000 + i) +
              "</cProd><xProd>PRODUTO DE TESTE NÚMERO " + std::to_string(i) +
              "</xProd><qCom>1.0000</qCom><vProd>10.00</vProd></prod></det>";
-  return R"(<?xml version="1.0" encoding="UTF-8"?><NFe xmlns="http://www.portalfiscal.inf.br/nfe">)"
-         R"(<infNFe Id="NFe35261212345678000195550010000000011000000019" versao="4.00">)" +
-         itens +
-         R"(</infNFe><Signature xmlns="http://www.w3.org/2000/09/xmldsig#"><SignedInfo>)"
-         R"(<CanonicalizationMethod Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315" />)"
-         R"(<SignatureMethod Algorithm="http://www.w3.org/2000/09/xmldsig#rsa-sha1" />)"
-         R"(<Reference URI="#NFe35261212345678000195550010000000011000000019"><Transforms>)"
-         R"(<Transform Algorithm="http://www.w3.org/2000/09/xmldsig#enveloped-signature" />)"
-         R"(<Transform Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315" /></Transforms>)"
-         R"(<DigestMethod Algorithm="http://www.w3.org/2000/09/xmldsig#sha1" /><DigestValue></DigestValue>)"
-         R"(</Reference></SignedInfo><SignatureValue></SignatureValue><KeyInfo><X509Data>)"
-         R"(<X509Certificate></X509Certificate></X509Data></KeyInfo></Signature></NFe>)";
+  return R"(<?xml version="1.0" encoding="UTF-8"?>)" + teste::DocumentoNFe(itens, true);
 }
 
 void BM_AssinarXml(benchmark::State& state) {

@@ -2,7 +2,10 @@
 """Checks that every folder includes only from its own library and the layers below it.
 
 Each top folder is one library (dfe/status/ belongs to dfe/), and every library exports the source
-root, so nothing in the compiler stops a lower layer from including a higher one; this does.
+root, so nothing in the compiler stops a lower layer from including a higher one; this does. Test
+suites share helpers only through tests/support/ (the quorel_testsupport libraries): a suite includes
+its own folder and tests/support/, never another suite's helpers, and tests/support/ includes no
+suite; benchmarks and fuzz targets take test helpers from tests/support/ only.
 Usage: verificar-camadas.py [SOURCE_ROOT]. Exit 0 when every include follows the map, 1 otherwise,
 printing one line per offending include.
 """
@@ -22,9 +25,18 @@ ABAIXO = {
     "cli": {"xml", "security", "status", "resources", "dfe", "verificacao"},
     "tools": {"xml", "security"},
 }
-# Tests, benchmarks and fuzz targets may use every layer; tests/support may not use a suite's helpers.
+# Tests, benchmarks and fuzz targets may use every layer.
 LIVRES = {"tests", "bench", "fuzz"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([A-Za-z_]+)/')
+# An include of a test helper: tests/<folder>/...
+INCLUDE_TESTE = re.compile(r'^\s*#\s*include\s+"tests/([A-Za-z_]+)/')
+
+
+def SuitesPermitidas(relativo: pathlib.PurePath) -> set:
+    """The tests/ folders a file of tests, bench or fuzz may include from."""
+    if relativo.parts[0] == "tests" and len(relativo.parts) > 2:
+        return {relativo.parts[1], "support"}
+    return {"support"}
 
 
 def main() -> int:
@@ -36,7 +48,15 @@ def main() -> int:
             continue
         relativo = arquivo.relative_to(raiz)
         pasta = relativo.parts[0]
-        if pasta in LIVRES or pasta not in ABAIXO:
+        if pasta in LIVRES:
+            permitidas = SuitesPermitidas(relativo)
+            for n, linha in enumerate(arquivo.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
+                m = INCLUDE_TESTE.match(linha)
+                if m and m.group(1) not in permitidas:
+                    dono = "/".join(relativo.parts[:2]) if pasta == "tests" else pasta
+                    erros.append(f"{relativo}:{n}: {dono}/ não pode incluir tests/{m.group(1)}/ ({linha.strip()})")
+            continue
+        if pasta not in ABAIXO:
             continue
         permitidas = ABAIXO[pasta] | {pasta}
         for n, linha in enumerate(arquivo.read_text(encoding="utf-8", errors="replace").splitlines(), 1):

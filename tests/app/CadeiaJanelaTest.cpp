@@ -17,8 +17,8 @@
 #include "security/TArmazemCertificados.h"
 #include "tests/app/JanelaTeste.h"
 #include "tests/support/IniSimulador.h"
+#include "tests/support/PortaLocal.h"
 #include "tests/support/SimuladorSefaz.h"
-#include "tests/verificacao/PortaLocal.h"
 
 using namespace quorel;
 using namespace quorel::app;

@@ -13,6 +13,7 @@
 #include "dfe/TZeltNFe.h"
 #include "security/TArquivoPKCS12.h"
 #include "tests/support/Erro.h"
+#include "tests/support/PastaTemporaria.h"
 
 namespace quorel::cli {
 namespace {
@@ -21,13 +22,6 @@ namespace fs = std::filesystem;
 
 class ArquivosLocais : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string modelo = (fs::temp_directory_path() / "quorel-arquivos-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(modelo.data()), nullptr);
-    FPasta = modelo;
-  }
-  void TearDown() override { fs::remove_all(FPasta); }
-
   // A file of that size that takes no disk space.
   std::string Esparso(const char* nome, std::uintmax_t tamanho) const {
     const fs::path p = FPasta / nome;
@@ -42,7 +36,8 @@ class ArquivosLocais : public ::testing::Test {
   }
   std::string Pasta() const { return FPasta.string(); }
 
-  fs::path FPasta;
+  teste::TPastaTemporaria FTemporaria;
+  const fs::path FPasta = FTemporaria.Caminho();
 };
 
 using teste::Erro;

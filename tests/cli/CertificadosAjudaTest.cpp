@@ -12,6 +12,8 @@
 
 #include "cli/OpcoesLinha.h"
 #include "tests/cli/RodarQuorelStatus.h"
+#include "tests/support/PKI.h"
+#include "tests/support/PastaTemporaria.h"
 
 namespace quorel::cli {
 namespace {
@@ -21,27 +23,17 @@ using nlohmann::json;
 using teste::RodarQuorelStatus;
 using teste::TSaida;
 
-constexpr const char* kSerieA1 = "00A1B2C3D4E5F60718293A4B5C6D7E8F";
-
-std::string Pki(const std::string& nome) {
-  return std::string(QUOREL_PKI_DIR) + "/" + nome;
-}
+constexpr const char* kSerieA1 = teste::kSerieCliente;
+using teste::PKI;
 
 class LinhaDeComando : public ::testing::Test {
  protected:
   void SetUp() override {
-    FPasta = fs::temp_directory_path() / ("quorel-cert-" + std::to_string(::getpid()) + "-" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(FPasta);
-    fs::create_directories(FPasta);
     ::setenv("XDG_DATA_HOME", (FPasta / "dados").c_str(), 1);
     ::setenv("QUOREL_PKCS11_MODULE", "", 1);
     ::setenv("QUOREL_TESTE_SENHA", "senha123", 1);
   }
-  void TearDown() override {
-    ::unsetenv("XDG_DATA_HOME");
-    fs::remove_all(FPasta);
-  }
+  void TearDown() override { ::unsetenv("XDG_DATA_HOME"); }
 
   fs::path Armazem() const { return FPasta / "dados/quorel/certificados"; }
 
@@ -53,7 +45,8 @@ class LinhaDeComando : public ::testing::Test {
     return json::parse(s.Saida);
   }
 
-  fs::path FPasta;
+  teste::TPastaTemporaria FTemporaria;
+  const fs::path FPasta = FTemporaria.Caminho();
 };
 
 TEST_F(LinhaDeComando, ImportedCertificatesAreListedWithoutAPassword) {
@@ -61,13 +54,13 @@ TEST_F(LinhaDeComando, ImportedCertificatesAreListedWithoutAPassword) {
   const TSaida vazio = Rodar({"certificados"});
   EXPECT_NE(vazio.Saida.find("Nenhum certificado no repositório"), std::string::npos) << vazio.Saida;
 
-  const TSaida imp = Rodar({"importar", Pki("client-aes.pfx"), "--senha-env", "QUOREL_TESTE_SENHA"});
+  const TSaida imp = Rodar({"importar", PKI("client-aes.pfx"), "--senha-env", "QUOREL_TESTE_SENHA"});
   ASSERT_EQ(imp.Codigo, 0) << imp.Erros;
   EXPECT_NE(imp.Saida.find(std::string("quorel-status --serie ") + kSerieA1), std::string::npos) << imp.Saida;
   EXPECT_TRUE(fs::exists(Armazem() / (std::string(kSerieA1) + ".pfx")));
   // Options before the command word are taken too; the password from a file.
   std::ofstream(FPasta / "senha") << "senha123\n";
-  ASSERT_EQ(Rodar({"--senha-arquivo", (FPasta / "senha").string(), "importar", Pki("expired.pfx")}).Codigo,
+  ASSERT_EQ(Rodar({"--senha-arquivo", (FPasta / "senha").string(), "importar", PKI("expired.pfx")}).Codigo,
             0);
 
   const json lista = Listar();
@@ -105,17 +98,17 @@ TEST_F(LinhaDeComando, ImportRefusesBeforeWritingAnything) {
   };
   const std::vector<Caso> casos = {
       {"senha errada",
-       {"importar", Pki("client-aes.pfx"), "--senha-arquivo", (FPasta / "errada").string()},
+       {"importar", PKI("client-aes.pfx"), "--senha-arquivo", (FPasta / "errada").string()},
        ""},
       {"arquivo ausente",
        {"importar", (FPasta / "nao-existe.pfx").string(), "--senha-env", "QUOREL_TESTE_SENHA"},
        "não encontrado"},
       {"variável ausente",
-       {"importar", Pki("client-aes.pfx"), "--senha-env", "QUOREL_NAO_DEFINIDA"},
+       {"importar", PKI("client-aes.pfx"), "--senha-env", "QUOREL_NAO_DEFINIDA"},
        "Variável de ambiente da senha não definida"},
       {"sem arquivo", {"importar", "--senha-env", "QUOREL_TESTE_SENHA"}, "falta arquivo"},
       {"senha na linha de comando",
-       {"importar", Pki("client-aes.pfx"), "--senha", "senha123"},
+       {"importar", PKI("client-aes.pfx"), "--senha", "senha123"},
        "opção desconhecida"},
   };
   for (const Caso& c : casos) {
@@ -131,7 +124,7 @@ TEST_F(LinhaDeComando, ImportRefusesBeforeWritingAnything) {
 
 TEST_F(LinhaDeComando, TokenCertificatesAreListedWithoutAPin) {
   ::setenv("QUOREL_PKCS11_MODULE", "/usr/lib/softhsm/libsofthsm2.so", 1);
-  ::setenv("SOFTHSM2_CONF", Pki("softhsm2.conf").c_str(), 1);
+  ::setenv("SOFTHSM2_CONF", PKI("softhsm2.conf").c_str(), 1);
   const json lista = Listar();
   ::setenv("QUOREL_PKCS11_MODULE", "", 1);
   ASSERT_EQ(lista.size(), 1u) << lista.dump();

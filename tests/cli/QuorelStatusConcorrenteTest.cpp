@@ -11,7 +11,8 @@
 
 #include "cli/Demonstracao.h"
 #include "cli/ProcessoFilho.h"
-#include "tests/security/PKITeste.h"
+#include "tests/support/PKI.h"
+#include "tests/support/PastaTemporaria.h"
 #include "tests/support/SimuladorSefaz.h"
 
 namespace quorel::cli {

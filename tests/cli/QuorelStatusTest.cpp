@@ -15,8 +15,9 @@
 #include "cli/Demonstracao.h"
 #include "cli/ProcessoFilho.h"
 #include "tests/cli/RodarQuorelStatus.h"
+#include "tests/support/PastaTemporaria.h"
+#include "tests/support/PortaLocal.h"
 #include "tests/support/SimuladorSefaz.h"
-#include "tests/verificacao/PortaLocal.h"
 
 namespace quorel::cli {
 namespace {
@@ -38,14 +39,9 @@ int PortaFechada() {
 class QuorelStatus : public ::testing::Test {
  protected:
   void SetUp() override {
-    FPasta = fs::temp_directory_path() / ("quorel-cli-" + std::to_string(::getpid()) + "-" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(FPasta);
-    fs::create_directories(FPasta);
     ::setenv("QUOREL_TESTE_SENHA", "senha123", 1);
     ::setenv("QUOREL_PKCS11_MODULE", "", 1);
   }
-  void TearDown() override { fs::remove_all(FPasta); }
 
   // The simulator, and a services INI pointing at it.
   void Simular(TSimuladorSefaz::TOpcoes o = {}) {
@@ -76,7 +72,8 @@ class QuorelStatus : public ::testing::Test {
     throw std::runtime_error("sem etapa " + etapa);
   }
 
-  fs::path FPasta;
+  teste::TPastaTemporaria FTemporaria;
+  const fs::path FPasta = FTemporaria.Caminho();
   std::unique_ptr<TSimuladorSefaz> FSim;
 };
 

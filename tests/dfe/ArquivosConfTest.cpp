@@ -6,8 +6,8 @@
 #include "dfe/TZeltCTe.h"
 #include "dfe/TZeltMDFe.h"
 #include "dfe/TZeltNFe.h"
-#include "tests/dfe/PastaTemporaria.h"
-#include "tests/security/TBackEndTeste.h"
+#include "tests/support/BackEndTeste.h"
+#include "tests/support/PastaTemporaria.h"
 #include "xml/Texto.h"
 
 namespace quorel {

@@ -1,4 +1,4 @@
-#include "ComponentesTeste.h"
+#include "tests/dfe/ComponentesTeste.h"
 
 #include <algorithm>
 #include <fstream>
@@ -11,6 +11,7 @@
 #include "dfe/status/TCTeStatusServico.h"
 #include "dfe/status/TMDFeStatusServico.h"
 #include "dfe/status/TNFeStatusServico.h"
+#include "tests/support/PastaTemporaria.h"
 
 namespace quorel::teste {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "PastaTemporaria.h"
-#include "SefazEmMemoria.h"
 #include "dfe/TDFeWebService.h"
 #include "dfe/TZeltDFe.h"
 #include "dfe/status/TCamposStatusServico.h"
+#include "tests/dfe/SefazEmMemoria.h"
+#include "tests/support/PastaTemporaria.h"
 #include "xml/Codigos.h"
 
 namespace quorel::teste {

@@ -1,4 +1,4 @@
-#include "SefazEmMemoria.h"
+#include "tests/dfe/SefazEmMemoria.h"
 
 #include <string_view>
 

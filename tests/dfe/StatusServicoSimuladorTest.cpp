@@ -10,8 +10,10 @@
 #include <fstream>
 #include <thread>
 
-#include "ComponentesTeste.h"
 #include "dfe/TConfiguracoes.h"
+#include "tests/dfe/ComponentesTeste.h"
+#include "tests/support/PKI.h"
+#include "tests/support/PastaTemporaria.h"
 #include "tests/support/SimuladorSefaz.h"
 #include "xml/Excecoes.h"
 
@@ -23,10 +25,6 @@ using ::testing::SizeIs;
 
 const std::string kMsgErro =
     "WebService Consulta Status serviço:\r\n- Inativo ou Inoperante tente novamente.";
-
-std::string PKI(const std::string& nome) {
-  return std::string(QUOREL_PKI_DIR) + "/" + nome;
-}
 
 // Every status key of the sections the cases use points at a path of its own on the simulator.
 std::string TabelaDoSimulador(const TSimuladorSefaz& sim) {

@@ -9,7 +9,6 @@
 #include <mutex>
 #include <thread>
 
-#include "ComponentesTeste.h"
 #include "dfe/TZeltCTe.h"
 #include "dfe/TZeltMDFe.h"
 #include "dfe/TZeltNFe.h"
@@ -17,6 +16,8 @@
 #include "status/cte/TRetConsStatServ.h"
 #include "status/mdfe/TRetConsStatServ.h"
 #include "status/nfe/TRetConsStatServ.h"
+#include "tests/dfe/ComponentesTeste.h"
+#include "tests/support/PastaTemporaria.h"
 #include "xml/DataHora.h"
 #include "xml/Excecoes.h"
 #include "xml/Texto.h"

@@ -4,9 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "ComponentesTeste.h"
 #include "dfe/TDFeWebService.h"
 #include "dfe/TZeltNFe.h"
+#include "tests/dfe/ComponentesTeste.h"
+#include "tests/support/PastaTemporaria.h"
 #include "xml/Excecoes.h"
 
 namespace quorel::teste {

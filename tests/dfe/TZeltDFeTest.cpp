@@ -10,7 +10,7 @@
 #include "dfe/TZeltCTe.h"
 #include "dfe/TZeltMDFe.h"
 #include "dfe/TZeltNFe.h"
-#include "tests/dfe/PastaTemporaria.h"
+#include "tests/support/PastaTemporaria.h"
 #include "xml/Excecoes.h"
 
 namespace quorel {

@@ -10,7 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "MaterialAssinaturaTeste.h"
+#include "tests/support/Arquivos.h"
+#include "tests/support/DocumentoAssinatura.h"
+#include "tests/support/MaterialAssinatura.h"
+#include "tests/support/PKI.h"
+#include "tests/support/PastaTemporaria.h"
 #include "xml/Excecoes.h"
 
 namespace quorel {
@@ -20,16 +24,7 @@ namespace fs = std::filesystem;
 using teste::PKI;
 
 // The one-line template the base class writes for URI "ID3512..." with the certificate.
-const std::string kModelo =
-    R"(<Signature xmlns="http://www.w3.org/2000/09/xmldsig#"><SignedInfo>)"
-    R"(<CanonicalizationMethod Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315" />)"
-    R"(<SignatureMethod Algorithm="http://www.w3.org/2000/09/xmldsig#rsa-sha1" />)"
-    R"(<Reference URI="#ID1101113512345678000195550010000000011000000019"><Transforms>)"
-    R"(<Transform Algorithm="http://www.w3.org/2000/09/xmldsig#enveloped-signature" />)"
-    R"(<Transform Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315" /></Transforms>)"
-    R"(<DigestMethod Algorithm="http://www.w3.org/2000/09/xmldsig#sha1" /><DigestValue></DigestValue>)"
-    R"(</Reference></SignedInfo><SignatureValue></SignatureValue>)"
-    R"(<KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo></Signature>)";
+const std::string kModelo = teste::ModeloAssinatura("#ID1101113512345678000195550010000000011000000019");
 
 const std::string kDeclaracao = R"(<?xml version="1.0" encoding="UTF-8"?>)";
 const std::string kInicio =

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <openssl/x509.h>
 
-#include "PKITeste.h"
+#include "tests/support/PKI.h"
 
 namespace quorel {
 namespace {

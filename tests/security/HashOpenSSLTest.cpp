@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "MaterialAssinaturaTeste.h"
+#include "tests/support/MaterialAssinatura.h"
+#include "tests/support/PKI.h"
 #include "xml/Excecoes.h"
 
 namespace quorel {

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "PKITeste.h"
-#include "tests/security/MaterialAssinaturaTeste.h"
+#include "tests/support/Arquivos.h"
+#include "tests/support/MaterialAssinatura.h"
+#include "tests/support/PKI.h"
+#include "tests/support/PastaTemporaria.h"
 
 namespace quorel {
 namespace {

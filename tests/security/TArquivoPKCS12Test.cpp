@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <openssl/x509.h>
 
-#include "PKITeste.h"
 #include "security/FatosCertificado.h"
+#include "tests/support/PKI.h"
 
 namespace quorel {
 namespace {

@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/security/MaterialAssinaturaTeste.h"
+#include "tests/support/Arquivos.h"
+#include "tests/support/PastaTemporaria.h"
 
 namespace quorel {
 namespace {
@@ -16,13 +17,8 @@ using S = TConfiguracoesInternet;
 
 class ConfiguracoesInternetTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string modelo = (std::filesystem::temp_directory_path() / "quorel-conf-XXXXXX").string();
-    ASSERT_NE(mkdtemp(modelo.data()), nullptr);
-    FPasta = modelo;
-  }
-  void TearDown() override { std::filesystem::remove_all(FPasta); }
-  std::filesystem::path FPasta;
+  teste::TPastaTemporaria FTemporaria;
+  const std::filesystem::path FPasta = FTemporaria.Caminho();
 };
 
 TEST_F(ConfiguracoesInternetTest, LivesInTheXdgConfigFolderAndSurvivesARoundTrip) {

@@ -7,10 +7,11 @@
 #include <cstdlib>
 #include <functional>
 
-#include "PKITeste.h"
 #include "security/TDFeCapicomSoap.h"
 #include "security/TDFeSSL.h"
 #include "tests/support/Erro.h"
+#include "tests/support/PKI.h"
+#include "tests/support/PastaTemporaria.h"
 #include "tests/support/SimuladorSefaz.h"
 #include "xml/Excecoes.h"
 

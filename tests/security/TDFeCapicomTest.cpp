@@ -4,9 +4,10 @@
 
 #include <filesystem>
 
-#include "PKITeste.h"
 #include "security/TDFeCapicomSoap.h"
 #include "security/TDFeSSL.h"
+#include "tests/support/PKI.h"
+#include "tests/support/PastaTemporaria.h"
 
 namespace quorel {
 namespace {

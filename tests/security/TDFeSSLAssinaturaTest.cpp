@@ -10,10 +10,13 @@
 #include <system_error>
 #include <vector>
 
-#include "MaterialAssinaturaTeste.h"
-#include "PKITeste.h"
 #include "security/TDFeCapicom.h"
 #include "security/TDFeSSL.h"
+#include "tests/support/Arquivos.h"
+#include "tests/support/DocumentoAssinatura.h"
+#include "tests/support/MaterialAssinatura.h"
+#include "tests/support/PKI.h"
+#include "tests/support/PastaTemporaria.h"
 #include "xml/Excecoes.h"
 
 namespace quorel {
@@ -23,8 +26,7 @@ using teste::PKI;
 
 const std::string kDeclaracaoMinuscula = R"(<?xml version="1.0" encoding="utf-8"?>)";
 const std::string kNFe =
-    R"(<NFe xmlns="http://www.portalfiscal.inf.br/nfe"><infNFe Id="NFe35261212345678000195550010000000011000000019" versao="4.00">)"
-    R"(<ide><cUF>35</cUF><natOp>Venda de mercadoria à São Paulo</natOp></ide></infNFe></NFe>)";
+    teste::DocumentoNFe("<ide><cUF>35</cUF><natOp>Venda de mercadoria à São Paulo</natOp></ide>");
 
 class FachadaA1 : public ::testing::Test {
  protected:

@@ -5,32 +5,14 @@
 
 #include "security/TDFeSSL.h"
 #include "security/TDFeSSLClass.h"
+#include "tests/support/DocumentoAssinatura.h"
 #include "xml/Excecoes.h"
 
 namespace quorel {
 namespace {
 
-const std::string kModeloNFe35ComX509 =
-    R"(<Signature xmlns="http://www.w3.org/2000/09/xmldsig#"><SignedInfo>)"
-    R"(<CanonicalizationMethod Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315" />)"
-    R"(<SignatureMethod Algorithm="http://www.w3.org/2000/09/xmldsig#rsa-sha1" />)"
-    R"(<Reference URI="#NFe35"><Transforms>)"
-    R"(<Transform Algorithm="http://www.w3.org/2000/09/xmldsig#enveloped-signature" />)"
-    R"(<Transform Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315" /></Transforms>)"
-    R"(<DigestMethod Algorithm="http://www.w3.org/2000/09/xmldsig#sha1" /><DigestValue></DigestValue>)"
-    R"(</Reference></SignedInfo><SignatureValue></SignatureValue>)"
-    R"(<KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo></Signature>)";
-
-const std::string kModeloSemUriSemX509ComId =
-    R"(<Signature xmlns="http://www.w3.org/2000/09/xmldsig#" Id="S1"><SignedInfo>)"
-    R"(<CanonicalizationMethod Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315" />)"
-    R"(<SignatureMethod Algorithm="http://www.w3.org/2000/09/xmldsig#rsa-sha1" />)"
-    R"(<Reference URI=""><Transforms>)"
-    R"(<Transform Algorithm="http://www.w3.org/2000/09/xmldsig#enveloped-signature" />)"
-    R"(<Transform Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315" /></Transforms>)"
-    R"(<DigestMethod Algorithm="http://www.w3.org/2000/09/xmldsig#sha1" /><DigestValue></DigestValue>)"
-    R"(</Reference></SignedInfo><SignatureValue></SignatureValue>)"
-    R"(<KeyInfo></KeyInfo></Signature>)";
+const std::string kModeloNFe35ComX509 = teste::ModeloAssinatura("#NFe35");
+const std::string kModeloSemUriSemX509ComId = teste::ModeloAssinatura("", false, "S1");
 
 class ElementoSignature : public ::testing::Test {
  protected:

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "security/TDFeSSL.h"
-#include "tests/security/TBackEndTeste.h"
+#include "tests/support/BackEndTeste.h"
 #include "xml/DataHora.h"
 #include "xml/Excecoes.h"
 

@@ -13,11 +13,13 @@
 #include <thread>
 #include <vector>
 
-#include "PKITeste.h"
 #include "security/TArmazemCertificados.h"
 #include "security/TCertificadosComPIN.h"
 #include "security/TDFeCapicom.h"
 #include "security/TDFeSSL.h"
+#include "tests/support/DocumentoAssinatura.h"
+#include "tests/support/PKI.h"
+#include "tests/support/PastaTemporaria.h"
 #include "tests/support/SimuladorSefaz.h"
 
 namespace quorel {
@@ -31,9 +33,7 @@ constexpr int kRodadas = 3;
 const std::string kAcao = "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF";
 const std::string kEnvelope =
     R"(<?xml version="1.0" encoding="UTF-8"?><soap12:Envelope xmlns:soap12="http://www.w3.org/2003/05/soap-envelope"><soap12:Body><nfeDadosMsg xmlns="http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4"><consStatServ xmlns="http://www.portalfiscal.inf.br/nfe" versao="4.00"><tpAmb>2</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServ></nfeDadosMsg></soap12:Body></soap12:Envelope>)";
-const std::string kNFe =
-    R"(<NFe xmlns="http://www.portalfiscal.inf.br/nfe"><infNFe Id="NFe35261212345678000195550010000000011000000019" versao="4.00">)"
-    R"(<ide><cUF>35</cUF></ide></infNFe></NFe>)";
+const std::string kNFe = teste::DocumentoNFe("<ide><cUF>35</cUF></ide>");
 
 class TokenConcorrente : public ::testing::Test {
  protected:

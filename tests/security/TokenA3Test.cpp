@@ -6,11 +6,12 @@
 
 #include <optional>
 
-#include "PKITeste.h"
 #include "security/TArmazemCertificados.h"
 #include "security/TCertificadosComPIN.h"
 #include "security/TDFeCapicom.h"
 #include "security/TDFeSSL.h"
+#include "tests/support/PKI.h"
+#include "tests/support/PastaTemporaria.h"
 
 namespace quorel {
 namespace {

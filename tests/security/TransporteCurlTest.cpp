@@ -23,7 +23,10 @@
 #include "security/THTTPReqResp.h"
 #include "security/TMaterialTLS.h"
 #include "security/TZeltHTTPReqResp.h"
-#include "tests/security/MaterialAssinaturaTeste.h"
+#include "tests/support/Arquivos.h"
+#include "tests/support/MaterialAssinatura.h"
+#include "tests/support/PKI.h"
+#include "tests/support/ProxyLocal.h"
 #include "tests/support/SimuladorSefaz.h"
 
 namespace quorel {
@@ -61,13 +64,7 @@ std::unique_ptr<TMaterialTLS> MaterialDePfx(const std::string& nome) {
 // Each test gets its own settings file (absent unless the test writes it) and a client certificate.
 class TransporteTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string modelo = (std::filesystem::temp_directory_path() / "quorel-transp-XXXXXX").string();
-    ASSERT_NE(mkdtemp(modelo.data()), nullptr);
-    FPasta = modelo;
-    FMaterial = MaterialDePfx("client-aes.pfx");
-  }
-  void TearDown() override { std::filesystem::remove_all(FPasta); }
+  void SetUp() override { FMaterial = MaterialDePfx("client-aes.pfx"); }
 
   std::filesystem::path Configuracoes() const { return FPasta / "internet-settings.ini"; }
 
@@ -92,7 +89,8 @@ class TransporteTest : public ::testing::Test {
     return t;
   }
 
-  std::filesystem::path FPasta;
+  teste::TPastaTemporaria FTemporaria;
+  const std::filesystem::path FPasta = FTemporaria.Caminho();
   std::unique_ptr<TMaterialTLS> FMaterial;
 };
 
@@ -373,66 +371,9 @@ TEST_F(TransporteTest, ConcurrentPostsOnSeparateTransports) {
   EXPECT_EQ(sim.Requisicoes().size(), 12u);
 }
 
-// tinyproxy (a real HTTP CONNECT proxy) with basic authentication, for one test.
-class TProxyLocal {
- public:
-  TProxyLocal(const std::filesystem::path& pasta, int portaDestino) {
-    FPorta = PortaLivre();
-    const auto conf = pasta / "tinyproxy.conf";
-    teste::GravarArquivo(conf, "Port " + std::to_string(FPorta) +
-                                   "\nListen 127.0.0.1\nTimeout 30\nMaxClients 8\nAllow 127.0.0.1\n"
-                                   "BasicAuth usuario senha\nConnectPort " +
-                                   std::to_string(portaDestino) + "\nLogLevel Critical\n");
-    std::string bin = "/usr/bin/tinyproxy", d = "-d", c = "-c", arq = conf.string();
-    char* argv[] = {bin.data(), d.data(), c.data(), arq.data(), nullptr};
-    if (posix_spawn(&FPid, argv[0], nullptr, nullptr, argv, environ) != 0)
-      throw std::runtime_error("tinyproxy");
-    for (int i = 0; i < 200 && !Escutando(); ++i) usleep(20000);
-  }
-  ~TProxyLocal() {
-    kill(FPid, SIGTERM);
-    waitpid(FPid, nullptr, 0);
-  }
-  std::string Endereco() const { return "127.0.0.1:" + std::to_string(FPorta); }
-
- private:
-  static sockaddr_in Loopback(int porta) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(porta));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-  }
-  // A free port below the kernel's ephemeral range: binding port 0 (every simulator of the tests
-  // running in parallel) never hands it out, so it stays free until tinyproxy binds it.
-  static int PortaLivre() {
-    int efemeras = 32768;
-    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> efemeras;
-    const int base = std::max(1024, efemeras - 8192);
-    for (int i = 0; i < efemeras - base; ++i) {
-      const int porta = base + (static_cast<int>(getpid()) + i) % (efemeras - base);
-      const int s = socket(AF_INET, SOCK_STREAM, 0);
-      const sockaddr_in a = Loopback(porta);
-      const bool livre = bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
-      close(s);
-      if (livre) return porta;
-    }
-    throw std::runtime_error("nenhuma porta livre abaixo das efêmeras");
-  }
-  bool Escutando() const {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in a = Loopback(FPorta);
-    const bool ok = connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
-    close(s);
-    return ok;
-  }
-  pid_t FPid = -1;
-  int FPorta = 0;
-};
-
 TEST_F(TransporteTest, PostsThroughARealProxyAndKeepsItsCredentialsFromTheServer) {
   TSimuladorSefaz sim;
-  TProxyLocal proxy(FPasta, sim.Porta());
+  teste::TProxyLocal proxy(FPasta, sim.Porta());
   setenv("https_proxy", "http://127.0.0.1:1", 1);  // never consulted
   setenv("HTTPS_PROXY", "http://127.0.0.1:1", 1);
   auto t = Soap(sim.Url());

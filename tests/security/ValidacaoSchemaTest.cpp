@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "MaterialAssinaturaTeste.h"
+#include "tests/support/Arquivos.h"
+#include "tests/support/MaterialAssinatura.h"
+#include "tests/support/PastaTemporaria.h"
 #include "xml/Excecoes.h"
 
 namespace quorel {

@@ -4,10 +4,10 @@
 #include <functional>
 #include <memory>
 
-#include "ValidadorXsd.h"
 #include "status/cte/TConsStatServ.h"
 #include "status/mdfe/TConsStatServ.h"
 #include "status/nfe/TConsStatServ.h"
+#include "tests/status/ValidadorXsd.h"
 #include "xml/DataHora.h"
 
 namespace quorel {

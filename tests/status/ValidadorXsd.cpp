@@ -1,4 +1,4 @@
-#include "ValidadorXsd.h"
+#include "tests/status/ValidadorXsd.h"
 
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>

@@ -1,11 +1,5 @@
 #include "tests/support/SimuladorSefaz.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -13,8 +7,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace quorel::teste {
 namespace {
@@ -67,10 +59,6 @@ std::string TSimuladorSefaz::Executavel() {
 }
 
 TSimuladorSefaz::TSimuladorSefaz(TOpcoes o) {
-  std::string modelo = (std::filesystem::temp_directory_path() / "quorel-sim-XXXXXX").string();
-  if (!mkdtemp(modelo.data())) throw std::runtime_error("mkdtemp falhou");
-  FPasta = modelo;
-
   const std::string pki = PastaPki();
   std::vector<std::string> args = {Executavel(),
                                    "--certificado",
@@ -78,7 +66,7 @@ TSimuladorSefaz::TSimuladorSefaz(TOpcoes o) {
                                    "--chave",
                                    pki + "/server.key",
                                    "--registro",
-                                   FPasta + "/registro",
+                                   FPasta.Arquivo("registro"),
                                    "--limite",
                                    std::to_string(o.LimiteSegundos)};
   if (o.ExigirCertificadoCliente)
@@ -87,73 +75,22 @@ TSimuladorSefaz::TSimuladorSefaz(TOpcoes o) {
   if (!o.Agora.empty()) args.insert(args.end(), {"--agora", o.Agora});
   if (o.Estrito) args.emplace_back("--estrito");
   for (const std::string& r : o.Regras) args.insert(args.end(), {"--regra", r});
-
-  int tubo[2];
-  if (pipe(tubo) != 0) throw std::runtime_error("pipe falhou");
-  posix_spawn_file_actions_t acoes;
-  posix_spawn_file_actions_init(&acoes);
-  posix_spawn_file_actions_adddup2(&acoes, tubo[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&acoes, tubo[0]);
-  posix_spawn_file_actions_addclose(&acoes, tubo[1]);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const int erro = posix_spawn(&FPid, argv[0], &acoes, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&acoes);
-  close(tubo[1]);
-  if (erro != 0) {
-    close(tubo[0]);
-    std::filesystem::remove_all(FPasta);
-    throw std::runtime_error("não foi possível iniciar " + args[0]);
-  }
+  FProcesso = std::make_unique<TProcesso>(std::move(args), true);
 
   // The simulator prints the chosen port on its first line once it listens. Its start is bounded by
   // the clock, generously: on a loaded machine (sanitizer builds, parallel tests) it can take seconds.
-  std::string saida;
-  const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (saida.find('\n') == std::string::npos && std::chrono::steady_clock::now() < prazo) {
-    pollfd p{tubo[0], POLLIN, 0};
-    if (poll(&p, 1, 200) <= 0) continue;
-    char buf[64];
-    const ssize_t n = read(tubo[0], buf, sizeof buf);
-    if (n <= 0) break;
-    saida.append(buf, static_cast<std::size_t>(n));
-  }
-  close(tubo[0]);
-  FPorta = std::atoi(saida.c_str());
-  if (FPorta <= 0) {
-    Parar();
-    std::filesystem::remove_all(FPasta);
-    throw std::runtime_error("o simulador não informou a porta");
-  }
+  FPorta = std::atoi(FProcesso->PrimeiraLinha(std::chrono::seconds(60)).c_str());
+  if (FPorta <= 0) throw std::runtime_error("o simulador não informou a porta");
 }
 
-TSimuladorSefaz::~TSimuladorSefaz() {
-  Parar();
-  std::error_code ec;
-  std::filesystem::remove_all(FPasta, ec);
-}
+TSimuladorSefaz::~TSimuladorSefaz() = default;
 
 int TSimuladorSefaz::Parar() {
-  if (FPid <= 0) return -1;
-  kill(FPid, SIGTERM);
-  // A simulator that does not end within 10 s is killed, so a test never hangs on it.
-  if (!EsperarFim(10)) kill(FPid, SIGKILL);
-  int status = 0;
-  waitpid(FPid, &status, 0);
-  FPid = -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return FProcesso->Parar();
 }
 
 bool TSimuladorSefaz::EsperarFim(double segundos) {
-  for (double t = 0; t < segundos; t += 0.02) {
-    siginfo_t info{};
-    if (FPid <= 0 || (waitid(P_PID, static_cast<id_t>(FPid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-                      info.si_pid == FPid))
-      return true;
-    usleep(20000);
-  }
-  return false;
+  return FProcesso->EsperarFim(std::chrono::milliseconds(static_cast<long long>(segundos * 1000)));
 }
 
 std::string TSimuladorSefaz::Url(std::string_view caminho) const {
@@ -162,7 +99,7 @@ std::string TSimuladorSefaz::Url(std::string_view caminho) const {
 
 std::vector<TRequisicaoGravada> TSimuladorSefaz::Requisicoes() const {
   std::vector<std::filesystem::path> arquivos;
-  const std::filesystem::path pasta = FPasta + "/registro";
+  const std::filesystem::path pasta = FPasta.Caminho() / "registro";
   if (std::filesystem::exists(pasta))
     for (const auto& e : std::filesystem::directory_iterator(pasta))
       if (e.path().extension() == ".http") arquivos.push_back(e.path());

@@ -8,11 +8,14 @@
 // The server certificate is the test PKI's (QUOREL_PKI_DIR, ctest fixture `pki`) and, unless told
 // otherwise, it demands a client certificate issued by the PKI's CA.
 
-#include <sys/types.h>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "tests/support/PastaTemporaria.h"
+#include "tests/support/Processo.h"
 
 namespace quorel::teste {
 
@@ -60,9 +63,9 @@ class TSimuladorSefaz {
   static std::string Executavel();
 
  private:
-  pid_t FPid = -1;
+  TPastaTemporaria FPasta;  // the recordings
+  std::unique_ptr<TProcesso> FProcesso;
   int FPorta = 0;
-  std::string FPasta;  // temporary folder with the recordings
 };
 
 }  // namespace quorel::teste

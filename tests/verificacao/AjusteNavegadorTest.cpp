@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/dfe/PastaTemporaria.h"
+#include "tests/support/PastaTemporaria.h"
 #include "verificacao/TAjusteNavegador.h"
 #include "xml/Excecoes.h"
 

@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "tests/dfe/PastaTemporaria.h"
+#include "tests/support/PastaTemporaria.h"
+#include "tests/support/PortaLocal.h"
 #include "tests/support/SimuladorSefaz.h"
-#include "tests/verificacao/PortaLocal.h"
 #include "verificacao/EVerificacao.h"
 
 namespace quorel {

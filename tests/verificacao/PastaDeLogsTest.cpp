@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/dfe/PastaTemporaria.h"
+#include "tests/support/PastaTemporaria.h"
 #include "tests/support/VariavelAmbiente.h"
 #include "verificacao/EVerificacao.h"
 

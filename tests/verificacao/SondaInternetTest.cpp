@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/verificacao/PortaLocal.h"
+#include "tests/support/PortaLocal.h"
 #include "verificacao/TSondaInternet.h"
 
 namespace quorel {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/dfe/PastaTemporaria.h"
 #include "tests/support/IniSimulador.h"
+#include "tests/support/PastaTemporaria.h"
+#include "tests/support/PortaLocal.h"
 #include "tests/support/SimuladorSefaz.h"
-#include "tests/verificacao/PortaLocal.h"
 #include "verificacao/TVerificacao.h"
 #include "xml/DataHora.h"
 #include "xml/Fuso.h"

@@ -1,19 +1,15 @@
 #pragma once
-// Paths and facts of the test PKI made by tools/mkpki.sh (ctest fixture "pki"), and a temporary
-// folder for tests that write a certificate store.
+// Paths and facts of the test PKI made by tools/mkpki.sh (ctest fixture "pki"), its token and its
+// certificates.
 
-#include <cstdlib>
-#include <ctime>
-#include <filesystem>
 #include <string>
 
 #include "security/OpenSSLPtr.h"
 
 namespace quorel::teste {
 
-inline std::string PKI(const std::string& nome) {
-  return std::string(QUOREL_PKI_DIR) + "/" + nome;
-}
+// The path of a file of the test PKI.
+std::string PKI(const std::string& nome);
 
 inline constexpr const char* kSenha = "senha123";
 inline constexpr const char* kPIN = "1234";
@@ -28,30 +24,15 @@ inline constexpr const char* kIssuerTeste =
     "CN=AC TESTE RFB, OU=Secretaria da Receita Federal do Brasil - RFB, O=ICP-Brasil, C=BR";
 
 // Dates in tests are read in São Paulo time, whatever the machine's zone.
-inline void FusoDeSaoPaulo() {
-  setenv("TZ", "America/Sao_Paulo", 1);
-  tzset();
-}
+void FusoDeSaoPaulo();
 
 // The test PKI's SoftHSM2 token, through a copy of its store of this process's own (SOFTHSM2_CONF,
 // inherited by child processes). SoftHSM2 rewrites a token's files on every login, right PIN or
 // wrong, and another process listing the token meanwhile can find it missing.
 void UsarTokenDoPKI();
 
+// A PEM certificate or private key; raises std::runtime_error when the file is missing or unreadable.
 UniqueX509 LerCertificadoPEM(const std::string& arquivo);
-
-// A fresh folder removed with everything in it when the object dies.
-class TPastaTemporaria {
- public:
-  TPastaTemporaria();
-  ~TPastaTemporaria();
-  TPastaTemporaria(const TPastaTemporaria&) = delete;
-  TPastaTemporaria& operator=(const TPastaTemporaria&) = delete;
-  const std::filesystem::path& Caminho() const { return FCaminho; }
-  std::string Arquivo(const std::string& nome) const { return (FCaminho / nome).string(); }
-
- private:
-  std::filesystem::path FCaminho;
-};
+UniqueEVP_PKEY LerChavePEM(const std::string& arquivo);
 
 }  // namespace quorel::teste
