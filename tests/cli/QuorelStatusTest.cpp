@@ -387,7 +387,7 @@ TEST_F(QuorelStatus, FaultMatrixEndsDefinedKeepsLogsAndPrintsNothingRaw) {
       pedido = pedido || nome.ends_with("-ped-sta.xml");
       resposta = resposta || (!nome.ends_with("-ped-sta.xml") &&
                               (nome.ends_with("-sta.xml") || nome.ends_with("-sta.txt")));
-      const std::string conteudo = teste::LerTexto(e.path());
+      const std::string conteudo = teste::LerArquivo(e.path());
       EXPECT_FALSE(conteudo.ends_with("?>")) << nome << ": só a declaração";
     }
     EXPECT_TRUE(pedido);

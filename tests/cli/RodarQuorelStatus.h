@@ -3,13 +3,12 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cli/ProcessoFilho.h"
+#include "tests/support/Arquivos.h"
 
 namespace quorel::teste {
 
@@ -17,11 +16,6 @@ struct TSaida {
   int Codigo = -1;
   std::string Saida, Erros;
 };
-
-inline std::string LerTexto(const std::filesystem::path& p) {
-  std::ifstream f(p);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
 
 // The program with these arguments, to its end; stdout and stderr pass through files in `pasta`. One that
 // has not ended after `limite` is stopped and reported with exit code -1.
@@ -39,8 +33,8 @@ inline TSaida RodarQuorelStatus(const std::vector<std::string>& args, const std:
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     s.Codigo = p.Vivo() ? (p.Parar(), -1) : p.Esperar();
   }
-  s.Saida = LerTexto(out);
-  s.Erros = LerTexto(err);
+  s.Saida = LerArquivo(out);
+  s.Erros = LerArquivo(err);
   return s;
 }
 

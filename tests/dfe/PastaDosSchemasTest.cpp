@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "tests/support/PastaTemporaria.h"
 #include "xml/Texto.h"
 
 namespace quorel {
@@ -15,8 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(PastaDosSchemas, BesideTheProgramFirstThenTheInstalledFolder) {
-  const fs::path raiz = fs::temp_directory_path() / ("quorel-" + std::to_string(getpid()) + "-prefixo");
-  fs::remove_all(raiz);
+  const teste::TPastaTemporaria pasta;
+  const fs::path raiz = pasta.Caminho() / "prefixo";
   const std::string bin = (raiz / "bin").string();
   fs::create_directories(bin);
 

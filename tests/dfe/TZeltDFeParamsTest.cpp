@@ -11,6 +11,7 @@
 #include "dfe/TZeltCTe.h"
 #include "dfe/TZeltMDFe.h"
 #include "dfe/TZeltNFe.h"
+#include "tests/support/PastaTemporaria.h"
 #include "xml/Excecoes.h"
 
 #include <unistd.h>
@@ -41,17 +42,7 @@ std::string MensagemDoErro(F&& f) {
 
 class ParamsHistoricos : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    FPasta = fs::temp_directory_path() /
-             ("quorel-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-    fs::remove_all(FPasta);
-    fs::create_directories(FPasta / "Schemas");
-  }
-  void TearDown() override {
-    std::error_code e;
-    fs::remove_all(FPasta, e);
-  }
+  void SetUp() override { fs::create_directories(FPasta / "Schemas"); }
 
   std::string PastaSchemas() const { return (FPasta / "Schemas").string() + "/"; }
 
@@ -67,7 +58,8 @@ class ParamsHistoricos : public ::testing::Test {
     return c;
   }
 
-  fs::path FPasta;
+  teste::TPastaTemporaria FTemporaria;
+  const fs::path FPasta = FTemporaria.Caminho();
 };
 
 TEST_F(ParamsHistoricos, ResolvesRedirectionsVersionsAndSchemaVersions) {

@@ -18,6 +18,7 @@
 #include "dfe/TZeltCTe.h"
 #include "dfe/TZeltMDFe.h"
 #include "dfe/TZeltNFe.h"
+#include "tests/support/PastaTemporaria.h"
 #include "xml/Excecoes.h"
 #include "xml/Texto.h"
 
@@ -31,10 +32,6 @@ using enum TdoxTipoAmbiente;
 
 const std::string kDados = std::string(QUOREL_SOURCE_DIR) + "/tools/dados/";
 const std::string kSchemas = std::string(QUOREL_BINARY_DIR) + "/bin/Schemas/";
-
-fs::path Temporario(const std::string& nome) {
-  return fs::temp_directory_path() / ("quorel-" + std::to_string(getpid()) + "-" + nome);
-}
 
 std::vector<std::vector<std::string>> LerCsv(const std::string& arquivo) {
   std::ifstream f(arquivo);
@@ -76,7 +73,7 @@ class TabelasEmbutidas : public ::testing::Test {
   void SetUp() override {
     // No file beside the program: the embedded tables answer.
     for (TZeltDFe* c : std::initializer_list<TZeltDFe*>{&FNFe, &FNFCe, &FCTe, &FCTeOS, &FMDFe})
-      c->Configuracoes().Arquivos().SetIniServicos(Temporario("sem-tabela.ini").string());
+      c->Configuracoes().Arquivos().SetIniServicos(FPasta.Arquivo("sem-tabela.ini"));
     FNFe.Configuracoes().Arquivos().SetPathSchemas(kSchemas + "NFe/");
     FNFCe.Configuracoes().Arquivos().SetPathSchemas(kSchemas + "NFe/");
     FNFCe.Configuracoes().Geral().SetModeloDF(TdoxModeloDF::moNFCe);
@@ -112,6 +109,7 @@ class TabelasEmbutidas : public ::testing::Test {
     return v;
   }
 
+  teste::TPastaTemporaria FPasta;
   TZeltNFe FNFe, FNFCe;
   TZeltCTe FCTe, FCTeOS;
   TZeltMDFe FMDFe;
@@ -172,7 +170,7 @@ TEST_F(TabelasEmbutidas, EveryUFReachesItsAuthoriserInEveryFamilyEnvironmentAndV
 }
 
 TEST_F(TabelasEmbutidas, AFileBesideTheProgramReplacesTheEmbeddedTableWhole) {
-  const fs::path arquivo = Temporario("ZeltNFeServicos.ini");
+  const fs::path arquivo = FPasta.Arquivo("ZeltNFeServicos.ini");
   std::ofstream(arquivo)
       << "[NFe_SP_H]\r\nNfeStatusServico_4.00=https://127.0.0.1:8443/ws/NFeStatusServico4\r\n";
   TZeltNFe nfe;

@@ -1,3 +1,5 @@
+#include "tests/support/Arquivos.h"
+#include "tests/support/PastaTemporaria.h"
 #include "xml/Bytes.h"
 
 #include <gtest/gtest.h>
@@ -63,18 +65,9 @@ TEST(Bytes, Hex) {
 
 class GravarBytesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    pasta_ = fs::temp_directory_path() / ("quorel-bytes-" + std::to_string(::getpid()));
-    fs::create_directories(pasta_);
-  }
-  void TearDown() override { fs::remove_all(pasta_); }
-  static std::string Ler(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-  fs::path pasta_;
+  static std::string Ler(const fs::path& p) { return teste::LerArquivo(p); }
+  teste::TPastaTemporaria FTemporaria;
+  const fs::path pasta_ = FTemporaria.Caminho();
 };
 
 TEST_F(GravarBytesTest, CreatesReplacesAndAppends) {
