@@ -97,7 +97,8 @@ void TZeltDFe::GerarException(const std::string& Msg, const std::exception* E) {
   if (E) texto += "\r\n" + std::string(E->what());
   bool tratado = false;
   FazerLog("ERRO: " + texto, tratado);
-  if (!tratado) throw EZeltDFeException(texto);
+  // The transport's facts travel on with the message, so the diagnosis reads them, not the text.
+  if (!tratado) throw EZeltDFeException(texto, FatosDaExcecao(E));
 }
 
 bool TZeltDFe::Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML,

@@ -4,17 +4,20 @@
 
 #include <curl/curl.h>
 
-#include <stdexcept>
 #include <string>
 
 #include "security/DonoC.h"
+#include "xml/Excecoes.h"
 
 namespace quorel {
 
-// A libcurl call that failed. Codigo is libcurl's code; the message carries libcurl's text.
-class ETransporteCurl : public std::runtime_error {
+// A libcurl call that failed. Codigo is libcurl's code; the message carries libcurl's text. A failed
+// post also carries everything the transport learned about it (FatosTransporte).
+class ETransporteCurl : public EZeltDFeException {
  public:
-  ETransporteCurl(int codigo, const std::string& mensagem) : std::runtime_error(mensagem), FCodigo(codigo) {}
+  ETransporteCurl(int codigo, const std::string& mensagem) : EZeltDFeException(mensagem), FCodigo(codigo) {}
+  ETransporteCurl(const std::string& mensagem, TFatosTransporte fatos)
+      : EZeltDFeException(mensagem, fatos), FCodigo(fatos.CodigoCurl) {}
   int Codigo() const { return FCodigo; }
 
  private:
@@ -45,5 +48,13 @@ void AjustarCurl(CURL* h, CURLoption opcao, T valor, const char* nome) {
     throw ETransporteCurl(c, std::string("curl_easy_setopt(") + nome + "): " + curl_easy_strerror(c));
 }
 #define QUOREL_CURLOPT(h, opcao, valor) ::quorel::AjustarCurl(h, opcao, valor, #opcao)
+
+// curl_easy_getinfo, checked: raises ETransporteCurl "curl_easy_getinfo(NOME): <libcurl's text>".
+template <typename T>
+void LerInfoCurl(CURL* h, CURLINFO info, T* valor, const char* nome) {
+  if (const CURLcode c = curl_easy_getinfo(h, info, valor); c != CURLE_OK)
+    throw ETransporteCurl(c, std::string("curl_easy_getinfo(") + nome + "): " + curl_easy_strerror(c));
+}
+#define QUOREL_CURLINFO(h, info, valor) ::quorel::LerInfoCurl(h, info, valor, #info)
 
 }  // namespace quorel

@@ -26,6 +26,8 @@ using UniqueBIO = UniqueC<BIO, BIO_free_all>;
 // Cleared before it is freed: a BIGNUM may be a private exponent.
 using UniqueBIGNUM = UniqueC<BIGNUM, BN_clear_free>;
 using UniqueGENERAL_NAMES = UniqueC<GENERAL_NAMES, GENERAL_NAMES_free>;
+using UniqueX509_STORE = UniqueC<X509_STORE, X509_STORE_free>;
+using UniqueX509_STORE_CTX = UniqueC<X509_STORE_CTX, X509_STORE_CTX_free>;
 
 // The legacy RSA types: their functions are deprecated, so the deleters live in a source file.
 struct TLiberadorRSA {
@@ -40,6 +42,12 @@ struct TLiberadorPilhaX509 {
   void operator()(STACK_OF(X509) * p) const noexcept { sk_X509_pop_free(p, X509_free); }
 };
 using UniquePilhaX509 = std::unique_ptr<STACK_OF(X509), TLiberadorPilhaX509>;
+
+// A stack that lends its certificates: they stay owned elsewhere.
+struct TLiberadorPilhaX509Emprestada {
+  void operator()(STACK_OF(X509) * p) const noexcept { sk_X509_free(p); }
+};
+using UniquePilhaX509Emprestada = std::unique_ptr<STACK_OF(X509), TLiberadorPilhaX509Emprestada>;
 
 // A stack of names (a client CA list), with the names still on it.
 struct TLiberadorPilhaX509_NAME {

@@ -125,4 +125,12 @@ std::string TConfiguracoesInternet::CABundle() const {
   return Aparado(LerTexto(SecaoQuorel, "CABundle"));
 }
 
+bool TConfiguracoesInternet::VerificarServidor() const {
+  return LerInteiro(SecaoQuorel, "VerificarServidor").value_or(0) != 0;
+}
+
+void TConfiguracoesInternet::SetVerificarServidor(bool v) {
+  EscreverInteiro(SecaoQuorel, "VerificarServidor", v ? 1 : 0);
+}
+
 }  // namespace quorel

@@ -56,8 +56,12 @@ class TConfiguracoesInternet {
   std::string Proxy() const;
   // ProxyOverride as a comma list of hosts that bypass the proxy ("<local>" has no meaning here).
   std::string ProxyExcecoes() const;
-  // A CA bundle file that turns full server verification on; empty = no verification.
+  // A CA bundle file added to the trust store that turns full server verification on; empty = a
+  // server's trust is recorded, not enforced.
   std::string CABundle() const;
+  // VerificarServidor other than 0: strict mode, a server that did not prove itself fails the post.
+  bool VerificarServidor() const;
+  void SetVerificarServidor(bool v);
 
  private:
   std::filesystem::path FArquivo;

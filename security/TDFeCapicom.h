@@ -74,6 +74,7 @@ class TDFeCapicom : public TDFeSSLClass {
   // The last codes of the back end's HTTPS client: HTTP status and transport (libcurl) error code.
   int HTTPResultCode() override;
   int InternalErrorCode() override;
+  TFatosTransporte FatosTransporte() override;
   // Configures the HTTPS client for one post (loads the certificate when UseCertificateHTTP).
   virtual void PrepararEnvio(const std::string& URL, const std::string& SoapAction);
   // Posts DataMsg; the reply body goes to Resp.

@@ -26,6 +26,10 @@ int TDFeCapicom::InternalErrorCode() {
   return FReqResp.InternalErrorCode();
 }
 
+TFatosTransporte TDFeCapicom::FatosTransporte() {
+  return FReqResp.Transporte().UltimosFatos();
+}
+
 void TDFeCapicom::PrepararEnvio(const std::string& URL, const std::string& SoapAction) {
   FReqResp.SetCertificado(FpDFeSSL.UseCertificateHTTP() ? MaterialTLS() : nullptr);
   FReqResp.SetProxyHost(FpDFeSSL.ProxyHost());
@@ -43,8 +47,9 @@ void TDFeCapicom::ExecutarEnvio(const std::string& DataMsg, std::string& Resp) {
     Resp = FReqResp.Execute(DataMsg);
   } catch (const std::exception& e) {
     throw EZeltDFeException("Erro Interno: " + std::to_string(FReqResp.InternalErrorCode()) +
-                            "\r\nErro HTTP: " + std::to_string(FReqResp.HTTPResultCode()) + "\r\n" +
-                            e.what());
+                                "\r\nErro HTTP: " + std::to_string(FReqResp.HTTPResultCode()) + "\r\n" +
+                                e.what(),
+                            FatosDaExcecao(&e));
   }
 }
 

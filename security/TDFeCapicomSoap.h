@@ -16,6 +16,7 @@ class TDFeCapicomSoap : public TDFeCapicom {
   // event has something to decide on.
   int HTTPResultCode() override;
   int InternalErrorCode() override;
+  TFatosTransporte FatosTransporte() override;
   std::string RespostaRecebida() override;
   // Certificate, proxy, time-outs, Content-Type, action and URL of the SOAP transport for one post.
   void PrepararEnvio(const std::string& URL, const std::string& SoapAction) override;

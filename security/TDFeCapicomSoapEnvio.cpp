@@ -22,6 +22,10 @@ int TDFeCapicomSoap::InternalErrorCode() {
   return FIndyReqResp.InternalErrorCode();
 }
 
+TFatosTransporte TDFeCapicomSoap::FatosTransporte() {
+  return FIndyReqResp.Transporte().UltimosFatos();
+}
+
 std::string TDFeCapicomSoap::RespostaRecebida() {
   return FIndyReqResp.UltimoCorpo();
 }

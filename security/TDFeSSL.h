@@ -87,6 +87,7 @@ class TDFeSSL {
   TSSLTipoCertificado CertTipo() { return FSSLClass->CertTipo(); }
   int HTTPResultCode() { return FSSLClass->HTTPResultCode(); }
   int InternalErrorCode() { return FSSLClass->InternalErrorCode(); }
+  TFatosTransporte FatosTransporte() { return FSSLClass->FatosTransporte(); }
   std::string RespostaRecebida() { return FSSLClass->RespostaRecebida(); }
 
   // --- operations ---

@@ -70,6 +70,9 @@ int TDFeSSLClass::HTTPResultCode() {
 int TDFeSSLClass::InternalErrorCode() {
   return 0;
 }
+TFatosTransporte TDFeSSLClass::FatosTransporte() {
+  return {};
+}
 TSSLTipoCertificado TDFeSSLClass::CertTipo() {
   return TSSLTipoCertificado::tpcA1;
 }

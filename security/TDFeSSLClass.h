@@ -7,6 +7,7 @@
 
 #include "security/TiposSSL.h"
 #include "xml/DataHora.h"
+#include "xml/FatosTransporte.h"
 
 namespace quorel {
 
@@ -34,6 +35,9 @@ class TDFeSSLClass {
   virtual std::string CertCNPJ();
   virtual int HTTPResultCode();
   virtual int InternalErrorCode();
+  // What the transport learned about the last post (codes, phase, what the server proved); empty
+  // when the back end posts nothing.
+  virtual TFatosTransporte FatosTransporte();
   // The body the last post received, even when Enviar failed on it (an error page); empty when none.
   virtual std::string RespostaRecebida();
   virtual TSSLTipoCertificado CertTipo();

@@ -66,17 +66,20 @@ void THTTPReqResp::Execute(const std::string& DataMsg, std::string& Resp) {
   try {
     r = FTransporte.Postar(FURL, DataMsg, cabecalhos);
   } catch (const ETransporteCurl& e) {
-    throw ESOAPHTTPException(std::string(e.what()) + " - URL:" + FURL + " - SOAPAction:" + FSoapAction);
+    throw ESOAPHTTPException(std::string(e.what()) + " - URL:" + FURL + " - SOAPAction:" + FSoapAction,
+                             FTransporte.UltimosFatos());
   }
   FUltimoCorpo = r.Corpo;
   if (r.Status >= 300 && r.Status != 500)
-    throw ESOAPHTTPException(Formatar("%s (%d) - '%s'", r.Frase, static_cast<int>(r.Status), FURL));
+    throw ESOAPHTTPException(Formatar("%s (%d) - '%s'", r.Frase, static_cast<int>(r.Status), FURL),
+                             FTransporte.UltimosFatos());
   Resp += r.Corpo;
   // Judged on the media type: servers add "; charset=..." to their error pages.
   const std::string midia = TipoDeMidia(r.TipoConteudo);
   if (midia == "text/plain" || midia == "text/html")
     throw ESOAPHTTPException("Received content of invalid Content-Type setting: " + r.TipoConteudo +
-                             " - SOAP expects \"text/xml\"");
+                                 " - SOAP expects \"text/xml\"",
+                             FTransporte.UltimosFatos());
 }
 
 }  // namespace quorel

@@ -3,17 +3,18 @@
 // the SOAP action header and the Content-Type the back end sets, with the SOAP transport's reply rules
 // and error texts. Settings stay from post to post; every post opens its own connection.
 
-#include <stdexcept>
 #include <string>
 
 #include "security/TTransporteCurl.h"
+#include "xml/Excecoes.h"
 
 namespace quorel {
 
-// A failed SOAP post (transport failure, HTTP error status, wrong reply content type, invalid URL).
-class ESOAPHTTPException : public std::runtime_error {
+// A failed SOAP post (transport failure, HTTP error status, wrong reply content type, invalid URL);
+// a post that went out carries the transport's facts.
+class ESOAPHTTPException : public EZeltDFeException {
  public:
-  using std::runtime_error::runtime_error;
+  using EZeltDFeException::EZeltDFeException;
 };
 
 class THTTPReqResp {

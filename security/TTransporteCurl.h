@@ -15,10 +15,12 @@
 
 #include "security/Curl.h"
 #include "security/TConfiguracoesInternet.h"
+#include "xml/FatosTransporte.h"
 
 namespace quorel {
 
 struct TMaterialTLS;
+class TArmazemConfianca;
 
 struct TRespostaHTTP {
   long Status = 0;
@@ -49,9 +51,19 @@ class TTransporteCurl {
   void SetProxy(std::string hostPorta, std::string usuario, std::string senha);
   // The client certificate; not owned, must stay valid during Postar. Null = no client certificate.
   void SetMaterialTLS(const TMaterialTLS* material) { FMaterial = material; }
-  // Full server verification (peer and host) against this CA bundle; empty = the internet settings'
-  // CABundle, and without one no verification (SEFAZ servers chain to ICP-Brasil).
+  // A CA bundle added to the trust store, and then an untrusted server fails the post (peer and
+  // host); empty = the internet settings' CABundle. Without one a server's trust is only recorded.
   void SetCABundle(std::string arquivo) { FCABundle = std::move(arquivo); }
+  // The store servers are judged against; null = TArmazemConfianca::Padrao() (ICP-Brasil and the
+  // system store).
+  void SetArmazemConfianca(std::shared_ptr<const TArmazemConfianca> armazem) {
+    FArmazem = std::move(armazem);
+    FArmazemComBundle.reset();
+  }
+  // Strict mode: a server that did not prove itself (untrusted chain, wrong name, expired, a weak
+  // key or no secure renegotiation) fails the post before the request is sent, with
+  // "Servidor não comprovou sua identidade: <motivo>". Also on when the internet settings say so.
+  void SetVerificarServidor(bool v) { FVerificarServidor = v; }
   void SetArquivoConfiguracoes(std::filesystem::path arquivo) { FArquivoConfiguracoes = std::move(arquivo); }
   void SetAgenteUsuario(std::string agente) { FAgente = std::move(agente); }
   void SetLimiteResposta(std::size_t bytes) { FLimiteResposta = bytes; }
@@ -64,9 +76,12 @@ class TTransporteCurl {
   // Status of the last HTTP reply (0 when the last post got none) and the last libcurl code.
   long UltimoStatusHTTP() const { return FUltimoStatus; }
   int UltimoCodigoCurl() const { return FUltimoCodigo; }
+  // Everything learned about the last post (also carried by the exception of a failed one).
+  const TFatosTransporte& UltimosFatos() const { return FUltimosFatos; }
 
  private:
   struct TContexto;
+  std::shared_ptr<const TArmazemConfianca> ArmazemDoPost(const std::string& bundle);
 
   UniqueCURL FHandle;
   std::unique_ptr<char[]> FErro;  // CURLOPT_ERRORBUFFER
@@ -74,11 +89,16 @@ class TTransporteCurl {
   std::string FProxy, FProxyUsuario, FProxySenha;
   const TMaterialTLS* FMaterial = nullptr;
   std::string FCABundle;
+  std::shared_ptr<const TArmazemConfianca> FArmazem;
+  std::string FBundleLido;
+  std::shared_ptr<const TArmazemConfianca> FArmazemComBundle;
+  bool FVerificarServidor = false;
   std::filesystem::path FArquivoConfiguracoes;  // empty = TConfiguracoesInternet::CaminhoPadrao()
   std::string FAgente = "Quorel";
   std::size_t FLimiteResposta = LimitePadraoResposta;
   long FUltimoStatus = 0;
   int FUltimoCodigo = 0;
+  TFatosTransporte FUltimosFatos;
 };
 
 }  // namespace quorel

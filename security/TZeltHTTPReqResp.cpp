@@ -22,11 +22,13 @@ std::string TZeltHTTPReqResp::Execute(const std::string& DataMsg) {
     TRespostaHTTP r = FTransporte.Postar(FUrl, DataMsg, cabecalhos);
     if (r.Corpo.empty())
       throw EZeltHTTPReqResp("Erro: Requisição não enviada.\r\n" + std::to_string(r.Status) + " - " +
-                             (r.Frase.empty() ? "Resposta vazia" : r.Frase + " (resposta vazia)"));
+                                 (r.Frase.empty() ? "Resposta vazia" : r.Frase + " (resposta vazia)"),
+                             FTransporte.UltimosFatos());
     return std::move(r.Corpo);
   } catch (const ETransporteCurl& e) {
-    throw EZeltHTTPReqResp("Erro: Requisição não enviada.\r\n" + std::to_string(e.Codigo()) + " - " +
-                           e.what());
+    throw EZeltHTTPReqResp(
+        "Erro: Requisição não enviada.\r\n" + std::to_string(e.Codigo()) + " - " + e.what(),
+        FTransporte.UltimosFatos());
   }
 }
 

@@ -3,17 +3,18 @@
 // (Content-Type with charset, Accept-Charset, the SOAP action when given) and records the transport's
 // error code and the HTTP status of the last post. It does not judge the reply's status.
 
-#include <stdexcept>
 #include <string>
 
 #include "security/TTransporteCurl.h"
+#include "xml/Excecoes.h"
 
 namespace quorel {
 
-// A post that got no reply, or an empty one: "Erro: Requisição não enviada." CR LF code " - " text.
-class EZeltHTTPReqResp : public std::runtime_error {
+// A post that got no reply, or an empty one: "Erro: Requisição não enviada." CR LF code " - " text,
+// with the transport's facts.
+class EZeltHTTPReqResp : public EZeltDFeException {
  public:
-  using std::runtime_error::runtime_error;
+  using EZeltDFeException::EZeltDFeException;
 };
 
 class TZeltHTTPReqResp {

@@ -7,6 +7,7 @@
 #include "dfe/status/TNFeStatusServico.h"
 #include "security/TConfiguracoesInternet.h"
 #include "verificacao/TComponentesVerificacao.h"
+#include "xml/Excecoes.h"
 
 namespace quorel {
 
@@ -56,6 +57,7 @@ TRespostaStatus Executar(TComponente& c, TFamiliaStatus familia) {
   TRespostaStatus r;
   r.Familia = familia;
   TEscutaTransmissao escuta(c);
+  std::shared_ptr<const TFatosTransporte> fatos;
   const auto inicio = std::chrono::steady_clock::now();
   try {
     r.EmOperacao = servico.Executar();
@@ -63,6 +65,7 @@ TRespostaStatus Executar(TComponente& c, TFamiliaStatus familia) {
   } catch (const std::exception& e) {
     r.Excecao = std::current_exception();
     r.TextoErro = e.what();
+    fatos = FatosDaExcecao(&e);
   } catch (...) {
     r.Excecao = std::current_exception();
     r.TextoErro = "Erro desconhecido";
@@ -78,7 +81,7 @@ TRespostaStatus Executar(TComponente& c, TFamiliaStatus familia) {
                                          c.SSL().HTTPResultCode());
   } else {
     r.Diagnostico = DiagnosticarExcecao(
-        {escuta.Transmitiu, escuta.CodigoInterno, escuta.CodigoHTTP, r.TextoErro, VerificaServidor()});
+        {escuta.Transmitiu, escuta.CodigoInterno, escuta.CodigoHTTP, r.TextoErro, VerificaServidor(), fatos});
   }
   return r;
 }

@@ -94,6 +94,48 @@ TCamadaFalha CamadaDoCodigo(int codigo, std::string_view m) {
   }
 }
 
+// The layer from what the transport recorded: its code, how far the post got and the alert the
+// server sent. Only a send or receive error after the handshake with no alert is left to the text
+// (under TLS 1.3 a refused certificate may surface as a broken pipe on the encrypted stream).
+TCamadaFalha CamadaDosFatos(const TFatosTransporte& t, std::string_view m) {
+  if (t.Servidor.Recusado) return TCamadaFalha::cfServidorTLS;
+  if (t.CodigoCurl == CURLE_OK) return TCamadaFalha::cfHTTP;  // status, content type or empty reply
+  switch (static_cast<CURLcode>(t.CodigoCurl)) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+      return TCamadaFalha::cfLocal;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_PROXY:
+      return TCamadaFalha::cfProxy;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return TCamadaFalha::cfResolucaoNome;
+    default:
+      break;
+  }
+  switch (t.Fase) {
+    case TFaseTransporte::ftResolucao:
+      return TCamadaFalha::cfResolucaoNome;
+    case TFaseTransporte::ftConexao:
+      return TCamadaFalha::cfConexaoTCP;
+    case TFaseTransporte::ftProxy:
+      return TCamadaFalha::cfProxy;
+    case TFaseTransporte::ftTLS:
+      return TCamadaFalha::cfHandshakeTLS;
+    case TFaseTransporte::ftEnvio:
+    case TFaseTransporte::ftRecepcao:
+      if (t.AlertaTLS > 0) return TCamadaFalha::cfHandshakeTLS;
+      if (t.CodigoCurl == CURLE_SEND_ERROR || t.CodigoCurl == CURLE_RECV_ERROR)
+        return CamadaDoCodigo(t.CodigoCurl, m);
+      return TCamadaFalha::cfHTTP;
+    case TFaseTransporte::ftConcluida:
+      return TCamadaFalha::cfHTTP;
+    case TFaseTransporte::ftNenhuma:
+    case TFaseTransporte::ftPreparo:
+      break;
+  }
+  return CamadaDoCodigo(t.CodigoCurl, m);
+}
+
 // Without a transport code: what the transport's own texts say.
 TCamadaFalha CamadaDoTexto(std::string_view m, int codigoHTTP) {
   if (ContemAlgum(m, {"could not resolve host", "couldn't resolve host", "name or service not known"}))
@@ -143,21 +185,23 @@ std::string TextoDoElemento(std::string_view xml, std::string_view nome, bool ap
 }  // namespace
 
 std::string_view NomeCamada(TCamadaFalha c) {
-  static constexpr std::array<std::string_view, 9> kNomes = {
-      "nenhuma", "local", "resolucao-nome", "conexao-tcp", "proxy", "tls", "http", "soap", "cstat"};
+  static constexpr std::array<std::string_view, 10> kNomes = {
+      "nenhuma", "local", "resolucao-nome", "conexao-tcp", "proxy",
+      "tls",     "http",  "soap",           "cstat",       "tls-servidor"};
   return kNomes[static_cast<std::size_t>(c)];
 }
 
 std::string_view DescricaoCamada(TCamadaFalha c) {
-  static constexpr std::array<std::string_view, 9> kDescricoes = {"Sem falha",
-                                                                  "Falha local, antes do envio",
-                                                                  "Resolução do nome do servidor",
-                                                                  "Conexão TCP",
-                                                                  "Proxy",
-                                                                  "Handshake TLS",
-                                                                  "Troca HTTP",
-                                                                  "Resposta SOAP",
-                                                                  "Serviço da SEFAZ"};
+  static constexpr std::array<std::string_view, 10> kDescricoes = {"Sem falha",
+                                                                   "Falha local, antes do envio",
+                                                                   "Resolução do nome do servidor",
+                                                                   "Conexão TCP",
+                                                                   "Proxy",
+                                                                   "Handshake TLS",
+                                                                   "Troca HTTP",
+                                                                   "Resposta SOAP",
+                                                                   "Serviço da SEFAZ",
+                                                                   "Identidade do servidor"};
   return kDescricoes[static_cast<std::size_t>(c)];
 }
 
@@ -166,17 +210,30 @@ TDiagnostico DiagnosticarExcecao(const TFatosFalha& f) {
   d.CodigoHTTP = f.CodigoHTTP;
   d.CodigoInterno = f.CodigoInterno;
   const std::string m = Minusculas(f.Mensagem);
+  const TFatosTransporte* t = f.Transporte.get();
   if (!f.Transmitiu) {
     d.Camada = TCamadaFalha::cfLocal;
+  } else if (t && t->Fase != TFaseTransporte::ftNenhuma) {
+    d.Camada = CamadaDosFatos(*t, m);
   } else if (f.CodigoInterno != 0) {
     d.Camada = CamadaDoCodigo(f.CodigoInterno, m);
   } else {
     d.Camada = CamadaDoTexto(m, f.CodigoHTTP);
   }
-  // libcurl reports the server's "certificate expired" alert as a failed peer verification.
-  d.CertificadoRecusado =
-      d.Camada == TCamadaFalha::cfHandshakeTLS &&
-      (AlertaDeCertificado(m) || (f.CodigoInterno == CURLE_PEER_FAILED_VERIFICATION && !f.VerificaServidor));
+  if (t && t->Fase != TFaseTransporte::ftNenhuma && f.Transmitiu) {
+    // The alert the server sent says it; a peer-verification failure while the server's own
+    // certificate passed can only be the server's verdict on ours.
+    d.CertificadoRecusado =
+        d.Camada == TCamadaFalha::cfHandshakeTLS &&
+        (AlertaRecusaCertificado(t->AlertaTLS) || (t->AlertaTLS <= 0 && AlertaDeCertificado(m)) ||
+         (t->CodigoCurl == CURLE_PEER_FAILED_VERIFICATION && t->VerificacaoTLS == 0 &&
+          !t->Servidor.Recusado));
+  } else {
+    // libcurl reports the server's "certificate expired" alert as a failed peer verification.
+    d.CertificadoRecusado = d.Camada == TCamadaFalha::cfHandshakeTLS &&
+                            (AlertaDeCertificado(m) ||
+                             (f.CodigoInterno == CURLE_PEER_FAILED_VERIFICATION && !f.VerificaServidor));
+  }
 
   std::string detalhe = Detalhe(f.Mensagem);
   if (d.CertificadoRecusado) detalhe = "o servidor recusou o certificado digital (" + detalhe + ")";

@@ -4,8 +4,11 @@
 // the server refused the client certificate), the HTTP exchange, the SOAP layer, or the service
 // itself answering a cStat other than 107. Local faults and SEFAZ faults read apart.
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "xml/FatosTransporte.h"
 
 namespace quorel {
 
@@ -19,10 +22,11 @@ enum class TCamadaFalha {
   cfHTTP,           // the HTTP exchange: status code, content type, cut or missing reply, time-out
   cfSOAP,           // a SOAP fault, or a reply without the status document
   cfServico,        // the service answered, with a cStat other than 107
+  cfServidorTLS,    // the server did not prove who it is, and the post was refused for it (strict mode)
 };
 
 // Stable identifier for machine-readable output: "nenhuma", "local", "resolucao-nome", "conexao-tcp",
-// "proxy", "tls", "http", "soap", "cstat".
+// "proxy", "tls", "http", "soap", "cstat", "tls-servidor".
 std::string_view NomeCamada(TCamadaFalha c);
 // Portuguese name of the layer for people ("Conexão TCP", ...).
 std::string_view DescricaoCamada(TCamadaFalha c);
@@ -51,6 +55,9 @@ struct TFatosFalha {
   // The transport verifies the server's certificate (a CA bundle is configured). Without that, a
   // peer-verification failure can only be the server's alert about our own certificate.
   bool VerificaServidor = false;
+  // What the transport recorded about the failed post (the exception's facts); null when the
+  // exception carries none, and then the codes and the message above decide.
+  std::shared_ptr<const TFatosTransporte> Transporte{};
 };
 
 TDiagnostico DiagnosticarExcecao(const TFatosFalha& f);

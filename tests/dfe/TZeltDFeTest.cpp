@@ -72,6 +72,28 @@ class Componente : public ::testing::Test {
   std::vector<std::string> linhas;
 };
 
+TEST_F(Componente, GerarExceptionKeepsTheTransportFactsOfTheCause) {
+  TFatosTransporte fatos;
+  fatos.CodigoCurl = 7;
+  fatos.Fase = TFaseTransporte::ftConexao;
+  const EZeltDFeException causa("Failed to connect", fatos);
+  try {
+    nfe.GerarException("Falhou", &causa);
+    ADD_FAILURE() << "no exception";
+  } catch (const EZeltDFeException& e) {
+    EXPECT_STREQ(e.what(), "Falhou\r\nFailed to connect");
+    ASSERT_NE(e.FatosTransporte(), nullptr);
+    EXPECT_EQ(e.FatosTransporte()->CodigoCurl, 7);
+    EXPECT_EQ(e.FatosTransporte()->Fase, TFaseTransporte::ftConexao);
+  }
+  const std::runtime_error alheia("falha alheia");
+  try {
+    nfe.GerarException("Falhou", &alheia);
+  } catch (const EZeltDFeException& e) {
+    EXPECT_EQ(e.FatosTransporte(), nullptr);
+  }
+}
+
 TEST_F(Componente, FazerLogPassesOnlyNonEmptyMessages) {
   bool tratado = true;
   nfe.FazerLog("sem handler", tratado);

@@ -211,6 +211,51 @@ TEST_F(TransporteTest, ReplyRules) {
   }
 }
 
+// Every failed post raises with what the transport learned, as fields: libcurl's code, the HTTP
+// status, the alert the server sent and how far the exchange got.
+TEST_F(TransporteTest, FailuresCarryTheTransportFacts) {
+  const auto vencido = MaterialDePfx("expired.pfx");
+  TSimuladorSefaz sim({.Regras = {"caminho=/404 http=404", "caminho=/mudo falha=silencio"}, .TlsMax = "1.2"});
+  struct TCaso {
+    const char* Nome;
+    std::string Url;
+    const TMaterialTLS* Material;
+    std::set<int> Codigos;
+    int HTTP;
+    TFaseTransporte Fase;
+    int Alerta;  // -1 none
+  };
+  const TCaso casos[] = {
+      {"conexao recusada", "https://127.0.0.1:1/ws", FMaterial.get(), {7}, 0, TFaseTransporte::ftConexao, -1},
+      {"certificado do cliente vencido",
+       sim.Url(),
+       vencido.get(),
+       {35, 56, 60},
+       0,
+       TFaseTransporte::ftTLS,
+       45},
+      {"http 404", sim.Url("/404"), FMaterial.get(), {0}, 404, TFaseTransporte::ftConcluida, -1},
+      {"servidor mudo", sim.Url("/mudo"), FMaterial.get(), {28}, 0, TFaseTransporte::ftRecepcao, -1},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    auto t = Soap(c.Url, 500, c.Material);
+    std::string resp;
+    try {
+      t->Execute(EnvelopeNFe4(), resp);
+      ADD_FAILURE() << "post accepted";
+    } catch (const ESOAPHTTPException& e) {
+      const TFatosTransporte* f = e.FatosTransporte();
+      ASSERT_NE(f, nullptr) << e.what();
+      EXPECT_EQ(c.Codigos.count(f->CodigoCurl), 1u) << f->CodigoCurl << ": " << e.what();
+      EXPECT_EQ(f->CodigoHTTP, c.HTTP);
+      EXPECT_EQ(f->Fase, c.Fase) << static_cast<int>(f->Fase) << ": " << e.what();
+      EXPECT_EQ(f->AlertaTLS, c.Alerta) << e.what();
+      EXPECT_EQ(f->CodigoCurl, t->InternalErrorCode());
+    }
+  }
+}
+
 TEST_F(TransporteTest, AnHtmlReplyDoesNotPoisonTheNextPost) {
   TSimuladorSefaz sim({.Regras = {"n=1 falha=html"}});
   auto t = Soap(sim.Url());

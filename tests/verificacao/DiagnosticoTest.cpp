@@ -86,6 +86,59 @@ TEST(Diagnostico, CamadaDaExcecao) {
   }
 }
 
+// With the transport's facts the layer comes from the fields; each message below says something
+// else on purpose, so a diagnosis that still read the prose would land elsewhere.
+TEST(Diagnostico, CamadaDosFatosDoTransporte) {
+  struct Caso {
+    const char* nome;
+    TFatosTransporte fatos;
+    std::string mensagem;
+    TCamadaFalha camada;
+    bool recusado;
+  };
+  const auto fatos = [](int codigo, TFaseTransporte fase, int alerta = -1, int http = 0) {
+    TFatosTransporte t;
+    t.CodigoCurl = codigo;
+    t.Fase = fase;
+    t.AlertaTLS = alerta;
+    t.CodigoHTTP = http;
+    return t;
+  };
+  TFatosTransporte recusadoEstrito = fatos(CURLE_ABORTED_BY_CALLBACK, TFaseTransporte::ftTLS);
+  recusadoEstrito.Servidor.Recusado = true;
+  const Caso casos[] = {
+      {"tempo esgotado resolvendo", fatos(CURLE_OPERATION_TIMEDOUT, TFaseTransporte::ftResolucao),
+       "Operation timed out after 300 milliseconds", TCamadaFalha::cfResolucaoNome, false},
+      {"tempo esgotado no handshake", fatos(CURLE_OPERATION_TIMEDOUT, TFaseTransporte::ftTLS),
+       "Connection timed out after 300 milliseconds", TCamadaFalha::cfHandshakeTLS, false},
+      {"tempo esgotado no tcp", fatos(CURLE_OPERATION_TIMEDOUT, TFaseTransporte::ftConexao),
+       "Operation timed out", TCamadaFalha::cfConexaoTCP, false},
+      {"tempo esgotado na resposta", fatos(CURLE_OPERATION_TIMEDOUT, TFaseTransporte::ftRecepcao),
+       "SSL connection timeout", TCamadaFalha::cfHTTP, false},
+      {"conexao recusada pelo proxy", fatos(CURLE_COULDNT_CONNECT, TFaseTransporte::ftProxy),
+       "Failed to connect to 10.0.0.1 port 3128", TCamadaFalha::cfProxy, false},
+      {"conexao recusada pelo servidor", fatos(CURLE_COULDNT_CONNECT, TFaseTransporte::ftConexao),
+       "Failed to connect to proxy.sefaz.gov.br port 443", TCamadaFalha::cfConexaoTCP, false},
+      {"alerta unknown_ca depois do handshake", fatos(CURLE_RECV_ERROR, TFaseTransporte::ftRecepcao, 48),
+       "Recv failure: Connection reset by peer", TCamadaFalha::cfHandshakeTLS, true},
+      {"alerta de falha de handshake", fatos(CURLE_SSL_CONNECT_ERROR, TFaseTransporte::ftTLS, 40),
+       "OpenSSL: certificate required", TCamadaFalha::cfHandshakeTLS, false},
+      {"resposta http 403", fatos(CURLE_OK, TFaseTransporte::ftConcluida, -1, 403),
+       "Forbidden (403) - 'https://127.0.0.1/ws' ssl", TCamadaFalha::cfHTTP, false},
+      {"servidor recusado no modo estrito", recusadoEstrito,
+       "Servidor não comprovou sua identidade: emissor desconhecido", TCamadaFalha::cfServidorTLS, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TFatosFalha f{true, c.fatos.CodigoCurl, c.fatos.CodigoHTTP, std::string(kPrefixo) + c.mensagem};
+    f.Transporte = std::make_shared<const TFatosTransporte>(c.fatos);
+    const TDiagnostico d = DiagnosticarExcecao(f);
+    EXPECT_EQ(d.Camada, c.camada) << NomeCamada(d.Camada);
+    EXPECT_EQ(d.CertificadoRecusado, c.recusado);
+    EXPECT_EQ(d.Texto.find("Inativo ou Inoperante"), std::string::npos) << d.Texto;
+  }
+}
+
 TEST(Diagnostico, CamadaDaResposta) {
   EXPECT_FALSE(DiagnosticarResposta(107, "Serviço em Operação", "").Falhou());
 
