@@ -11,6 +11,10 @@
 #   ca-bundle.pem                  inter + root (trust for the server and for client certificates)
 #   server.crt, server.key         CN=localhost, SAN DNS:localhost + IP:127.0.0.1, issued by AC TESTE RFB
 #   server-chain.pem               server + inter
+#   server-nome-errado.crt         CN=outro.example, SAN DNS:outro.example only, key server.key, issued by AC TESTE RFB;
+#                                  server-nome-errado-chain.pem: it + inter
+#   server-vencido.crt             as server.crt (localhost, 127.0.0.1, key server.key), valid 01/01/2023 to
+#                                  01/01/2024 UTC; server-vencido-chain.pem: it + inter
 #   client.crt, client.key         e-CNPJ A1, serial 00A1B2C3D4E5F60718293A4B5C6D7E8F (high bit set: the Windows
 #                                  form keeps the 00 sign byte), CN=EMPRESA MODELO LTDA:12345678000195,
 #                                  ST=SP, L=São Paulo, e-mail in the SAN; CNPJ otherName 2.16.76.1.3.3 as OCTET STRING
@@ -75,6 +79,13 @@ basicConstraints = critical, CA:FALSE
 keyUsage = critical, digitalSignature, keyEncipherment
 extendedKeyUsage = serverAuth
 subjectAltName = DNS:localhost, IP:127.0.0.1
+authorityKeyIdentifier = keyid
+
+[ v3_server_outro ]
+basicConstraints = critical, CA:FALSE
+keyUsage = critical, digitalSignature, keyEncipherment
+extendedKeyUsage = serverAuth
+subjectAltName = DNS:outro.example
 authorityKeyIdentifier = keyid
 
 [ ecnpj_base ]
@@ -170,6 +181,11 @@ csr server "/C=BR/O=Quorel Teste/CN=localhost"
 sign server 0x5E12 v3_server
 cat server.crt inter.crt >server-chain.pem
 
+# Servers that do not prove who they are: another name, an expired certificate (same key).
+openssl req -new -utf8 -key server.key -subj "/C=BR/O=Quorel Teste/CN=outro.example" -out server-nome-errado.csr
+sign server-nome-errado 0x5E13 v3_server_outro
+cat server-nome-errado.crt inter.crt >server-nome-errado-chain.pem
+
 csr client "$ICP/OU=RFB e-CNPJ A1/OU=Presencial/CN=EMPRESA MODELO LTDA:12345678000195"
 sign client 0x00A1B2C3D4E5F60718293A4B5C6D7E8F v3_ecnpj
 
@@ -187,6 +203,13 @@ echo 0E0E0E01 >ca/serial
 openssl ca -batch -config ca.cnf -cert inter.crt -keyfile inter.key -in expired.csr -preserveDN -utf8 \
   -startdate 20230101000000Z -enddate 20240101000000Z -extfile ext.cnf -extensions v3_ecnpj -notext \
   -out expired.crt 2>/dev/null
+
+openssl req -new -utf8 -key server.key -subj "/C=BR/O=Quorel Teste/CN=localhost" -out server-vencido.csr
+echo 5E14 >ca/serial
+openssl ca -batch -config ca.cnf -cert inter.crt -keyfile inter.key -in server-vencido.csr -preserveDN -utf8 \
+  -startdate 20230101000000Z -enddate 20240101000000Z -extfile ext.cnf -extensions v3_server -notext \
+  -out server-vencido.crt 2>/dev/null
+cat server-vencido.crt inter.crt >server-vencido-chain.pem
 
 cat inter.crt root.crt >ca-bundle.pem
 

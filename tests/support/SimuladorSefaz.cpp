@@ -62,9 +62,9 @@ TSimuladorSefaz::TSimuladorSefaz(TOpcoes o) {
   const std::string pki = PastaPki();
   std::vector<std::string> args = {Executavel(),
                                    "--certificado",
-                                   pki + "/server-chain.pem",
+                                   pki + "/" + (o.Certificado.empty() ? "server-chain.pem" : o.Certificado),
                                    "--chave",
-                                   pki + "/server.key",
+                                   pki + "/" + (o.Chave.empty() ? "server.key" : o.Chave),
                                    "--registro",
                                    FPasta.Arquivo("registro"),
                                    "--limite",
@@ -74,6 +74,7 @@ TSimuladorSefaz::TSimuladorSefaz(TOpcoes o) {
   if (!o.TlsMax.empty()) args.insert(args.end(), {"--tls-max", o.TlsMax});
   if (!o.Agora.empty()) args.insert(args.end(), {"--agora", o.Agora});
   if (o.Estrito) args.emplace_back("--estrito");
+  if (o.Dhe1024) args.emplace_back("--dhe-1024");
   for (const std::string& r : o.Regras) args.insert(args.end(), {"--regra", r});
   FProcesso = std::make_unique<TProcesso>(std::move(args), true);
 

@@ -41,6 +41,12 @@ class TSimuladorSefaz {
     // Client certificates are checked against this PEM file instead of the PKI's CA bundle (a file
     // that does not hold the client's CA makes the server refuse the client certificate).
     std::string CaCliente{};
+    // The server's certificate (with its chain) and key, file names in the PKI folder; empty =
+    // server-chain.pem and server.key.
+    std::string Certificado{};
+    std::string Chave{};
+    // Only DHE over TLS 1.2 with a 1024-bit Diffie-Hellman group.
+    bool Dhe1024 = false;
   };
 
   TSimuladorSefaz() : TSimuladorSefaz(TOpcoes{}) {}

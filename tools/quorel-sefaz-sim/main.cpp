@@ -3,6 +3,8 @@
 // every family and layout as the real authorisers do, and injects faults from a small scenario.
 
 #include <httplib.h>
+#include <openssl/core_names.h>
+#include <openssl/param_build.h>
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -36,7 +38,7 @@ struct TOpcoes {
                                              TlsMax;
   int Porta = 0;
   double Limite = 300;
-  bool Estrito = false, Silencioso = false;
+  bool Estrito = false, Silencioso = false, Dhe1024 = false;
   std::vector<std::string> Regras;
 };
 
@@ -153,6 +155,31 @@ int VersaoTls(const std::string& v) {
   throw CLI::ValidationError("--tls-max", "use 1.0, 1.1, 1.2 ou 1.3");
 }
 
+void LiberarParamBld(OSSL_PARAM_BLD* b) noexcept {
+  OSSL_PARAM_BLD_free(b);
+}
+void LiberarParams(OSSL_PARAM* p) noexcept {
+  OSSL_PARAM_free(p);
+}
+
+// The 1024-bit MODP group of RFC 2409 (Oakley group 2, generator 2): the Diffie-Hellman key some
+// SEFAZ servers still offer, and that OpenSSL refuses at its default security level.
+UniqueEVP_PKEY GrupoDH1024() {
+  UniqueBIGNUM p(BN_get_rfc2409_prime_1024(nullptr)), g(BN_new());
+  UniqueC<OSSL_PARAM_BLD, LiberarParamBld> bld(OSSL_PARAM_BLD_new());
+  if (!p || !g || !bld || BN_set_word(g.get(), 2) != 1 ||
+      OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_FFC_P, p.get()) != 1 ||
+      OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_FFC_G, g.get()) != 1)
+    return {};
+  UniqueC<OSSL_PARAM, LiberarParams> params(OSSL_PARAM_BLD_to_param(bld.get()));
+  UniqueEVP_PKEY_CTX ctx(EVP_PKEY_CTX_new_from_name(nullptr, "DH", nullptr));
+  EVP_PKEY* chave = nullptr;
+  if (!params || !ctx || EVP_PKEY_fromdata_init(ctx.get()) != 1 ||
+      EVP_PKEY_fromdata(ctx.get(), &chave, EVP_PKEY_KEY_PARAMETERS, params.get()) != 1)
+    return {};
+  return UniqueEVP_PKEY(chave);
+}
+
 class TSimulador {
  public:
   explicit TSimulador(const TOpcoes& o) : FOpcoes(o), FGravador(o.Registro) {
@@ -212,6 +239,18 @@ class TSimulador {
     if (antigo) SSL_CTX_set_security_level(&ctx, 0);  // OpenSSL 3 refuses TLS 1.0/1.1 above level 0
     SSL_CTX_set_min_proto_version(&ctx, antigo ? TLS1_VERSION : TLS1_2_VERSION);
     if (!FOpcoes.TlsMax.empty()) SSL_CTX_set_max_proto_version(&ctx, VersaoTls(FOpcoes.TlsMax));
+    if (FOpcoes.Dhe1024) {
+      // Only DHE key exchange, over TLS 1.2, with the 1024-bit group.
+      UniqueEVP_PKEY dh = GrupoDH1024();
+      if (!antigo) SSL_CTX_set_security_level(&ctx, 1);
+      SSL_CTX_set_max_proto_version(&ctx, TLS1_2_VERSION);
+      if (!dh || SSL_CTX_set_cipher_list(&ctx, "DHE-RSA-AES128-GCM-SHA256:DHE-RSA-AES256-GCM-SHA384") != 1 ||
+          SSL_CTX_set0_tmp_dh_pkey(&ctx, dh.get()) != 1) {
+        erro = "DH de 1024 bits: " + MensagemOpenSSL("");
+        return false;
+      }
+      dh.release();  // the context owns it now
+    }
     if (SSL_CTX_use_certificate_chain_file(&ctx, FOpcoes.Certificado.c_str()) != 1 ||
         SSL_CTX_use_PrivateKey_file(&ctx, FOpcoes.Chave.c_str(), SSL_FILETYPE_PEM) != 1 ||
         SSL_CTX_check_private_key(&ctx) != 1) {
@@ -440,6 +479,8 @@ int main(int argc, char** argv) {
   app.add_flag("--estrito", o.Estrito,
                "recusa (SOAP fault) ação ou namespace que não sejam os oficiais do leiaute");
   app.add_flag("--silencioso", o.Silencioso, "não registra as requisições no stderr");
+  app.add_flag("--dhe-1024", o.Dhe1024,
+               "só troca de chaves DHE em TLS 1.2, com grupo Diffie-Hellman de 1024 bits (servidor fraco)");
   CLI11_PARSE(app, argc, argv);
 
   // Signals are taken by the watcher thread only; a peer that vanishes must not kill the process.
