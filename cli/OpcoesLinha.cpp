@@ -79,6 +79,9 @@ TOpcoesLinha LerOpcoes(int argc, const char* const* argv) {
   };
   senhas(app);
   app.add_option("--tempo-limite", o.TempoLimiteMs, "tempo limite de cada chamada, em ms")->type_name("MS");
+  app.add_flag("--verificar-servidor", o.VerificarServidor,
+               "recusa servidor da SEFAZ que não comprovar sua identidade (cadeia ICP-Brasil, nome, "
+               "validade, chave forte)");
   app.add_option("--proxy", o.Proxy, "proxy HTTP, host:porta")->type_name("HOST:PORTA");
   app.add_option("--proxy-usuario", o.ProxyUsuario, "usuário do proxy (senha em QUOREL_PROXY_SENHA)")
       ->type_name("USUÁRIO");

@@ -43,6 +43,7 @@ struct TOpcoesLinha {
   std::string SenhaVariavel;  // an environment variable that holds it
 
   std::int32_t TempoLimiteMs = 0;  // 0: the components' default
+  bool VerificarServidor = false;  // strict mode: an unproven SEFAZ server fails its call
   std::string Proxy;               // host:port
   std::string ProxyUsuario;        // user; the proxy password comes from QUOREL_PROXY_SENHA
   std::string IniServicos;

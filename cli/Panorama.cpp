@@ -8,6 +8,7 @@
 #include "cli/ComandoStatus.h"
 #include "cli/SaidaVerificacao.h"
 #include "verificacao/AspectoCelula.h"
+#include "verificacao/ResumoConfianca.h"
 #include "xml/TextoVisivel.h"
 
 namespace quorel::cli {
@@ -49,7 +50,11 @@ std::string TextoCelula(const TCelula& c, const TResultadoPanorama& r, const TPa
       break;
   }
   std::string t = marca + " " + codigo;
-  const std::size_t largura = 1 + 1 + codigo.size();  // the mark is one column
+  std::size_t largura = 1 + 1 + codigo.size();  // the mark is one column
+  if (e && e->Consultado && NaoVerificado(e->Resposta.Servidor)) {
+    t += std::string(" ") + kMarcaNaoVerificado;
+    largura += 2;
+  }
   if (largura < 9) t.append(9 - largura, ' ');
   return p.Texto(a.Cor, t);
 }
@@ -106,6 +111,11 @@ std::string MatrizPanorama(const TResultadoPanorama& r, const TOpcoesLinha& o, b
     if (e.Consultado) s << TextoVisivel(e.Resposta.Diagnostico.Texto);
     s << "\n";
   }
+  const std::string servidores = LinhaServidoresNaoVerificados(r);
+  const std::string recusado = LinhaCertificadoRecusadoSo(r);
+  if (!servidores.empty() || !recusado.empty()) s << "\n";
+  if (!recusado.empty()) s << TextoVisivel(recusado) << "\n";
+  if (!servidores.empty()) s << kMarcaNaoVerificado << " " << TextoVisivel(servidores) << "\n";
   return s.str();
 }
 
@@ -130,6 +140,7 @@ nlohmann::json JsonPanorama(const TResultadoPanorama& r, const TOpcoesLinha& o) 
       j["duracaoMs"] = e.Resposta.DuracaoMs;
       j["erro"] = e.Resposta.TextoErro;
       j["falha"] = JsonDiagnostico(e.Resposta.Diagnostico);
+      j["servidor"] = JsonServidor(e.Resposta.Servidor);
       j.update(JsonRetorno(e.Resposta.Retorno));
     }
     endpoints.push_back(std::move(j));
@@ -158,6 +169,8 @@ nlohmann::json JsonPanorama(const TResultadoPanorama& r, const TOpcoesLinha& o) 
             {"diasParaVencer", r.Validade.DiasParaVencer},
             {"venceEmBreve", r.Validade.VenceEmBreve}}},
           {"endpoints", endpoints},
+          {"servidoresNaoVerificados", LinhaServidoresNaoVerificados(r)},
+          {"certificadoRecusadoSo", LinhaCertificadoRecusadoSo(r)},
           {"ufs", ufs}};
 }
 

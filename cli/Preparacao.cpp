@@ -53,6 +53,7 @@ TAjustesComponentes Ajustes(const TOpcoesLinha& o, const TPreparo& p) {
   a.PastaSchemas = p.PastaSchemas;
   a.Ambiente = o.Ambiente;
   a.TempoLimiteMs = o.TempoLimiteMs;
+  a.VerificarServidor = o.VerificarServidor;
   if (!o.Proxy.empty()) {
     const auto dp = o.Proxy.rfind(':');
     a.ProxyHost = o.Proxy.substr(0, dp);

@@ -3,6 +3,7 @@
 #include <array>
 #include <sstream>
 
+#include "verificacao/ResumoConfianca.h"
 #include "xml/Bytes.h"
 #include "xml/Fuso.h"
 #include "xml/Texto.h"
@@ -82,11 +83,16 @@ std::string TabelaVerificacao(const TRelatorioVerificacao& r, const TPaleta& p) 
     if (l.Desfecho == TDesfecho::deNaoSelecionada) continue;
     s << "  " << p.Icone(l.Icone) << " " << p.Texto(l.Cor, TextoVisivel(l.Texto));
     if (l.ChamadaFeita) s << "  (" << l.DuracaoMs << " ms)";
+    if (NaoVerificado(l.Servidor)) s << "  " << kMarcaNaoVerificado;
     s << "\n";
     if (!l.AvisoVencimento.empty() && l.Etapa == TEtapaVerificacao::evCertificado)
       s << "      aviso: certificado " << l.AvisoVencimento << "\n";
+    if (l.ForaDaICPBrasil && l.Etapa == TEtapaVerificacao::evCertificado)
+      s << "      aviso: " << kAvisoNaoICPBrasil << "\n";
     if (l.Diagnostico.Falhou()) s << "      falha: " << TextoVisivel(l.Diagnostico.Texto) << "\n";
   }
+  if (const std::string servidores = LinhaServidoresNaoVerificados(r); !servidores.empty())
+    s << "  " << kMarcaNaoVerificado << " " << TextoVisivel(servidores) << "\n";
   // The message may carry a server's text: one line, nothing raw.
   if (!r.Mensagem.empty()) s << "\n" << TextoVisivel(r.Mensagem) << "\n";
   return s.str();
@@ -133,6 +139,13 @@ nlohmann::json JsonDiagnostico(const TDiagnostico& d) {
           {"texto", d.Texto}};
 }
 
+nlohmann::json JsonServidor(const TConfiancaServidor& s) {
+  if (!s.Avaliado) return nullptr;
+  return {{"verificado", s.Verificado}, {"motivo", s.Motivo},     {"emissor", s.Emissor},
+          {"sujeito", s.Sujeito},       {"validade", s.Validade}, {"fraquezas", s.Fraquezas},
+          {"recusado", s.Recusado}};
+}
+
 nlohmann::json JsonLinha(const TResultadoEtapa& l) {
   nlohmann::json j = {{"etapa", Nome(l.Etapa)}, {"desfecho", NomeDesfecho(l.Desfecho)},
                       {"icone", l.Icone},       {"cor", l.Cor},
@@ -143,9 +156,12 @@ nlohmann::json JsonLinha(const TResultadoEtapa& l) {
     j["diasParaVencer"] = l.DiasParaVencer;
     j["venceEmBreve"] = l.VenceEmBreve;
     j["avisoVencimento"] = l.AvisoVencimento;
+    j["icpBrasil"] = !l.ForaDaICPBrasil;
+    j["avisoICPBrasil"] = l.ForaDaICPBrasil ? kAvisoNaoICPBrasil : "";
   }
   if (Indice(l.Etapa) >= 2) {
     j["chamadaFeita"] = l.ChamadaFeita;
+    j["servidor"] = JsonServidor(l.Servidor);
     j.update(JsonRetorno(l.Retorno));
     // No call, no environment asked: the reply's default environment is not the service's.
     if (!l.ChamadaFeita) j["tpAmb"] = "";
@@ -164,6 +180,7 @@ nlohmann::json JsonVerificacao(const TRelatorioVerificacao& r, TdoxTipoAmbiente 
           {"mensagem", r.Mensagem},
           {"dataAtual", r.DataAtual},
           {"dataCertificado", r.DataCertificado},
+          {"servidoresNaoVerificados", LinhaServidoresNaoVerificados(r)},
           {"checagens", linhas}};
 }
 

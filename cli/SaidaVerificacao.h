@@ -32,6 +32,8 @@ std::string TextoJson(nlohmann::json j, int recuo);
 
 nlohmann::json JsonRetorno(const TRetornoStatus& r);
 nlohmann::json JsonDiagnostico(const TDiagnostico& d);
+// What the server proved (null when no TLS handshake reached its certificate).
+nlohmann::json JsonServidor(const TConfiancaServidor& s);
 nlohmann::json JsonLinha(const TResultadoEtapa& l);
 nlohmann::json JsonVerificacao(const TRelatorioVerificacao& r, TdoxTipoAmbiente ambiente);
 

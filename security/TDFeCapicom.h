@@ -75,6 +75,7 @@ class TDFeCapicom : public TDFeSSLClass {
   int HTTPResultCode() override;
   int InternalErrorCode() override;
   TFatosTransporte FatosTransporte() override;
+  bool CertEmitidoPelaICPBrasil() override;
   // Configures the HTTPS client for one post (loads the certificate when UseCertificateHTTP).
   virtual void PrepararEnvio(const std::string& URL, const std::string& SoapAction);
   // Posts DataMsg; the reply body goes to Resp.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "security/TArmazemConfianca.h"
 #include "security/TDFeCapicom.h"
 #include "security/TDFeSSL.h"
 #include "xml/Excecoes.h"
@@ -26,6 +27,13 @@ int TDFeCapicom::InternalErrorCode() {
   return FReqResp.InternalErrorCode();
 }
 
+bool TDFeCapicom::CertEmitidoPelaICPBrasil() {
+  GarantirCertificadoCarregado();
+  // The ICP-Brasil intermediates are in the store: the certificate alone is enough to chain.
+  return FCertificado &&
+         TArmazemConfianca::ICPBrasil()->Encadeia(const_cast<X509*>(&FCertificado->Certificado()), nullptr);
+}
+
 TFatosTransporte TDFeCapicom::FatosTransporte() {
   return FReqResp.Transporte().UltimosFatos();
 }
@@ -37,6 +45,7 @@ void TDFeCapicom::PrepararEnvio(const std::string& URL, const std::string& SoapA
   FReqResp.SetProxyUser(FpDFeSSL.ProxyUser());
   FReqResp.SetProxyPass(FpDFeSSL.ProxyPass());
   FReqResp.SetTimeOut(FpDFeSSL.TimeOut());
+  FReqResp.Transporte().SetVerificarServidor(FpDFeSSL.VerificarServidor());
   FReqResp.SetUrl(URL);
   FReqResp.SetSoapAction(SoapAction);
   FReqResp.SetMimeType(FMimeType);

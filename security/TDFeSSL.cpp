@@ -37,6 +37,7 @@ void TDFeSSL::Clear() {
   FNameSpaceURI.clear();
   FSSLLib = TSSLLib::libNone;
   FTimeOut = 5000;
+  FVerificarServidor = false;
   FUseCertificateHTTP = true;
   FSSLClass.reset();
   FSSLClass = std::make_unique<TDFeSSLClass>(*this);

@@ -68,6 +68,10 @@ class TDFeSSL {
   void SetProxyPass(const std::string& v) { FProxyPass = v; }
   std::int32_t TimeOut() const { return FTimeOut; }
   void SetTimeOut(std::int32_t v) { FTimeOut = v; }
+  // Strict mode of the posts: a server that did not prove itself fails the post (see
+  // TTransporteCurl::SetVerificarServidor). Off by default: its trust is only recorded.
+  bool VerificarServidor() const { return FVerificarServidor; }
+  void SetVerificarServidor(bool v) { FVerificarServidor = v; }
   const std::string& NameSpaceURI() const { return FNameSpaceURI; }
   void SetNameSpaceURI(const std::string& v) { FNameSpaceURI = v; }
   bool UseCertificateHTTP() const { return FUseCertificateHTTP; }
@@ -88,6 +92,7 @@ class TDFeSSL {
   int HTTPResultCode() { return FSSLClass->HTTPResultCode(); }
   int InternalErrorCode() { return FSSLClass->InternalErrorCode(); }
   TFatosTransporte FatosTransporte() { return FSSLClass->FatosTransporte(); }
+  bool CertEmitidoPelaICPBrasil() { return FSSLClass->CertEmitidoPelaICPBrasil(); }
   std::string RespostaRecebida() { return FSSLClass->RespostaRecebida(); }
 
   // --- operations ---
@@ -132,6 +137,7 @@ class TDFeSSL {
   std::unique_ptr<TDFeSSLClass> FSSLClass;
   TSSLLib FSSLLib = TSSLLib::libNone;
   std::int32_t FTimeOut = 5000;
+  bool FVerificarServidor = false;
   bool FUseCertificateHTTP = true;
 };
 

@@ -73,6 +73,9 @@ int TDFeSSLClass::InternalErrorCode() {
 TFatosTransporte TDFeSSLClass::FatosTransporte() {
   return {};
 }
+bool TDFeSSLClass::CertEmitidoPelaICPBrasil() {
+  return false;
+}
 TSSLTipoCertificado TDFeSSLClass::CertTipo() {
   return TSSLTipoCertificado::tpcA1;
 }

@@ -38,6 +38,9 @@ class TDFeSSLClass {
   // What the transport learned about the last post (codes, phase, what the server proved); empty
   // when the back end posts nothing.
   virtual TFatosTransporte FatosTransporte();
+  // The certificate chains to an ICP-Brasil root (the roots and intermediates shipped with the
+  // program); false without a certificate.
+  virtual bool CertEmitidoPelaICPBrasil();
   // The body the last post received, even when Enviar failed on it (an error page); empty when none.
   virtual std::string RespostaRecebida();
   virtual TSSLTipoCertificado CertTipo();

@@ -33,6 +33,9 @@ struct TAjustesComponentes {
   std::string ProxyUsuario{};
   std::string ProxySenha{};
   std::string IniServicos{};  // replaces the embedded address tables when given (absolute path)
+  // Strict mode: a SEFAZ server that does not prove who it is fails its call (layer tls-servidor).
+  // Also on when internet-settings.ini says VerificarServidor=1.
+  bool VerificarServidor = false;
 
   ~TAjustesComponentes();  // wipes ProxySenha
 };

@@ -76,6 +76,11 @@ TRespostaStatus Executar(TComponente& c, TFamiliaStatus familia) {
 
   r.Retorno = {servico.Campos(), servico.URL(), servico.VersaoServico()};
   const TRetornoStatus& ret = r.Retorno;
+  // A call that returned posted; one that raised tells through its exception whether it did.
+  if (r.Executou)
+    r.Servidor = c.SSL().FatosTransporte().Servidor;
+  else if (fatos)
+    r.Servidor = fatos->Servidor;
   if (r.Executou) {
     r.Diagnostico = DiagnosticarResposta(r.EmOperacao ? 107 : ret.cStat, ret.xMotivo, servico.RetornoWS(),
                                          c.SSL().HTTPResultCode());

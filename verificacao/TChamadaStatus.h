@@ -26,6 +26,8 @@ struct TRespostaStatus {
   std::string TextoErro;
   // Every call that did not end in cStat 107: the layer that failed.
   TDiagnostico Diagnostico;
+  // What the server proved in the post (Avaliado false when no TLS handshake reached its certificate).
+  TConfiancaServidor Servidor;
 };
 
 // Runs Executar of the family's WebServices().StatusServico() with the component's current

@@ -103,6 +103,7 @@ void TComponentesVerificacao::Ajustar(const TAjustesComponentes& a) {
     cfg.WebServices().SetProxyUser(a.ProxyUsuario);
     cfg.WebServices().SetProxyPass(a.ProxySenha);
     cfg.WebServices().SetAmbiente(a.Ambiente);
+    z.SSL().SetVerificarServidor(a.VerificarServidor);
     if (!a.IniServicos.empty()) {
       cfg.Arquivos().SetIniServicos(a.IniServicos);
       cfg.WebServices().LerParams();

@@ -211,6 +211,7 @@ TDiagnostico DiagnosticarExcecao(const TFatosFalha& f) {
   d.CodigoInterno = f.CodigoInterno;
   const std::string m = Minusculas(f.Mensagem);
   const TFatosTransporte* t = f.Transporte.get();
+  if (t) d.AlertaTLS = t->AlertaTLS;
   if (!f.Transmitiu) {
     d.Camada = TCamadaFalha::cfLocal;
   } else if (t && t->Fase != TFaseTransporte::ftNenhuma) {
@@ -235,6 +236,10 @@ TDiagnostico DiagnosticarExcecao(const TFatosFalha& f) {
                              (f.CodigoInterno == CURLE_PEER_FAILED_VERIFICATION && !f.VerificaServidor));
   }
 
+  if (d.Camada == TCamadaFalha::cfServidorTLS) {
+    d.Texto = "Servidor não comprovou sua identidade: " + t->Servidor.Motivo;
+    return d;
+  }
   std::string detalhe = Detalhe(f.Mensagem);
   if (d.CertificadoRecusado) detalhe = "o servidor recusou o certificado digital (" + detalhe + ")";
   d.Texto = Juntar(d.Camada, detalhe);

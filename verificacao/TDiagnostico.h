@@ -38,6 +38,7 @@ struct TDiagnostico {
   // What the transport reported for the call (0 when nothing).
   int CodigoHTTP = 0;
   int CodigoInterno = 0;  // libcurl's result code
+  int AlertaTLS = -1;     // TLS alert the server sent (description number); -1 none or unknown
   // One Portuguese line: the layer, then the detail ("Conexão TCP: Failed to connect ...").
   std::string Texto;
 

@@ -126,7 +126,17 @@ struct TResultadoEtapa {
   std::string TextoErro;
   // A call that failed (raised, or answered other than cStat 107): the layer that failed.
   TDiagnostico Diagnostico;
+  // Service checks: what the SEFAZ server proved (Avaliado false when no handshake got that far).
+  // Shown beside the row (a mark, a tooltip, a note); never changes its outcome, colour or text.
+  TConfiancaServidor Servidor;
+  // Certificate check: the certificate does not chain to an ICP-Brasil root. The row keeps its text
+  // and outcome; front ends show kAvisoNaoICPBrasil beside it.
+  bool ForaDaICPBrasil = false;
 };
+
+// The note for a certificate that does not chain to ICP-Brasil.
+inline constexpr const char* kAvisoNaoICPBrasil =
+    "Certificado não emitido pela ICP-Brasil: SEFAZ recusará documentos assinados com ele";
 
 // One run of the chain.
 struct TRelatorioVerificacao {

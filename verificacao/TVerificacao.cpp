@@ -148,8 +148,10 @@ bool TVerificacao::VerificarCertificado() {
   Mostrar(l, TDesfecho::deVerificando, kIconeAguardando, clBlue, l.Texto);
   const auto inicio = std::chrono::steady_clock::now();
   TValidadeCertificado v;
+  bool icpBrasil = false;
   try {
     v = AvaliarValidade(FComponentes.ZeltNFe1().SSL().CertDataVenc(), TDataHora::Agora());
+    icpBrasil = FComponentes.ZeltNFe1().SSL().CertEmitidoPelaICPBrasil();
   } catch (const std::exception& e) {
     l.DuracaoMs = MsDesde(inicio);
     EncerrarComErro(l.Etapa, e.what());
@@ -162,6 +164,7 @@ bool TVerificacao::VerificarCertificado() {
   l.DiasParaVencer = v.DiasParaVencer;
   l.VenceEmBreve = v.VenceEmBreve;
   l.AvisoVencimento = v.Aviso();
+  l.ForaDaICPBrasil = !icpBrasil;
   Mostrar(l, TDesfecho::deVerificando, kIconeAguardando, clBlue, "Verificando Status da Certificado...");
   if (v.Vencido) {
     Mostrar(l, TDesfecho::deFalha, kIconeFalha, clRed, "Certificado: Vencido em " + v.TextoVencimento);
@@ -261,6 +264,7 @@ bool TVerificacao::Concluir(TPlano& p) {
   l.Retorno = r.Retorno;
   l.DuracaoMs = r.DuracaoMs;
   l.Diagnostico = r.Diagnostico;
+  l.Servidor = r.Servidor;
   if (!r.Executou) {
     EncerrarComErro(l.Etapa, r.TextoErro);
     return false;

@@ -55,7 +55,7 @@ _quorel_status() {
 
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '--uf --todas-ufs --ambiente --familias --serie --pfx --senha-arquivo --senha-env
-      --tempo-limite --proxy --proxy-usuario --servicos --logs --sonda --json --cores --concorrencia
+      --tempo-limite --verificar-servidor --proxy --proxy-usuario --servicos --logs --sonda --json --cores --concorrencia
       --intervalo --rodadas --demo --version --help' -- "$cur"))
   else
     COMPREPLY=($(compgen -W 'certificados importar' -- "$cur"))

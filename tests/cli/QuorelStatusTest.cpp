@@ -111,6 +111,76 @@ TEST_F(QuorelStatus, AllGreenAsJsonWithEveryFieldAndTheFilesSaved) {
   EXPECT_EQ(tabela.Saida.find("\033["), std::string::npos);
 }
 
+// The simulator's certificate comes from the test PKI's own root: every post records that the server
+// did not prove itself, without changing a row; strict mode (the option or the settings file) makes
+// it a failure of layer tls-servidor before the request goes out. The test certificate is no
+// ICP-Brasil one: a note, the row unchanged.
+TEST_F(QuorelStatus, ServerTrustIsShownAndStrictModeRefusesAnUnprovenServer) {
+  Simular();
+  const std::string servidor = "127.0.0.1:" + std::to_string(FSim->Porta());
+  const TSaida padrao = Rodar({"--uf", "SP", "--familias", "NFe", "--json"});
+  ASSERT_EQ(padrao.Codigo, 0) << padrao.Erros;
+  const json j = json::parse(padrao.Saida);
+  const json& nfe = Linha(j, "NFe");
+  EXPECT_EQ(nfe["desfecho"], "sucesso");
+  ASSERT_TRUE(nfe["servidor"].is_object()) << nfe.dump();
+  EXPECT_FALSE(nfe["servidor"]["verificado"]);
+  EXPECT_EQ(nfe["servidor"]["motivo"].get<std::string>().rfind("emissor desconhecido", 0), 0u) << nfe.dump();
+  EXPECT_NE(nfe["servidor"]["emissor"].get<std::string>().find("CN=AC TESTE RFB"), std::string::npos);
+  EXPECT_FALSE(nfe["servidor"]["validade"].get<std::string>().empty());
+  EXPECT_EQ(
+      j["servidoresNaoVerificados"].get<std::string>().rfind("1 servidor não verificado: " + servidor, 0), 0u)
+      << j["servidoresNaoVerificados"];
+  const json& cert = Linha(j, "certificado");
+  EXPECT_EQ(cert["desfecho"], "sucesso");
+  EXPECT_FALSE(cert["icpBrasil"]);
+  EXPECT_EQ(cert["avisoICPBrasil"],
+            "Certificado não emitido pela ICP-Brasil: SEFAZ recusará documentos assinados com ele");
+
+  const TSaida tabela = Rodar({"--uf", "SP", "--familias", "NFe", "--cores", "nao"});
+  EXPECT_EQ(tabela.Codigo, 0);
+  EXPECT_NE(tabela.Saida.find("NFe: Serviço em Operação"), std::string::npos) << tabela.Saida;
+  EXPECT_NE(tabela.Saida.find("⚠ 1 servidor não verificado: " + servidor + " (emissor desconhecido"),
+            std::string::npos)
+      << tabela.Saida;
+  EXPECT_NE(tabela.Saida.find("aviso: Certificado não emitido pela ICP-Brasil"), std::string::npos);
+  EXPECT_EQ(FSim->Requisicoes().size(), 2u);
+
+  struct Caso {
+    const char* nome;
+    std::vector<std::string> args;
+    bool arquivo;  // strict mode from internet-settings.ini
+  };
+  const Caso casos[] = {{"opcao --verificar-servidor", {"--verificar-servidor"}, false},
+                        {"VerificarServidor=1 no internet-settings.ini", {}, true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const fs::path config = FPasta / "config";
+    fs::remove_all(config);
+    if (c.arquivo) {
+      fs::create_directories(config / "quorel");
+      std::ofstream(config / "quorel" / "internet-settings.ini")
+          << "[Software\\Quorel\\Transporte]\nVerificarServidor=1\n";
+    }
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    std::vector<std::string> args = {"--uf", "SP", "--familias", "NFe", "--json"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const TSaida estrito = Rodar(args);
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(estrito.Codigo, 1) << estrito.Erros;
+    const json e = json::parse(estrito.Saida);
+    const json& l = Linha(e, "NFe");
+    ASSERT_TRUE(l["falha"].is_object()) << l.dump();
+    EXPECT_EQ(l["falha"]["camada"], "tls-servidor");
+    EXPECT_EQ(l["falha"]["texto"].get<std::string>().rfind(
+                  "Servidor não comprovou sua identidade: emissor desconhecido", 0),
+              0u)
+        << l["falha"]["texto"];
+    EXPECT_TRUE(l["servidor"]["recusado"]);
+  }
+  EXPECT_EQ(FSim->Requisicoes().size(), 2u) << "a refused server got the request";
+}
+
 // Every field of the reply reaches the JSON, and every time keeps a UTC offset: the server's times
 // exactly as written, the certificate's expiry with the machine's offset.
 TEST_F(QuorelStatus, JsonKeepsEveryReplyFieldAndTimesWithTheirOffset) {
