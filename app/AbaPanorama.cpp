@@ -1,5 +1,6 @@
 #include "app/AbaPanorama.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,8 +14,10 @@
 #include "app/Apresentador.h"
 #include "security/SenhaEmbaralhada.h"
 #include "security/TArmazemCertificados.h"
+#include "security/TConfiguracoesInternet.h"
 #include "security/TDFeCapicom.h"
 #include "verificacao/AspectoCelula.h"
+#include "verificacao/ResumoConfianca.h"
 #include "verificacao/TVerificacao.h"
 #include "xml/Fuso.h"
 
@@ -61,6 +64,20 @@ TAbaPanorama::TAbaPanorama(TContexto Contexto, QWidget* Pai) : QWidget(Pai), FCo
   FAtualizar = new QPushButton(QStringLiteral("&Atualizar"), this);
   FAtualizar->setObjectName(QStringLiteral("btnAtualizar"));
   topo->addWidget(FAtualizar);
+  FVerificarServidor = new QCheckBox(QStringLiteral("&Exigir identidade comprovada dos servidores"), this);
+  FVerificarServidor->setObjectName(QStringLiteral("chkVerificarServidor"));
+  FVerificarServidor->setToolTip(QStringLiteral(
+      "Servidor da SEFAZ que não comprovar sua identidade (cadeia ICP-Brasil ou do sistema, nome, validade, "
+      "chave forte) conta como falha. Vale para a aba Status e para o Panorama (VerificarServidor em "
+      "internet-settings.ini)."));
+  try {
+    TConfiguracoesInternet c;
+    c.Ler();
+    FVerificarServidor->setChecked(c.VerificarServidor());
+  } catch (const std::exception&) {
+    // An unreadable settings file fails the posts with its own message; the box starts off.
+  }
+  topo->addWidget(FVerificarServidor);
   FResumo = new QLabel(QStringLiteral("Escolha o certificado na aba Status e clique em Atualizar."), this);
   FResumo->setObjectName(QStringLiteral("lblPanorama"));
   FResumo->setTextFormat(Qt::PlainText);
@@ -117,6 +134,7 @@ TAbaPanorama::TAbaPanorama(TContexto Contexto, QWidget* Pai) : QWidget(Pai), FCo
   layout->addWidget(legenda);
 
   connect(FAtualizar, &QPushButton::clicked, this, &TAbaPanorama::Atualizar);
+  connect(FVerificarServidor, &QCheckBox::toggled, this, &TAbaPanorama::GravarVerificarServidor);
 }
 
 TAbaPanorama::~TAbaPanorama() {
@@ -196,6 +214,19 @@ void TAbaPanorama::Atualizar() {
   FTrabalho->start();
 }
 
+void TAbaPanorama::GravarVerificarServidor(bool v) {
+  try {
+    TConfiguracoesInternet c;
+    c.Ler();
+    c.SetVerificarServidor(v);
+    c.Gravar();
+  } catch (const std::exception& e) {
+    const QSignalBlocker bloqueio(FVerificarServidor);
+    FVerificarServidor->setChecked(!v);
+    FContexto.Apresentador->Avisar(this, TTipoAviso::taErro, TextoSeguro(e.what()));
+  }
+}
+
 void TAbaPanorama::AoTerminar() {
   if (!FTrabalho) return;
   FTrabalho->wait();
@@ -247,6 +278,13 @@ void TAbaPanorama::MostrarResultado(const TResultadoPanorama& r) {
           .arg(r.Validade.Vencido
                    ? QStringLiteral("vencido em ") + QString::fromStdString(r.Validade.TextoVencimento)
                    : QStringLiteral("válido até ") + QString::fromStdString(r.Validade.TextoVencimento)));
+  // Servers' texts reach these lines (reasons): shown as plain text, bounded.
+  const std::string recusado = LinhaCertificadoRecusadoSo(r);
+  const std::string servidores = LinhaServidoresNaoVerificados(r);
+  FResumo->setText(JuntarLinhas({FResumo->text(), TextoSeguro(recusado, 600),
+                                 servidores.empty() ? QString()
+                                                    : QString::fromUtf8(kMarcaNaoVerificado) + QLatin1Char(' ') +
+                                                          TextoSeguro(servidores, 600)}));
 }
 
 void TAbaPanorama::MostrarCelula(std::size_t uf, TFamiliaStatus f, TEstadoCelula estado, const TEndpoint* e,
@@ -272,7 +310,7 @@ void TAbaPanorama::MostrarCelula(std::size_t uf, TFamiliaStatus f, TEstadoCelula
     const TRespostaStatus& r = e->Resposta;
     dica = JuntarLinhas(
         {dica, TextoDaResposta(r.Executou ? &r.Retorno : nullptr, r.DuracaoMs, r.Diagnostico, r.TextoErro),
-         Idade(respondido->second)});
+         r.Servidor.Avaliado ? TextoSeguro(TextoConfianca(r.Servidor), 400) : QString(), Idade(respondido->second)});
   }
   if (e) dica = JuntarLinhas({dica, Espera(e->Espera)});
   item->setToolTip(ComoDica(dica));

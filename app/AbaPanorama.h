@@ -18,6 +18,7 @@
 #include "security/TArmazemCertificados.h"
 #include "verificacao/TPanorama.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -62,6 +63,8 @@ class TAbaPanorama : public QWidget {
                      const std::string& texto);
   void AoTerminar();
   bool Preparar();
+  // The check box: strict mode written to internet-settings.ini (the transport reads it on every post).
+  void GravarVerificarServidor(bool v);
 
   TContexto FContexto;
   std::unique_ptr<TPanorama> FPanorama;
@@ -74,6 +77,7 @@ class TAbaPanorama : public QWidget {
 
   QComboBox* FAmbiente = nullptr;
   QPushButton* FAtualizar = nullptr;
+  QCheckBox* FVerificarServidor = nullptr;
   QLabel* FResumo = nullptr;
   QTableWidget* FTabela = nullptr;
 };

@@ -27,6 +27,7 @@
 #include "security/TDFeCapicom.h"
 #include "security/TDFeSSL.h"
 #include "verificacao/PastaDeLogs.h"
+#include "verificacao/ResumoConfianca.h"
 #include "verificacao/TAjusteNavegador.h"
 #include "xml/Fuso.h"
 
@@ -93,9 +94,12 @@ QString DicaDaLinha(const TResultadoEtapa& l) {
                           ? QStringLiteral("Atenção: o certificado ") + TextoSeguro(l.AvisoVencimento) + "."
                           : QString()});
   }
+  if (l.Etapa == TEtapaVerificacao::evCertificado && l.ForaDaICPBrasil)
+    s = JuntarLinhas({s, QStringLiteral("Atenção: ") + QString::fromUtf8(kAvisoNaoICPBrasil) + "."});
   if (l.ChamadaFeita || l.Diagnostico.Falhou() || !l.TextoErro.empty())
     s = JuntarLinhas(
         {s, TextoDaResposta(l.ChamadaFeita ? &l.Retorno : nullptr, l.DuracaoMs, l.Diagnostico, l.TextoErro)});
+  if (l.Servidor.Avaliado) s = JuntarLinhas({s, TextoSeguro(TextoConfianca(l.Servidor), 400)});
   return ComoDica(s);
 }
 
@@ -248,6 +252,10 @@ void TJanelaPrincipal::MontarLinhas(QWidget* grupo) {
     l.Rotulo = Rotulo(grupo, d.Rotulo, QString::fromUtf8(d.Texto));
     l.Rotulo->setGeometry(30, d.YRotulo - 2, 340, 15);
     l.Rotulo->setFont(Fonte("Tahoma", 9));
+    l.Marca = Rotulo(grupo, (std::string(d.Icone) + "Confianca").c_str(), QString::fromUtf8(kMarcaNaoVerificado));
+    l.Marca->setGeometry(358, d.YRotulo - 2, 14, 15);
+    l.Marca->setStyleSheet(QStringLiteral("color: #B06000;"));
+    l.Marca->setVisible(false);
   }
 }
 
@@ -434,6 +442,10 @@ void TJanelaPrincipal::MostrarLinha(const TResultadoEtapa& l) {
   const QString dica = DicaDaLinha(l);
   linha.Rotulo->setToolTip(dica);
   linha.Icone->setToolTip(dica);
+  // Beside the row, never in it: its text, colour and icon stay as designed.
+  const bool marca = NaoVerificado(l.Servidor) || (l.Etapa == TEtapaVerificacao::evCertificado && l.ForaDaICPBrasil);
+  linha.Marca->setVisible(marca);
+  linha.Marca->setToolTip(marca ? dica : QString());
 }
 
 void TJanelaPrincipal::AoFim(const TRelatorioVerificacao& r) {

@@ -66,6 +66,8 @@ class TJanelaPrincipal : public QWidget {
   // The image-list index a row shows.
   int IconeDaLinha(TEtapaVerificacao e) const;
   QLabel* RotuloDaLinha(TEtapaVerificacao e) const { return FLinhas[Indice(e)].Rotulo; }
+  // The trust mark beside a row (hidden unless there is something to say; the reason in its tooltip).
+  QLabel* MarcaDaLinha(TEtapaVerificacao e) const { return FLinhas[Indice(e)].Marca; }
   TComponentesVerificacao& Componentes() { return FComponentes; }
   const std::filesystem::path& PastaLogs() const { return FPastaLogs; }
   TAbaPanorama& Panorama() { return *FPanorama; }
@@ -82,6 +84,7 @@ class TJanelaPrincipal : public QWidget {
   struct TLinha {
     QToolButton* Icone = nullptr;
     QLabel* Rotulo = nullptr;
+    QLabel* Marca = nullptr;  // "⚠": the server did not prove itself, or the certificate is not ICP-Brasil
     int IndiceIcone = kIconeAguardando;
   };
 

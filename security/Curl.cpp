@@ -11,4 +11,14 @@ UniqueCURL NovoHandleCurl() {
   return h;
 }
 
+std::optional<std::string> ParteDaUrl(const std::string& url, CURLUPart parte) {
+  const UniqueCURLU u(curl_url());
+  char* lido = nullptr;
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+      curl_url_get(u.get(), parte, &lido, 0) != CURLUE_OK || !lido)
+    return std::nullopt;
+  const UniqueTextoCurl texto(lido);
+  return std::string(texto.get());
+}
+
 }  // namespace quorel

@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <optional>
 #include <string>
 
 #include "security/DonoC.h"
@@ -40,6 +41,10 @@ using UniqueTextoCurl = UniqueC<void, curl_free, char>;
 // ETransporteCurl with libcurl's text when the initialisation failed (on every later call too) or
 // no handle could be made.
 UniqueCURL NovoHandleCurl();
+
+// One part of a URL as libcurl parses it (CURLUPART_SCHEME, _HOST, _PORT...); nullopt when the URL
+// does not parse or has no such part. Never raises.
+std::optional<std::string> ParteDaUrl(const std::string& url, CURLUPart parte);
 
 // curl_easy_setopt, checked: raises ETransporteCurl "curl_easy_setopt(NOME): <libcurl's text>".
 template <typename T>

@@ -38,13 +38,7 @@ std::string UrlInvalida(const std::string& url) {
 }  // namespace
 
 std::string EsquemaHttp(const std::string& url) {
-  const UniqueCURLU u(curl_url());
-  char* lido = nullptr;
-  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
-      curl_url_get(u.get(), CURLUPART_SCHEME, &lido, 0) != CURLUE_OK)
-    return {};
-  const UniqueTextoCurl esquema(lido);
-  const std::string e = Minusculas(esquema.get());
+  const std::string e = Minusculas(ParteDaUrl(url, CURLUPART_SCHEME).value_or(""));
   return e == "http" || e == "https" ? e : std::string();
 }
 

@@ -104,13 +104,7 @@ CURLcode Transferir(CURL* h, curl_off_t tamanhoPedido, int envio, int recepcao, 
 
 // The host a URL names, without the brackets of an IPv6 literal; empty when libcurl cannot parse it.
 std::string HostDaUrl(const std::string& url) {
-  const UniqueCURLU u(curl_url());
-  char* lido = nullptr;
-  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
-      curl_url_get(u.get(), CURLUPART_HOST, &lido, 0) != CURLUE_OK)
-    return {};
-  const UniqueTextoCurl texto(lido);
-  std::string h = texto.get();
+  std::string h = ParteDaUrl(url, CURLUPART_HOST).value_or("");
   if (h.size() >= 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
   return h;
 }

@@ -13,19 +13,10 @@ namespace {
 // host:port of a URL as libcurl reads it (the port only when the URL names one); the URL itself
 // when it cannot be parsed.
 std::string ServidorDaUrl(const std::string& url) {
-  const UniqueCURLU u(curl_url());
-  char* host = nullptr;
-  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
-      curl_url_get(u.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK)
-    return url;
-  const UniqueTextoCurl h(host);
-  std::string r = h.get();
-  char* porta = nullptr;
-  if (curl_url_get(u.get(), CURLUPART_PORT, &porta, 0) == CURLUE_OK) {
-    const UniqueTextoCurl p(porta);
-    r += std::string(":") + p.get();
-  }
-  return r;
+  const std::optional<std::string> host = ParteDaUrl(url, CURLUPART_HOST);
+  if (!host) return url;
+  const std::optional<std::string> porta = ParteDaUrl(url, CURLUPART_PORT);
+  return porta ? *host + ":" + *porta : *host;
 }
 
 // Why the endpoint refused the client certificate ("HTTP 403", "TLS unknown_ca"); empty when it did not.

@@ -1,6 +1,7 @@
 // The chain driven from the real window against the local SEFAZ simulator, with the test PKI's
 // certificates imported into a temporary store and the internet probe on loopback ports.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "app/AbaPanorama.h"
 
 #include "security/TArmazemCertificados.h"
+#include "security/TConfiguracoesInternet.h"
 #include "tests/app/JanelaTeste.h"
 #include "tests/support/IniSimulador.h"
 #include "tests/support/PortaLocal.h"
@@ -70,6 +72,7 @@ class CadeiaJanelaTest : public QObject {
   void SenhaCanceladaEncerraComMensagemClara();
   void GuiNaoBloqueiaDuranteAChamada();
   void PanoramaDas27UFsComAsRegrasDeFrequencia();
+  void ConfiancaAoLadoDaLinhaEModoEstritoPelaAbaPanorama();
 
  private:
   // The window pointed at the simulator; the certificate from the store when `pfx` is given.
@@ -339,6 +342,50 @@ void CadeiaJanelaTest::PanoramaDas27UFsComAsRegrasDeFrequencia() {
   QVERIFY(aba.Tabela()->item(0, static_cast<int>(sp))->toolTip().contains("Próxima consulta permitida às"));
   QVERIFY(aba.Tabela()->item(3, static_cast<int>(sp))->toolTip().contains("cStat 656"));
   QCOMPARE(FApresentador->SenhasPedidas, 1);
+}
+
+// The simulator's server certificate comes from the test root and the test certificate is no
+// ICP-Brasil one: a mark beside those rows with the reason in its tooltip, the rows as designed. The
+// Panorama tab's check box turns strict mode on in internet-settings.ini, and the next run refuses
+// the server before anything is sent.
+void CadeiaJanelaTest::ConfiancaAoLadoDaLinhaEModoEstritoPelaAbaPanorama() {
+  TSimuladorSefaz sim;
+  TJanelaPrincipal& j = Abrir(sim, FInternet->Host());
+  Rodar("SP");
+  Comparar(TEtapaVerificacao::evNFe, {kIconeSucesso, kVerde, "NFe: Serviço em Operação"});
+  QLabel* marcaNFe = j.MarcaDaLinha(TEtapaVerificacao::evNFe);
+  QVERIFY(marcaNFe->isVisible());
+  QVERIFY2(marcaNFe->toolTip().contains("servidor não verificado: emissor desconhecido"),
+           qPrintable(marcaNFe->toolTip()));
+  QVERIFY(j.RotuloDaLinha(TEtapaVerificacao::evNFe)->toolTip().contains("servidor não verificado"));
+  QLabel* marcaCert = j.MarcaDaLinha(TEtapaVerificacao::evCertificado);
+  QVERIFY(marcaCert->isVisible());
+  QVERIFY2(marcaCert->toolTip().contains("Certificado não emitido pela ICP-Brasil: SEFAZ recusará documentos"),
+           qPrintable(marcaCert->toolTip()));
+  QVERIFY(!j.MarcaDaLinha(TEtapaVerificacao::evInternet)->isVisible());
+  QCOMPARE(Avisos().back().Texto, kProcessoRealizado);
+  QCOMPARE(sim.Requisicoes().size(), std::size_t(4));
+
+  auto* estrito = j.Panorama().findChild<QCheckBox*>("chkVerificarServidor");
+  QVERIFY(estrito);
+  QVERIFY(!estrito->isChecked());
+  estrito->click();
+  {
+    TConfiguracoesInternet c;
+    c.Ler();
+    QVERIFY(c.VerificarServidor());
+  }
+  Rodar("SP");
+  // A refused call ends the chain as a transmission error does: its row keeps the designed look.
+  QVERIFY2(j.RotuloDaLinha(TEtapaVerificacao::evNFe)->toolTip().contains("Servidor não comprovou sua identidade"),
+           qPrintable(j.RotuloDaLinha(TEtapaVerificacao::evNFe)->toolTip()));
+  QCOMPARE(Avisos().back().Tipo, TTipoAviso::taErro);
+  QCOMPARE(sim.Requisicoes().size(), std::size_t(4));  // nothing reached the refused server
+
+  estrito->click();
+  TConfiguracoesInternet c;
+  c.Ler();
+  QVERIFY(!c.VerificarServidor());
 }
 
 QTEST_MAIN(CadeiaJanelaTest)

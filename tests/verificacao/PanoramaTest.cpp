@@ -18,6 +18,7 @@
 #include "tests/support/PortaLocal.h"
 #include "tests/support/SimuladorSefaz.h"
 #include "verificacao/EVerificacao.h"
+#include "verificacao/ResumoConfianca.h"
 
 namespace quorel {
 namespace {
@@ -168,6 +169,53 @@ TEST_F(PanoramaTest, AWatchHoldsBackEndpointsAskedWithinTheMinimumInterval) {
   }
   // A held-back endpoint's cells keep showing its last answer.
   EXPECT_EQ(Celula(r, "SP", TFamiliaStatus::fsNFe).Estado, TEstadoCelula::ecEmOperacao);
+}
+
+// One authoriser refuses the certificate in the handshake (its client CA list does not hold the test
+// PKI), another answers HTTP 403, two take it: the round says the fault lies with those servers. Every
+// server reached records what it proved; here none chains to a trusted root.
+TEST_F(PanoramaTest, ACertificateRefusedOnlyBySomeServersIsSaidSo) {
+  TSimuladorSefaz aceita({.Regras = {"caminho=/proibido/* http=403"}});
+  TSimuladorSefaz recusa(
+      {.TlsMax = "1.2", .CaCliente = std::string(QUOREL_PKI_DIR) + "/server-nome-errado.crt"});
+  TOpcoesPanorama o = Opcoes(aceita);
+  {
+    std::ofstream f(FPasta.Caminho() / "servicos.ini");
+    f << "[NFe_SP_P]\nNfeStatusServico_4.00=" << aceita.Url("/nfe/NFeStatusServico4") << "\n\n"
+      << "[NFe_MG_P]\nNfeStatusServico_4.00=" << recusa.Url("/nfe/NFeStatusServico4") << "\n\n"
+      << "[CTe_SP_P]\nCTeStatusServico_4.00=" << aceita.Url("/proibido/CTeStatusServicoV4") << "\n\n"
+      << "[CTe_MG_P]\nCTeStatusServico_4.00=" << aceita.Url("/cte/CTeStatusServicoV4") << "\n\n";
+  }
+  o.Familias = TConjuntoFamilias::Nenhuma().Incluir(TFamiliaStatus::fsNFe).Incluir(TFamiliaStatus::fsCTe);
+  TPanorama p(o);
+  const TResultadoPanorama& r = p.Rodar();
+  ASSERT_EQ(r.Endpoints.size(), 4u);
+  const std::string linha = LinhaCertificadoRecusadoSo(r);
+  EXPECT_EQ(linha.rfind("Certificado recusado só por: ", 0), 0u) << linha;
+  EXPECT_NE(linha.find("MG (TLS unknown_ca)"), std::string::npos) << linha;
+  EXPECT_NE(linha.find("SP (HTTP 403)"), std::string::npos) << linha;
+  EXPECT_NE(linha.find("; aceito pelos outros 2 endereços — o problema está nesses servidores, não no certificado"),
+            std::string::npos)
+      << linha;
+  for (const TEndpoint& e : r.Endpoints) {
+    SCOPED_TRACE(e.URL);
+    EXPECT_TRUE(e.Resposta.Servidor.Avaliado);
+    EXPECT_FALSE(e.Resposta.Servidor.Verificado);
+  }
+  const std::string servidores = LinhaServidoresNaoVerificados(r);
+  EXPECT_EQ(servidores.rfind("2 servidores não verificados: ", 0), 0u) << servidores;
+
+  // Every server refusing it, or every server taking it: nothing to say.
+  TSimuladorSefaz outra(
+      {.TlsMax = "1.2", .CaCliente = std::string(QUOREL_PKI_DIR) + "/server-nome-errado.crt"});
+  {
+    std::ofstream f(FPasta.Caminho() / "servicos.ini");
+    f << "[NFe_SP_P]\nNfeStatusServico_4.00=" << recusa.Url("/nfe/NFeStatusServico4") << "\n\n"
+      << "[NFe_MG_P]\nNfeStatusServico_4.00=" << outra.Url("/nfe/NFeStatusServico4") << "\n\n";
+  }
+  o.Familias = TConjuntoFamilias::Nenhuma().Incluir(TFamiliaStatus::fsNFe);
+  TPanorama todos(o);
+  EXPECT_EQ(LinhaCertificadoRecusadoSo(todos.Rodar()), "");
 }
 
 TEST_F(PanoramaTest, AnUnreadableCertificateEndsTheRoundBeforeAnyCall) {
