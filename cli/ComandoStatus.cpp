@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <iostream>
 #include <ostream>
 
+#include "cli/HistoricoDaLinha.h"
 #include "cli/Preparacao.h"
 #include "cli/SaidaVerificacao.h"
+#include "historico/RegistrosDeVerificacao.h"
 #include "verificacao/TVerificacao.h"
 
 namespace quorel::cli {
@@ -14,6 +17,15 @@ namespace {
 
 bool FalhaLocal(const TDiagnostico& d) {
   return d.Camada == TCamadaFalha::cfLocal || d.Camada == TCamadaFalha::cfProxy;
+}
+
+// The serial number of the certificate the run loaded; empty when it could not be read.
+std::string SerieCarregada(TComponentesVerificacao& c) {
+  try {
+    return c.ZeltNFe1().SSL().CertNumeroSerie();
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 }  // namespace
@@ -52,6 +64,9 @@ int ExecutarUmaUF(const TOpcoesLinha& o, std::ostream& saida) {
   opcoes.Familias = o.Familias;
   opcoes.Concorrente = true;
   const TRelatorioVerificacao& r = verificacao.Executar(preparo.Certificado, opcoes);
+  historico::TGravadorHistorico gravador = GravadorDaLinha(o, std::cerr);
+  gravador.Registrar(historico::RegistrosDaVerificacao(r, o.Ambiente, SerieCarregada(componentes),
+                                                       historico::AgoraUtcMs(), "linha"));
   const int codigo = CodigoSaida(r, !o.Proxy.empty());  // raises before anything is printed
   if (o.Json) {
     saida << TextoJson(JsonVerificacao(r, o.Ambiente), 2) << "\n";

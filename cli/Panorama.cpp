@@ -1,12 +1,15 @@
 #include "cli/Panorama.h"
 
 #include <algorithm>
+#include <iostream>
 #include <ostream>
 #include <sstream>
 #include <thread>
 
 #include "cli/ComandoStatus.h"
+#include "cli/HistoricoDaLinha.h"
 #include "cli/SaidaVerificacao.h"
+#include "historico/RegistrosDeVerificacao.h"
 #include "verificacao/AspectoCelula.h"
 #include "xml/TextoVisivel.h"
 
@@ -176,10 +179,12 @@ int ExecutarPanorama(const TOpcoesLinha& o, std::ostream& saida) {
   TPanorama panorama(OpcoesPanorama(o, Preparar(o)));
   const bool laco = o.IntervaloSeg > 0 || o.Rodadas > 0;
   const bool cores = UsarCores(o);
+  historico::TGravadorHistorico gravador = GravadorDaLinha(o, std::cerr);
   int codigo = 0;
   for (unsigned rodada = 1;; ++rodada) {
     const auto inicio = TRelogio::now();
     const TResultadoPanorama& r = panorama.Rodar();
+    gravador.Registrar(historico::RegistrosDoPanorama(r, o.Ambiente, historico::AgoraUtcMs(), "panorama"));
     codigo = CodigoSaidaPanorama(r, o);
     if (o.Json) {
       saida << TextoJson(JsonPanorama(r, o), laco ? -1 : 2) << "\n";

@@ -15,6 +15,9 @@ packages=(
   libxml2-dev libxmlsec1-dev libxmlsec1-openssl xmlsec1 libxml2-utils
   # command line, JSON, local HTTPS server of the simulator
   libcli11-dev nlohmann-json3-dev libcpp-httplib-dev
+  # history of checks (SQLite), its plot in the window (Qt Charts); promtool and a real Prometheus
+  # for the metrics tests
+  libsqlite3-dev qt6-charts-dev prometheus
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev tinyproxy-bin python3
   # install and package: man pages from markdown, PNG icons from the SVG, the .deb (cpack's
