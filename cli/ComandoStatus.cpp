@@ -5,7 +5,7 @@
 #include <iostream>
 #include <ostream>
 
-#include "cli/HistoricoDaLinha.h"
+#include "cli/Acompanhamento.h"
 #include "cli/Preparacao.h"
 #include "cli/SaidaVerificacao.h"
 #include "historico/RegistrosDeVerificacao.h"
@@ -55,6 +55,7 @@ int CodigoSaida(const TRelatorioVerificacao& r, bool ComProxy) {
 
 int ExecutarUmaUF(const TOpcoesLinha& o, std::ostream& saida) {
   const TPreparo preparo = Preparar(o);
+  TAcompanhamento acompanhamento(o, std::cerr);
   TComponentesVerificacao componentes;
   Aplicar(componentes, o, preparo);
   TVerificacao verificacao(componentes, TSondaInternet(o.Sonda));
@@ -64,9 +65,11 @@ int ExecutarUmaUF(const TOpcoesLinha& o, std::ostream& saida) {
   opcoes.Familias = o.Familias;
   opcoes.Concorrente = true;
   const TRelatorioVerificacao& r = verificacao.Executar(preparo.Certificado, opcoes);
-  historico::TGravadorHistorico gravador = GravadorDaLinha(o, std::cerr);
-  gravador.Registrar(historico::RegistrosDaVerificacao(r, o.Ambiente, SerieCarregada(componentes),
-                                                       historico::AgoraUtcMs(), "linha"));
+  const std::string serie = SerieCarregada(componentes);
+  const TResultadoEtapa& cert = r.Linha(TEtapaVerificacao::evCertificado);
+  acompanhamento.Registrar(
+      historico::RegistrosDaVerificacao(r, o.Ambiente, serie, historico::AgoraUtcMs(), "linha"), serie,
+      cert.Vencimento.Vazia() ? std::nullopt : std::optional<int>(cert.DiasParaVencer));
   const int codigo = CodigoSaida(r, !o.Proxy.empty());  // raises before anything is printed
   if (o.Json) {
     saida << TextoJson(JsonVerificacao(r, o.Ambiente), 2) << "\n";

@@ -59,7 +59,8 @@ std::string Tabela(const std::vector<TResumoServico>& v, const TFiltroHistorico&
   return s.str();
 }
 
-nlohmann::json Json(const std::vector<TResumoServico>& v, const TFiltroHistorico& f, const fs::path& arquivo) {
+nlohmann::json Json(const std::vector<TResumoServico>& v, const TFiltroHistorico& f,
+                    const fs::path& arquivo) {
   nlohmann::json servicos = nlohmann::json::array();
   for (const TResumoServico& r : v) {
     nlohmann::json quedas = nlohmann::json::array();
@@ -134,7 +135,8 @@ int ExecutarHistorico(const TOpcoesLinha& o, std::ostream& saida) {
   const std::int64_t agora = AgoraUtcMs();
   TFiltroHistorico f;
   f.DesdeMs = LerMomento(o.Desde, agora);
-  if (!f.DesdeMs) throw EArgumento("Valor inválido para --desde: " + o.Desde + " (use 7d, 24h, 30m ou AAAA-MM-DD)");
+  if (!f.DesdeMs)
+    throw EArgumento("Valor inválido para --desde: " + o.Desde + " (use 7d, 24h, 30m ou AAAA-MM-DD)");
   f.AteMs = o.Ate.empty() ? std::optional<std::int64_t>(agora) : LerMomento(o.Ate, agora);
   if (!f.AteMs) throw EArgumento("Valor inválido para --ate: " + o.Ate + " (use 7d, 24h, 30m ou AAAA-MM-DD)");
   if (*f.AteMs < *f.DesdeMs) throw EArgumento("--ate é anterior a --desde");

@@ -33,7 +33,8 @@ std::string MomentoISO(std::int64_t ms) {
   const long absoluto = desvio < 0 ? -desvio : desvio;
   char b[128];
   std::snprintf(b, sizeof b, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", t.tm_year + 1900, t.tm_mon + 1,
-                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, desvio < 0 ? '-' : '+', absoluto / 60, absoluto % 60);
+                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, desvio < 0 ? '-' : '+', absoluto / 60,
+                absoluto % 60);
   return b;
 }
 
@@ -48,7 +49,10 @@ std::string MomentoBR(std::int64_t ms) {
 std::optional<std::int64_t> LerMomento(std::string_view texto, std::int64_t agoraMs) {
   if (texto.size() >= 2) {
     const char unidade = texto.back();
-    const std::int64_t escala = unidade == 'd' ? 86400000 : unidade == 'h' ? 3600000 : unidade == 'm' ? 60000 : 0;
+    const std::int64_t escala = unidade == 'd'   ? 86400000
+                                : unidade == 'h' ? 3600000
+                                : unidade == 'm' ? 60000
+                                                 : 0;
     if (escala) {
       const auto n = Numero(texto.substr(0, texto.size() - 1));
       return n ? std::optional<std::int64_t>(agoraMs - *n * escala) : std::nullopt;
@@ -57,7 +61,8 @@ std::optional<std::int64_t> LerMomento(std::string_view texto, std::int64_t agor
   // AAAA-MM-DD, then optionally Thh:mm and :ss.
   if (texto.size() != 10 && texto.size() != 16 && texto.size() != 19) return std::nullopt;
   if (texto[4] != '-' || texto[7] != '-') return std::nullopt;
-  const auto ano = Numero(texto.substr(0, 4)), mes = Numero(texto.substr(5, 2)), dia = Numero(texto.substr(8, 2));
+  const auto ano = Numero(texto.substr(0, 4)), mes = Numero(texto.substr(5, 2)),
+             dia = Numero(texto.substr(8, 2));
   std::optional<std::int64_t> hora = 0, minuto = 0, segundo = 0;
   if (texto.size() >= 16) {
     if (texto[10] != 'T' && texto[10] != ' ') return std::nullopt;

@@ -49,7 +49,8 @@ std::int64_t AgoraUtcMs() {
       .count();
 }
 
-std::vector<TRegistroHistorico> RegistrosDaVerificacao(const TRelatorioVerificacao& r, TdoxTipoAmbiente Ambiente,
+std::vector<TRegistroHistorico> RegistrosDaVerificacao(const TRelatorioVerificacao& r,
+                                                       TdoxTipoAmbiente Ambiente,
                                                        const std::string& SerieCertificado,
                                                        std::int64_t MomentoMs, const std::string& Origem) {
   std::vector<TRegistroHistorico> v;

@@ -20,7 +20,8 @@ std::string NomeAmbiente(TdoxTipoAmbiente a);
 // Now, UTC milliseconds since 1970.
 std::int64_t AgoraUtcMs();
 
-std::vector<TRegistroHistorico> RegistrosDaVerificacao(const TRelatorioVerificacao& r, TdoxTipoAmbiente Ambiente,
+std::vector<TRegistroHistorico> RegistrosDaVerificacao(const TRelatorioVerificacao& r,
+                                                       TdoxTipoAmbiente Ambiente,
                                                        const std::string& SerieCertificado,
                                                        std::int64_t MomentoMs, const std::string& Origem);
 

@@ -67,7 +67,8 @@ class TAcumulador {
   TResumoServico Fechar() {
     FecharQueda(true);
     FResumo.Disponibilidade =
-        FResumo.Checagens ? static_cast<double>(FResumo.EmOperacao) / static_cast<double>(FResumo.Checagens) : 0;
+        FResumo.Checagens ? static_cast<double>(FResumo.EmOperacao) / static_cast<double>(FResumo.Checagens)
+                          : 0;
     FResumo.P50Ms = Percentil(FDuracoes, 0.50);
     FResumo.P95Ms = Percentil(FDuracoes, 0.95);
     return std::move(FResumo);

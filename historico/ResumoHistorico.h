@@ -18,8 +18,8 @@ struct TQueda {
   std::int64_t InicioMs = 0;  // first failed check
   std::int64_t FimMs = 0;     // last failed check
   std::int64_t Checagens = 0;
-  bool EmAndamento = false;            // the window's last check was still failing
-  std::vector<std::string> Motivos;    // distinct, in order of appearance ("cStat 108: ...", "tls: ...")
+  bool EmAndamento = false;          // the window's last check was still failing
+  std::vector<std::string> Motivos;  // distinct, in order of appearance ("cStat 108: ...", "tls: ...")
 };
 
 struct TResumoServico {

@@ -100,7 +100,8 @@ std::string TComandoSqlite::Texto(int col) const {
 std::string_view TComandoSqlite::TextoVista(int col) const {
   const auto* p = sqlite3_column_text(FComando.get(), col);
   if (!p) return {};
-  return {reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(FComando.get(), col))};
+  return {reinterpret_cast<const char*>(p),
+          static_cast<std::size_t>(sqlite3_column_bytes(FComando.get(), col))};
 }
 
 }  // namespace quorel::historico

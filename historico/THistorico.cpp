@@ -63,8 +63,8 @@ THistorico::THistorico(const fs::path& arquivo, bool SomenteLeitura, int EsperaB
           if (!fs::exists(arquivo.parent_path(), e)) {
             fs::create_directories(arquivo.parent_path(), e);
             if (e)
-              throw EHistorico("Histórico: não foi possível criar a pasta " +
-                               arquivo.parent_path().string() + ": " + e.message());
+              throw EHistorico("Histórico: não foi possível criar a pasta " + arquivo.parent_path().string() +
+                               ": " + e.message());
             ::chmod(arquivo.parent_path().c_str(), 0700);
           }
         }

@@ -102,7 +102,8 @@ TEST_F(HistoricoLinha, ChainRunAppendsOneRowPerServiceWithTheSerialNeverTheHolde
     EXPECT_EQ(r.Desfecho, nfe ? "falha" : "sucesso");
     EXPECT_EQ(r.Camada, nfe ? "cstat" : "nenhuma");
     for (const std::string& campo : {r.SerieCertificado, r.Endpoint, r.xMotivo, r.Camada})
-      EXPECT_EQ(campo.find(fatos.SubjectName.substr(3, 12)), std::string::npos) << "holder's name in " << campo;
+      EXPECT_EQ(campo.find(fatos.SubjectName.substr(3, 12)), std::string::npos)
+          << "holder's name in " << campo;
   }
 }
 

@@ -15,7 +15,8 @@ namespace {
 
 using teste::TPastaTemporaria;
 
-TRegistroHistorico Registro(std::string uf, std::string familia, std::int64_t momento, std::int64_t cstat = 107) {
+TRegistroHistorico Registro(std::string uf, std::string familia, std::int64_t momento,
+                            std::int64_t cstat = 107) {
   TRegistroHistorico r;
   r.MomentoMs = momento;
   r.UF = std::move(uf);
@@ -83,14 +84,15 @@ TEST(Historico, OlderSchemaIsMigratedKeepingItsRowsAndNewerIsRefusedUnchanged) {
   TPastaTemporaria pasta("hist-migra");
   const auto v1 = pasta / "v1.sqlite";
   // The layout of the first release, with one row, as it would be found on a user's disk.
-  SqlDireto(v1,
-            "CREATE TABLE verificacoes (id INTEGER PRIMARY KEY, momento_ms INTEGER NOT NULL, uf TEXT NOT NULL, "
-            "familia TEXT NOT NULL, ambiente TEXT NOT NULL, endpoint TEXT NOT NULL, desfecho TEXT NOT NULL, "
-            "cstat INTEGER, xmotivo TEXT NOT NULL, tmed INTEGER, duracao_ms INTEGER NOT NULL, camada TEXT NOT "
-            "NULL, serie_certificado TEXT NOT NULL, origem TEXT NOT NULL);"
-            "INSERT INTO verificacoes VALUES (1, 500, 'MG', 'MDFe', 'producao', 'u', 'sucesso', 107, 'ok', 1, "
-            "90, 'nenhuma', 'AB', 'linha');"
-            "PRAGMA user_version = 1;");
+  SqlDireto(
+      v1,
+      "CREATE TABLE verificacoes (id INTEGER PRIMARY KEY, momento_ms INTEGER NOT NULL, uf TEXT NOT NULL, "
+      "familia TEXT NOT NULL, ambiente TEXT NOT NULL, endpoint TEXT NOT NULL, desfecho TEXT NOT NULL, "
+      "cstat INTEGER, xmotivo TEXT NOT NULL, tmed INTEGER, duracao_ms INTEGER NOT NULL, camada TEXT NOT "
+      "NULL, serie_certificado TEXT NOT NULL, origem TEXT NOT NULL);"
+      "INSERT INTO verificacoes VALUES (1, 500, 'MG', 'MDFe', 'producao', 'u', 'sucesso', 107, 'ok', 1, "
+      "90, 'nenhuma', 'AB', 'linha');"
+      "PRAGMA user_version = 1;");
   {
     THistorico h(v1);
     EXPECT_EQ(h.VersaoEsquema(), 2);

@@ -10,8 +10,8 @@ namespace {
 using teste::TPastaTemporaria;
 
 TRegistroHistorico Linha(const char* uf, const char* familia, std::int64_t momento, const char* desfecho,
-                         std::optional<std::int64_t> cstat, std::int64_t duracao, const char* camada = "nenhuma",
-                         const char* xmotivo = "") {
+                         std::optional<std::int64_t> cstat, std::int64_t duracao,
+                         const char* camada = "nenhuma", const char* xmotivo = "") {
   TRegistroHistorico r;
   r.MomentoMs = momento, r.UF = uf, r.Familia = familia, r.Ambiente = "producao";
   r.Desfecho = desfecho, r.cStat = cstat, r.DuracaoMs = duracao, r.Camada = camada, r.xMotivo = xmotivo;
@@ -126,8 +126,10 @@ TEST(Percentil, NearestRank) {
       {"none", {}, 0.5, 0},
       {"one", {7}, 0.95, 7},
       {"median of four takes the second", {40, 10, 30, 20}, 0.5, 20},
-      {"p95 of twenty is the nineteenth", {20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1},
-       0.95, 19},
+      {"p95 of twenty is the nineteenth",
+       {20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1},
+       0.95,
+       19},
       {"p100 is the largest", {3, 9, 1}, 1.0, 9},
   };
   for (TCaso c : casos) EXPECT_EQ(Percentil(c.valores, c.p), c.esperado) << c.nome;
