@@ -10,11 +10,15 @@
 namespace quorel::cli {
 
 TAcompanhamento::TAcompanhamento(const TOpcoesLinha& o, std::ostream& avisos)
-    : FAvisos(avisos), FGravador(GravadorDaLinha(o, avisos)), FAoMudar(o.AoMudar), FArquivoMetricas(o.MetricasArquivo) {
+    : FAvisos(avisos),
+      FGravador(GravadorDaLinha(o, avisos)),
+      FAoMudar(o.AoMudar),
+      FArquivoMetricas(o.MetricasArquivo) {
   if (!o.AoMudar.empty()) FAlertas.emplace();
   if (!o.Metricas.empty()) {
     try {
-      FServidor = std::make_unique<historico::TServidorMetricas>(o.Metricas, [this] { return FMetricas.Texto(); });
+      FServidor =
+          std::make_unique<historico::TServidorMetricas>(o.Metricas, [this] { return FMetricas.Texto(); });
     } catch (const historico::EHistorico& e) {
       throw EArgumento(e.what());
     }

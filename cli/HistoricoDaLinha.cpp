@@ -4,10 +4,12 @@
 #include <sstream>
 
 #include "cli/ComandoStatus.h"
+#include "cli/GraficoArquivo.h"
 #include "cli/SaidaVerificacao.h"
 #include "historico/Momento.h"
 #include "historico/RegistrosDeVerificacao.h"
 #include "historico/ResumoHistorico.h"
+#include "historico/SeriesHistorico.h"
 #include "xml/TextoVisivel.h"
 
 namespace quorel::cli {
@@ -148,6 +150,13 @@ int ExecutarHistorico(const TOpcoesLinha& o, std::ostream& saida) {
   const fs::path arquivo = ArquivoHistorico(o);
   try {
     THistorico h(arquivo, true);
+    if (!o.Grafico.empty()) {
+      const std::string titulo = "Histórico " + f.UFs.front() + " — latência e falhas, " +
+                                 MomentoBR(*f.DesdeMs) + " a " + MomentoBR(*f.AteMs);
+      GravarGrafico(o.Grafico, GraficoSvg(SeriesHistorico(h, f), titulo, *f.DesdeMs, *f.AteMs));
+      saida << "Gráfico gravado em " << o.Grafico << "\n";
+      return kSaidaOk;
+    }
     if (o.Csv) {
       Csv(h, f, saida);
       return kSaidaOk;

@@ -143,6 +143,10 @@ TOpcoesLinha LerOpcoes(int argc, const char* const* argv) {
       ->type_name("AMBIENTE");
   historico->add_flag("--json", o.Json, "saída em JSON");
   historico->add_flag("--csv", o.Csv, "exporta as linhas do período em CSV");
+  historico
+      ->add_option("--grafico", o.Grafico,
+                   "grava o gráfico de latência e falhas de uma UF (--uf) em arquivo .svg ou .png")
+      ->type_name("ARQUIVO");
   arquivoHistorico(*historico);
   app.require_subcommand(0, 1);
 
@@ -176,6 +180,7 @@ TOpcoesLinha LerOpcoes(int argc, const char* const* argv) {
       }
     }
     if (o.Json && o.Csv) throw EArgumento("Use --json ou --csv, não os dois");
+    if (!o.Grafico.empty() && o.UFsHistorico.size() != 1) throw EArgumento("--grafico exige uma UF (--uf)");
   }
 
   if (!uf.empty()) {

@@ -87,8 +87,10 @@ std::string TMetricas::Texto() const {
   };
   Cabecalho(s, "quorel_servico_em_operacao", "gauge",
             "1 quando a última verificação do serviço respondeu cStat 107, senão 0.");
-  for (const auto& [k, v] : FServicos) s << "quorel_servico_em_operacao{" << rotulos(k) << "} " << v.EmOperacao << "\n";
-  Cabecalho(s, "quorel_status_cstat", "gauge", "cStat da última resposta do serviço (0: nenhuma resposta lida).");
+  for (const auto& [k, v] : FServicos)
+    s << "quorel_servico_em_operacao{" << rotulos(k) << "} " << v.EmOperacao << "\n";
+  Cabecalho(s, "quorel_status_cstat", "gauge",
+            "cStat da última resposta do serviço (0: nenhuma resposta lida).");
   for (const auto& [k, v] : FServicos) s << "quorel_status_cstat{" << rotulos(k) << "} " << v.cStat << "\n";
   Cabecalho(s, "quorel_status_duracao_segundos", "histogram", "Duração das chamadas ao serviço de status.");
   for (const auto& [k, v] : FServicos) {
@@ -96,7 +98,8 @@ std::string TMetricas::Texto() const {
     for (std::size_t i = 0; i <= kLimitesDuracao.size(); ++i) {
       acumulado += v.Baldes[i];
       const std::string le = i < kLimitesDuracao.size() ? Numero(kLimitesDuracao[i]) : "+Inf";
-      s << "quorel_status_duracao_segundos_bucket{" << rotulos(k) << ",le=\"" << le << "\"} " << acumulado << "\n";
+      s << "quorel_status_duracao_segundos_bucket{" << rotulos(k) << ",le=\"" << le << "\"} " << acumulado
+        << "\n";
     }
     s << "quorel_status_duracao_segundos_sum{" << rotulos(k) << "} " << Numero(v.Soma) << "\n";
     s << "quorel_status_duracao_segundos_count{" << rotulos(k) << "} " << v.Contagem << "\n";

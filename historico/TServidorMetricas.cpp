@@ -24,8 +24,8 @@ std::string Resposta(const char* status, const std::string& corpo, const char* e
   return std::string("HTTP/1.1 ") + status + "\r\nContent-Type: " +
          (std::strncmp(status, "200", 3) == 0 ? "text/plain; version=0.0.4; charset=utf-8"
                                               : "text/plain; charset=utf-8") +
-         "\r\nContent-Length: " + std::to_string(corpo.size()) + "\r\nConnection: close\r\n" + extra + "\r\n" +
-         corpo;
+         "\r\nContent-Length: " + std::to_string(corpo.size()) + "\r\nConnection: close\r\n" + extra +
+         "\r\n" + corpo;
 }
 
 // Sends everything or gives up at the deadline.
@@ -33,7 +33,8 @@ void Enviar(int fd, const std::string& bytes, std::chrono::steady_clock::time_po
   std::size_t enviado = 0;
   while (enviado < bytes.size()) {
     const auto resta =
-        std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now()).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now())
+            .count();
     if (resta <= 0) return;
     pollfd p{fd, POLLOUT, 0};
     if (::poll(&p, 1, static_cast<int>(resta)) <= 0) return;
@@ -79,7 +80,8 @@ TServidorMetricas::TServidorMetricas(const std::string& Endereco, TTexto Texto) 
   if (dp == std::string::npos) throw EHistorico("Métricas: endereço sem porta: " + Endereco);
   FHost = Endereco.substr(0, dp);
   const std::string porta = Endereco.substr(dp + 1);
-  if (FHost.size() >= 2 && FHost.front() == '[' && FHost.back() == ']') FHost = FHost.substr(1, FHost.size() - 2);
+  if (FHost.size() >= 2 && FHost.front() == '[' && FHost.back() == ']')
+    FHost = FHost.substr(1, FHost.size() - 2);
   if (FHost == "localhost") FHost = "127.0.0.1";
   if (porta.empty() || porta.size() > 5 || porta.find_first_not_of("0123456789") != std::string::npos ||
       std::stoi(porta) > 65535)
@@ -162,7 +164,8 @@ void TServidorMetricas::Atender(int conexao) {
       return;
     }
     const auto resta =
-        std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now()).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now())
+            .count();
     if (resta <= 0) return;  // too slow: dropped without an answer
     pollfd p[2] = {{conexao, POLLIN, 0}, {FParada.Fd(), POLLIN, 0}};
     if (::poll(p, 2, static_cast<int>(resta)) <= 0 || p[1].revents) return;

@@ -18,6 +18,8 @@ packages=(
   # history of checks (SQLite), its plot in the window (Qt Charts); promtool and a real Prometheus
   # for the metrics tests
   libsqlite3-dev qt6-charts-dev prometheus
+  # historico --grafico arquivo.png: the plot's SVG rasterised without a display
+  librsvg2-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev tinyproxy-bin python3
   # install and package: man pages from markdown, PNG icons from the SVG, the .deb (cpack's

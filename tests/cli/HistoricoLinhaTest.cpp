@@ -139,6 +139,62 @@ TEST_F(HistoricoLinha, ReportTableJsonAndCsvOverTheRunsKept) {
   EXPECT_NE(vazio.Saida.find("Nenhuma verificação no período."), std::string::npos) << vazio.Saida;
 }
 
+TEST_F(HistoricoLinha, PictureAsSvgAndPngWithoutADisplay) {
+  Simular({.Regras = {"servico=nfe n=1 cstat=108"}});
+  ASSERT_EQ(Rodar({"--uf", "SP", "--familias", "NFe,CTe"}).Codigo, 1);
+  ASSERT_EQ(Rodar({"--uf", "SP", "--familias", "NFe,CTe"}).Codigo, 0);
+  ::unsetenv("DISPLAY"), ::unsetenv("WAYLAND_DISPLAY");
+
+  const fs::path svg = FPasta / "sp.svg", png = FPasta / "sp.PNG";
+  const TSaida s = Relatorio({"--uf", "SP", "--grafico", svg.string()});
+  ASSERT_EQ(s.Codigo, 0) << s.Erros;
+  const std::string texto = teste::LerTexto(svg);
+  EXPECT_EQ(cli::Rodar({"/usr/bin/xmllint", "--noout", svg.string()}, (FPasta / "xmllint").string()), 0)
+      << teste::LerTexto(FPasta / "xmllint");
+  for (const char* trecho :
+       {"data-familia=\"NFe\"", "data-familia=\"CTe\"", "NFe (2, 1 falhas)", "CTe (2, 0 falhas)"})
+    EXPECT_NE(texto.find(trecho), std::string::npos) << trecho;
+  std::size_t falhas = 0;
+  for (std::size_t p = texto.find("class=\"falha\""); p != std::string::npos;
+       p = texto.find("class=\"falha\"", p + 1))
+    ++falhas;
+  EXPECT_EQ(falhas, 1u) << "one failed check, one mark";
+
+  ASSERT_EQ(Relatorio({"--uf", "SP", "--grafico", png.string()}).Codigo, 0);
+  const std::string bytes = teste::LerTexto(png);
+  ASSERT_GT(bytes.size(), 24u);
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  const auto be32 = [&](std::size_t i) {
+    return (static_cast<unsigned char>(bytes[i]) << 24) | (static_cast<unsigned char>(bytes[i + 1]) << 16) |
+           (static_cast<unsigned char>(bytes[i + 2]) << 8) | static_cast<unsigned char>(bytes[i + 3]);
+  };
+  EXPECT_EQ(be32(16), 900u);  // IHDR width and height: the SVG's size
+  EXPECT_EQ(be32(20), 420u);
+
+  struct TCaso {
+    const char* nome;
+    std::vector<std::string> args;
+    const char* erro;
+  };
+  const TCaso casos[] = {
+      {"sem UF", {"--grafico", (FPasta / "x.svg").string()}, "--grafico exige uma UF (--uf)"},
+      {"duas UFs",
+       {"--uf", "SP,MG", "--grafico", (FPasta / "x.svg").string()},
+       "--grafico exige uma UF (--uf)"},
+      {"extensão",
+       {"--uf", "SP", "--grafico", (FPasta / "x.gif").string()},
+       "Gráfico: use um arquivo .svg ou .png"},
+      {"pasta inexistente",
+       {"--uf", "SP", "--grafico", (FPasta / "nao/x.svg").string()},
+       "Gráfico: não foi possível gravar"},
+  };
+  for (const TCaso& c : casos) {
+    const TSaida e = Relatorio(c.args);
+    EXPECT_EQ(e.Codigo, 2) << c.nome;
+    EXPECT_NE(e.Erros.find(c.erro), std::string::npos) << c.nome << ": " << e.Erros;
+  }
+}
+
 TEST_F(HistoricoLinha, ReportRefusesBadWindowsAndMissingFileWithOneLine) {
   struct TCaso {
     const char* nome;

@@ -35,10 +35,11 @@ std::string Obter(const std::string& url) {
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, 5000L);
   curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, +[](char* p, size_t, size_t n, void* s) {
-    static_cast<std::string*>(s)->append(p, n);
-    return n;
-  });
+  curl_easy_setopt(
+      c, CURLOPT_WRITEFUNCTION, +[](char* p, size_t, size_t n, void* s) {
+        static_cast<std::string*>(s)->append(p, n);
+        return n;
+      });
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &corpo);
   const CURLcode r = curl_easy_perform(c);
   curl_easy_cleanup(c);
@@ -91,15 +92,26 @@ class MetricasLinha : public ::testing::Test {
   std::string Vigiar() {
     FQuorel = std::make_unique<TProcessoFilho>(
         std::vector<std::string>{QUOREL_BINARY_DIR "/bin/quorel-status",
-                                 "--pfx", TSimuladorSefaz::PastaPki() + "/client-aes.pfx",
-                                 "--senha-env", "QUOREL_TESTE_SENHA",
-                                 "--servicos", (FPasta / "servicos.ini").string(),
-                                 "--logs", (FPasta / "Logs").string(),
-                                 "--sonda", "127.0.0.1:" + std::to_string(FSim->Porta()),
-                                 "--todas-ufs", "--familias", "MDFe", "--json",
-                                 "--intervalo", "1",
-                                 "--metricas", "127.0.0.1:0",
-                                 "--metricas-arquivo", (FPasta / "quorel.prom").string()},
+                                 "--pfx",
+                                 TSimuladorSefaz::PastaPki() + "/client-aes.pfx",
+                                 "--senha-env",
+                                 "QUOREL_TESTE_SENHA",
+                                 "--servicos",
+                                 (FPasta / "servicos.ini").string(),
+                                 "--logs",
+                                 (FPasta / "Logs").string(),
+                                 "--sonda",
+                                 "127.0.0.1:" + std::to_string(FSim->Porta()),
+                                 "--todas-ufs",
+                                 "--familias",
+                                 "MDFe",
+                                 "--json",
+                                 "--intervalo",
+                                 "1",
+                                 "--metricas",
+                                 "127.0.0.1:0",
+                                 "--metricas-arquivo",
+                                 (FPasta / "quorel.prom").string()},
         (FPasta / "out").string(), (FPasta / "err").string());
     const std::string marca = "quorel-status: métricas em ";
     EXPECT_TRUE(Esperar([&] { return fs::exists(FPasta / "quorel.prom") || !FQuorel->Vivo(); },
@@ -120,15 +132,17 @@ TEST_F(MetricasLinha, ServedAndTextfileAreTheSameAndPromtoolAcceptsThem) {
   const std::string url = Vigiar();
   ASSERT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << LerTexto(FPasta / "err");
   const std::string corpo = Obter(url);
-  for (const char* linha : {"quorel_servico_em_operacao{uf=\"SP\",familia=\"MDFe\",ambiente=\"producao\"} 1\n",
-                            "quorel_status_cstat{uf=\"AC\",familia=\"MDFe\",ambiente=\"producao\"} 107\n",
-                            "quorel_certificado_validade_dias{serie=\""})
+  for (const char* linha :
+       {"quorel_servico_em_operacao{uf=\"SP\",familia=\"MDFe\",ambiente=\"producao\"} 1\n",
+        "quorel_status_cstat{uf=\"AC\",familia=\"MDFe\",ambiente=\"producao\"} 107\n",
+        "quorel_certificado_validade_dias{serie=\""})
     EXPECT_NE(corpo.find(linha), std::string::npos) << linha << "\n" << corpo;
   EXPECT_EQ(LerTexto(FPasta / "quorel.prom"), corpo) << "no round in between: the same state";
   EXPECT_EQ(Obter(url.substr(0, url.size() - 8) + "/"), "Somente /metrics\n") << "only /metrics";
 
-  const int codigo = Rodar({"/bin/sh", "-c", "promtool check metrics < '" + (FPasta / "quorel.prom").string() + "'"},
-                           (FPasta / "promtool").string());
+  const int codigo =
+      Rodar({"/bin/sh", "-c", "promtool check metrics < '" + (FPasta / "quorel.prom").string() + "'"},
+            (FPasta / "promtool").string());
   EXPECT_EQ(codigo, 0) << LerTexto(FPasta / "promtool");
   EXPECT_EQ(LerTexto(FPasta / "promtool"), "");
   std::vector<std::string> restos;
@@ -172,8 +186,10 @@ TEST_F(MetricasLinha, RealPrometheusScrapesItAndAnswersTheValueWithoutCallingSef
   EXPECT_EQ(serie["value"][1], "1");
 
   // Several scrapes later (the Prometheus sees the target up), still no new call.
-  const std::string up = "http://127.0.0.1:" + std::to_string(porta) + "/api/v1/query?query=up%7Bjob%3D%22quorel%22%7D";
-  EXPECT_TRUE(Esperar([&] { return Obter(up).find("\"value\":[") != std::string::npos; }, std::chrono::seconds(30)));
+  const std::string up =
+      "http://127.0.0.1:" + std::to_string(porta) + "/api/v1/query?query=up%7Bjob%3D%22quorel%22%7D";
+  EXPECT_TRUE(
+      Esperar([&] { return Obter(up).find("\"value\":[") != std::string::npos; }, std::chrono::seconds(30)));
   EXPECT_EQ(FSim->Requisicoes().size(), chamadas) << "scraping made a SEFAZ call";
 }
 

@@ -39,11 +39,21 @@ TEST(Alertas, OneAlertPerChangeAtMostOncePerQuietPeriodAndTheLastWordIsTold) {
       {"first state is the baseline", {{0, true, false}, {1, true, false}}},
       {"down then up, far apart", {{0, true, false}, {1, false, true}, {20, true, true}}},
       {"flapping within 10 minutes alerts once",
-       {{0, true, false}, {1, false, true}, {2, true, false}, {3, false, false}, {4, true, false}, {5, false, false}}},
+       {{0, true, false},
+        {1, false, true},
+        {2, true, false},
+        {3, false, false},
+        {4, true, false},
+        {5, false, false}}},
       {"flapping that settles back: nothing more to tell",
        {{0, true, false}, {1, false, true}, {2, true, false}, {3, false, false}, {12, false, false}}},
       {"settled on the other state: told once the period ends",
-       {{0, true, false}, {1, false, true}, {2, true, false}, {10, true, false}, {11, true, true}, {12, true, false}}},
+       {{0, true, false},
+        {1, false, true},
+        {2, true, false},
+        {10, true, false},
+        {11, true, true},
+        {12, true, false}}},
   };
   for (const TCaso& c : casos) {
     auto agora = TRelogio::time_point{};
@@ -72,9 +82,10 @@ TEST(Alertas, CommandRunsOncePerChangeWithTheFactsInItsEnvironmentNeverInItsText
   const auto registro = pasta / "alertas.txt";
   cli::TOpcoesLinha o;
   o.SemHistorico = true;
-  o.AoMudar = "printf '%s|%s|%s|%s|%s|%s\\n' \"$QUOREL_UF\" \"$QUOREL_FAMILIA\" \"$QUOREL_DESFECHO_ANTERIOR\" "
-              "\"$QUOREL_DESFECHO\" \"$QUOREL_CSTAT\" \"$QUOREL_XMOTIVO\" >> '" +
-              registro.string() + "'; echo saida-do-comando";
+  o.AoMudar =
+      "printf '%s|%s|%s|%s|%s|%s\\n' \"$QUOREL_UF\" \"$QUOREL_FAMILIA\" \"$QUOREL_DESFECHO_ANTERIOR\" "
+      "\"$QUOREL_DESFECHO\" \"$QUOREL_CSTAT\" \"$QUOREL_XMOTIVO\" >> '" +
+      registro.string() + "'; echo saida-do-comando";
   std::ostringstream avisos;
   cli::TAcompanhamento acompanhamento(o, avisos);
 
@@ -84,8 +95,8 @@ TEST(Alertas, CommandRunsOncePerChangeWithTheFactsInItsEnvironmentNeverInItsText
   acompanhamento.Registrar({hostil}, "", std::nullopt);        // change: one alert
   acompanhamento.Registrar({Estado(true)}, "", std::nullopt);  // flapping back within 10 minutes
 
-  const std::string esperado = "SP|NFe|sucesso|falha|108|$(touch '" + (pasta / "invadido").string() +
-                               "') `id` \\x1B[2J; fim\n";
+  const std::string esperado =
+      "SP|NFe|sucesso|falha|108|$(touch '" + (pasta / "invadido").string() + "') `id` \\x1B[2J; fim\n";
   EXPECT_EQ(Ler(registro), esperado);
   EXPECT_FALSE(std::filesystem::exists(pasta / "invadido")) << "the server's text reached the shell";
   EXPECT_EQ(avisos.str(), "") << "the command's own output goes to stderr, not to the caller's stream";

@@ -17,8 +17,8 @@
 namespace quorel::historico {
 namespace {
 
-TRegistroHistorico Linha(const char* uf, const char* familia, const char* desfecho, std::optional<std::int64_t> cstat,
-                         std::int64_t duracao, std::int64_t momento) {
+TRegistroHistorico Linha(const char* uf, const char* familia, const char* desfecho,
+                         std::optional<std::int64_t> cstat, std::int64_t duracao, std::int64_t momento) {
   TRegistroHistorico r;
   r.UF = uf, r.Familia = familia, r.Ambiente = "producao", r.Desfecho = desfecho, r.cStat = cstat;
   r.DuracaoMs = duracao, r.MomentoMs = momento;
@@ -48,11 +48,13 @@ TEST(Metricas, TextHoldsTheLatestStatePerServiceAndTheHistogram) {
       "# TYPE quorel_status_duracao_segundos histogram\n",
       "quorel_status_duracao_segundos_bucket{uf=\"SP\",familia=\"NFe\",ambiente=\"producao\",le=\"0.1\"} 1\n",
       "quorel_status_duracao_segundos_bucket{uf=\"SP\",familia=\"NFe\",ambiente=\"producao\",le=\"0.5\"} 2\n",
-      "quorel_status_duracao_segundos_bucket{uf=\"SP\",familia=\"NFe\",ambiente=\"producao\",le=\"+Inf\"} 2\n",
+      "quorel_status_duracao_segundos_bucket{uf=\"SP\",familia=\"NFe\",ambiente=\"producao\",le=\"+Inf\"} "
+      "2\n",
       "quorel_status_duracao_segundos_sum{uf=\"SP\",familia=\"NFe\",ambiente=\"producao\"} 0.38\n",
       "quorel_status_duracao_segundos_count{uf=\"SP\",familia=\"NFe\",ambiente=\"producao\"} 2\n",
       "quorel_status_duracao_segundos_count{uf=\"RJ\",familia=\"MDFe\",ambiente=\"producao\"} 0\n",
-      "quorel_ultima_verificacao_timestamp_segundos{uf=\"SP\",familia=\"NFe\",ambiente=\"producao\"} 1700000060\n",
+      "quorel_ultima_verificacao_timestamp_segundos{uf=\"SP\",familia=\"NFe\",ambiente=\"producao\"} "
+      "1700000060\n",
       "quorel_certificado_validade_dias{serie=\"00A1\\\"B2\"} 14\n",
   };
   for (const char* l : linhas) EXPECT_NE(t.find(l), std::string::npos) << "missing: " << l << "\nin:\n" << t;
@@ -68,8 +70,9 @@ TEST(Metricas, PromtoolAcceptsTheText) {
   verificado.ServidorVerificado = false;
   m.Registrar({verificado});
   std::ofstream(pasta / "m.prom") << m.Texto();
-  const int codigo = cli::Rodar({"/bin/sh", "-c", "promtool check metrics < '" + (pasta / "m.prom").string() + "'"},
-                                (pasta / "saida").string());
+  const int codigo =
+      cli::Rodar({"/bin/sh", "-c", "promtool check metrics < '" + (pasta / "m.prom").string() + "'"},
+                 (pasta / "saida").string());
   std::ifstream f(pasta / "saida");
   const std::string saida{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
   EXPECT_EQ(codigo, 0) << saida;
@@ -117,7 +120,8 @@ TEST(ServidorMetricas, AnswersOnlyGetMetricsAndBoundsTheRequest) {
       {"GET /metrics", "GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 OK\r\n", true},
       {"query string", "GET /metrics?x=1 HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK\r\n", true},
       {"other path", "GET / HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found\r\n", false},
-      {"POST", "POST /metrics HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 405 Method Not Allowed\r\n", false},
+      {"POST", "POST /metrics HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 405 Method Not Allowed\r\n",
+       false},
       {"HEAD", "HEAD /metrics HTTP/1.1\r\n\r\n", "HTTP/1.1 405 Method Not Allowed\r\n", false},
       {"not HTTP", "hello\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n", false},
       {"header over 8 KiB", "GET /metrics HTTP/1.1\r\nX: " + std::string(9000, 'a') + "\r\n\r\n",
@@ -144,7 +148,7 @@ TEST(ServidorMetricas, AddressMustBeAnIpLiteralWithAPort) {
       {"127.0.0.1:99999", "Métricas: porta inválida: 99999"},
       {"127.0.0.1:x", "Métricas: porta inválida: x"},
       {"sefaz.example:9464", "Métricas: endereço IP inválido: sefaz.example"},  // never resolved
-      {"192.0.2.1:9464", "Métricas: não foi possível usar 192.0.2.1:9464"},      // not this machine's
+      {"192.0.2.1:9464", "Métricas: não foi possível usar 192.0.2.1:9464"},     // not this machine's
   };
   for (const TCaso& c : casos) {
     const std::string e = teste::Erro([&] { TServidorMetricas s(c.endereco, [] { return std::string(); }); });
