@@ -196,6 +196,11 @@ void TAbaPanorama::Atualizar() {
   FTrabalho->start();
 }
 
+const TResultadoPanorama* TAbaPanorama::UltimoResultado() const {
+  if (!FPanorama || FErro || FTrabalho || FPanorama->Resultado().Rodada == 0) return nullptr;
+  return &FPanorama->Resultado();
+}
+
 void TAbaPanorama::AoTerminar() {
   if (!FTrabalho) return;
   FTrabalho->wait();

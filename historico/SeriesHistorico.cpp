@@ -89,8 +89,8 @@ std::vector<TSerieHistorico> SeriesHistorico(THistorico& h, const TFiltroHistori
   return series;
 }
 
-std::string GraficoSvg(const std::vector<TSerieHistorico>& Series, const std::string& Titulo, std::int64_t DesdeMs,
-                       std::int64_t AteMs) {
+std::string GraficoSvg(const std::vector<TSerieHistorico>& Series, const std::string& Titulo,
+                       std::int64_t DesdeMs, std::int64_t AteMs) {
   if (AteMs <= DesdeMs) AteMs = DesdeMs + 1;
   std::int64_t maximo = 1;
   for (const auto& s : Series)
@@ -98,7 +98,8 @@ std::string GraficoSvg(const std::vector<TSerieHistorico>& Series, const std::st
   const std::int64_t teto = Teto(maximo);
   const double largura = kLargura - kEsq - kDir, altura = kAltura - kTopo - kBase;
   const auto x = [&](std::int64_t t) {
-    const double f = static_cast<double>(std::clamp(t, DesdeMs, AteMs) - DesdeMs) / static_cast<double>(AteMs - DesdeMs);
+    const double f =
+        static_cast<double>(std::clamp(t, DesdeMs, AteMs) - DesdeMs) / static_cast<double>(AteMs - DesdeMs);
     return kEsq + f * largura;
   };
   const auto y = [&](std::int64_t ms) {
@@ -108,15 +109,17 @@ std::string GraficoSvg(const std::vector<TSerieHistorico>& Series, const std::st
   std::ostringstream s;
   s << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kLargura << "\" height=\"" << kAltura
-    << "\" viewBox=\"0 0 " << kLargura << " " << kAltura << "\" font-family=\"DejaVu Sans, sans-serif\" font-size=\"11\">\n"
+    << "\" viewBox=\"0 0 " << kLargura << " " << kAltura
+    << "\" font-family=\"DejaVu Sans, sans-serif\" font-size=\"11\">\n"
     << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-    << "<text x=\"" << kEsq << "\" y=\"24\" font-size=\"15\" font-weight=\"bold\">" << Xml(Titulo) << "</text>\n";
+    << "<text x=\"" << kEsq << "\" y=\"24\" font-size=\"15\" font-weight=\"bold\">" << Xml(Titulo)
+    << "</text>\n";
   // Axes, grid and ticks.
   s << "<g stroke=\"#CCCCCC\" stroke-width=\"1\">\n";
   for (int i = 0; i <= 4; ++i) {
     const double yy = kTopo + altura * i / 4;
-    s << "<line x1=\"" << kEsq << "\" y1=\"" << Num(yy) << "\" x2=\"" << Num(kEsq + largura) << "\" y2=\"" << Num(yy)
-      << "\"/>\n";
+    s << "<line x1=\"" << kEsq << "\" y1=\"" << Num(yy) << "\" x2=\"" << Num(kEsq + largura) << "\" y2=\""
+      << Num(yy) << "\"/>\n";
   }
   s << "</g>\n<g fill=\"#333333\">\n";
   for (int i = 0; i <= 4; ++i) {
@@ -127,16 +130,16 @@ std::string GraficoSvg(const std::vector<TSerieHistorico>& Series, const std::st
     s << "<text x=\"" << Num(x(t)) << "\" y=\"" << Num(kTopo + altura + 18) << "\" text-anchor=\"middle\">"
       << Xml(quando) << "</text>\n";
   }
-  s << "<text x=\"16\" y=\"" << Num(kTopo + altura / 2) << "\" transform=\"rotate(-90 16 " << Num(kTopo + altura / 2)
-    << ")\" text-anchor=\"middle\">latência (ms)</text>\n</g>\n";
-  s << "<rect x=\"" << kEsq << "\" y=\"" << kTopo << "\" width=\"" << Num(largura) << "\" height=\"" << Num(altura)
-    << "\" fill=\"none\" stroke=\"#666666\"/>\n";
+  s << "<text x=\"16\" y=\"" << Num(kTopo + altura / 2) << "\" transform=\"rotate(-90 16 "
+    << Num(kTopo + altura / 2) << ")\" text-anchor=\"middle\">latência (ms)</text>\n</g>\n";
+  s << "<rect x=\"" << kEsq << "\" y=\"" << kTopo << "\" width=\"" << Num(largura) << "\" height=\""
+    << Num(altura) << "\" fill=\"none\" stroke=\"#666666\"/>\n";
   // One line per family over the checks that made a call; failures crossed in red.
   int legenda = 0;
   for (const auto& serie : Series) {
     const char* cor = CorDaFamilia(serie.Familia);
-    s << "<g class=\"serie\" data-familia=\"" << Xml(serie.Familia) << "\">\n<polyline fill=\"none\" stroke=\"" << cor
-      << "\" stroke-width=\"1.5\" points=\"";
+    s << "<g class=\"serie\" data-familia=\"" << Xml(serie.Familia)
+      << "\">\n<polyline fill=\"none\" stroke=\"" << cor << "\" stroke-width=\"1.5\" points=\"";
     bool primeiro = true;
     for (const auto& p : serie.Pontos) {
       if (!p.Chamada) continue;
@@ -148,16 +151,18 @@ std::string GraficoSvg(const std::vector<TSerieHistorico>& Series, const std::st
       if (p.EmOperacao) continue;
       const double cx = x(p.MomentoMs), cy = p.Chamada ? y(p.DuracaoMs) : kTopo + 4.0;
       s << "<path class=\"falha\" d=\"M" << Num(cx - 4) << "," << Num(cy - 4) << " L" << Num(cx + 4) << ","
-        << Num(cy + 4) << " M" << Num(cx - 4) << "," << Num(cy + 4) << " L" << Num(cx + 4) << "," << Num(cy - 4)
-        << "\" stroke=\"#D62728\" stroke-width=\"2\"/>\n";
+        << Num(cy + 4) << " M" << Num(cx - 4) << "," << Num(cy + 4) << " L" << Num(cx + 4) << ","
+        << Num(cy - 4) << "\" stroke=\"#D62728\" stroke-width=\"2\"/>\n";
     }
     const int ly = kTopo + 10 + legenda++ * 20;
-    s << "<line x1=\"" << kLargura - kDir + 15 << "\" y1=\"" << ly << "\" x2=\"" << kLargura - kDir + 40 << "\" y2=\"" << ly
-      << "\" stroke=\"" << cor << "\" stroke-width=\"3\"/>\n<text x=\"" << kLargura - kDir + 46 << "\" y=\"" << ly + 4
-      << "\">" << Xml(serie.Familia) << " (" << serie.Pontos.size() << ", " << serie.Falhas() << " falhas)</text>\n</g>\n";
+    s << "<line x1=\"" << kLargura - kDir + 15 << "\" y1=\"" << ly << "\" x2=\"" << kLargura - kDir + 40
+      << "\" y2=\"" << ly << "\" stroke=\"" << cor << "\" stroke-width=\"3\"/>\n<text x=\""
+      << kLargura - kDir + 46 << "\" y=\"" << ly + 4 << "\">" << Xml(serie.Familia) << " ("
+      << serie.Pontos.size() << ", " << serie.Falhas() << " falhas)</text>\n</g>\n";
   }
   const int ly = kTopo + 10 + legenda * 20;
-  s << "<path d=\"M" << kLargura - kDir + 23 << "," << ly - 4 << " l8,8 m-8,0 l8,-8\" stroke=\"#D62728\" stroke-width=\"2\"/>\n"
+  s << "<path d=\"M" << kLargura - kDir + 23 << "," << ly - 4
+    << " l8,8 m-8,0 l8,-8\" stroke=\"#D62728\" stroke-width=\"2\"/>\n"
     << "<text x=\"" << kLargura - kDir + 46 << "\" y=\"" << ly + 4 << "\">falha</text>\n";
   if (Series.empty())
     s << "<text x=\"" << Num(kEsq + largura / 2) << "\" y=\"" << Num(kTopo + altura / 2)

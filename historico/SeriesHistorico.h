@@ -29,8 +29,8 @@ std::vector<TSerieHistorico> SeriesHistorico(THistorico& h, const TFiltroHistori
 
 // The series as an SVG document (900 × 420): latency lines per family, failures marked with a red
 // cross, time axis over [DesdeMs, AteMs]. Titulo is escaped; never raises for any data.
-std::string GraficoSvg(const std::vector<TSerieHistorico>& Series, const std::string& Titulo, std::int64_t DesdeMs,
-                       std::int64_t AteMs);
+std::string GraficoSvg(const std::vector<TSerieHistorico>& Series, const std::string& Titulo,
+                       std::int64_t DesdeMs, std::int64_t AteMs);
 
 // The colour of a family's series, "#RRGGBB" (the same in the window and in the file).
 const char* CorDaFamilia(const std::string& Familia);
