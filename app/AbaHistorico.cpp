@@ -9,8 +9,8 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScatterSeries>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <QtCharts/QChartView>
 #include <algorithm>
 
@@ -35,7 +35,8 @@ constexpr TPeriodo kPeriodos[] = {
 
 }  // namespace
 
-TAbaHistorico::TAbaHistorico(TContexto Contexto, QWidget* Pai) : QWidget(Pai), FContexto(std::move(Contexto)) {
+TAbaHistorico::TAbaHistorico(TContexto Contexto, QWidget* Pai)
+    : QWidget(Pai), FContexto(std::move(Contexto)) {
   setObjectName(QStringLiteral("AbaHistorico"));
   auto* coluna = new QVBoxLayout(this);
   coluna->setContentsMargins(4, 4, 4, 2);

@@ -25,7 +25,7 @@ class TAbaHistorico : public QWidget {
   Q_OBJECT
  public:
   struct TContexto {
-    std::filesystem::path ArquivoHistorico;  // empty: history off
+    std::filesystem::path ArquivoHistorico;    // empty: history off
     std::function<std::int64_t()> AgoraUtcMs;  // empty: the system clock
   };
 

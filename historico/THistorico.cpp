@@ -34,7 +34,14 @@ CREATE INDEX verificacoes_uf_familia_momento ON verificacoes (uf, familia, momen
 CREATE INDEX verificacoes_momento ON verificacoes (momento_ms);
 )";
 
-constexpr std::string_view kMigracaoV2 = "ALTER TABLE verificacoes ADD COLUMN servidor_verificado INTEGER;";
+// Version 2: the server-trust column, and indexes that let the report read one small index in order
+// (every figure but the reasons) and the reasons from the failed checks only.
+constexpr std::string_view kMigracaoV2 = R"(
+ALTER TABLE verificacoes ADD COLUMN servidor_verificado INTEGER;
+DROP INDEX IF EXISTS verificacoes_uf_familia_momento;
+CREATE INDEX verificacoes_resumo ON verificacoes (uf, familia, momento_ms, ambiente, cstat, desfecho, duracao_ms);
+CREATE INDEX verificacoes_falhas ON verificacoes (momento_ms) WHERE cstat IS NULL OR cstat <> 107;
+)";
 
 std::string Cortado(const std::string& s) {
   if (s.size() <= kMaxTextoCampo) return s;
@@ -74,6 +81,11 @@ THistorico::THistorico(const fs::path& arquivo, bool SomenteLeitura, int EsperaB
       }()) {
   FBanco.SetEsperaBloqueio(EsperaBloqueioMs);
   PrepararEsquema();
+  // In WAL mode NORMAL keeps the file sound on a crash (a power cut may lose the last run, never the
+  // rest) and spares a check the fsync of every commit.
+  FBanco.Executar("PRAGMA synchronous=NORMAL");
+  // A report reads the whole window once: mapped pages spare a copy of every page through read().
+  if (SomenteLeitura) FBanco.Executar("PRAGMA mmap_size=1073741824");
 }
 
 int THistorico::VersaoEsquema() {
@@ -140,22 +152,26 @@ void THistorico::Gravar(const std::vector<TRegistroHistorico>& registros) {
   }
 }
 
-TComandoSqlite THistorico::Consultar(const TFiltroHistorico& f, std::string_view Colunas) {
-  std::string sql = "SELECT " + std::string(Colunas) + " FROM verificacoes WHERE 1";
+TComandoSqlite THistorico::Consultar(const TFiltroHistorico& f, std::string_view Colunas,
+                                     const TConsultaHistorico& c) {
+  std::string sql = "SELECT " + std::string(Colunas) + " FROM verificacoes";
+  if (!c.Indice.empty()) sql += " INDEXED BY " + std::string(c.Indice);
+  sql += " WHERE 1";
+  if (!c.Condicao.empty()) sql += " AND (" + std::string(c.Condicao) + ")";
   if (f.DesdeMs) sql += " AND momento_ms >= ?";
   if (f.AteMs) sql += " AND momento_ms <= ?";
   if (!f.UFs.empty()) sql += " AND uf IN (" + Marcadores(f.UFs.size()) + ")";
   if (!f.Familias.empty()) sql += " AND familia IN (" + Marcadores(f.Familias.size()) + ")";
   if (!f.Ambiente.empty()) sql += " AND ambiente = ?";
-  sql += " ORDER BY uf, familia, momento_ms, id";
-  TComandoSqlite c = FBanco.Preparar(sql);
+  if (c.Ordenado) sql += " ORDER BY uf, familia, momento_ms";
+  TComandoSqlite comando = FBanco.Preparar(sql);
   int i = 1;
-  if (f.DesdeMs) c.Ligar(i++, *f.DesdeMs);
-  if (f.AteMs) c.Ligar(i++, *f.AteMs);
-  for (const std::string& uf : f.UFs) c.Ligar(i++, uf);
-  for (const std::string& fam : f.Familias) c.Ligar(i++, fam);
-  if (!f.Ambiente.empty()) c.Ligar(i++, f.Ambiente);
-  return c;
+  if (f.DesdeMs) comando.Ligar(i++, *f.DesdeMs);
+  if (f.AteMs) comando.Ligar(i++, *f.AteMs);
+  for (const std::string& uf : f.UFs) comando.Ligar(i++, uf);
+  for (const std::string& fam : f.Familias) comando.Ligar(i++, fam);
+  if (!f.Ambiente.empty()) comando.Ligar(i++, f.Ambiente);
+  return comando;
 }
 
 void THistorico::Percorrer(const TFiltroHistorico& f,

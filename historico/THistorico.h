@@ -35,6 +35,14 @@ struct TFiltroHistorico {
   std::string Ambiente{};                 // "producao", "homologacao"; empty: both
 };
 
+// How a query reads: ordered by UF, family, then time (else in storage order), through a named index,
+// with an extra condition of this library's own (never a user's text).
+struct TConsultaHistorico {
+  bool Ordenado = true;
+  std::string_view Indice{};
+  std::string_view Condicao{};
+};
+
 class THistorico {
  public:
   // Opens the file, creating it (and its folder, mode 0700) when SomenteLeitura is false. Raises
@@ -48,9 +56,9 @@ class THistorico {
   // Calls visita for each row the filter keeps, ordered by UF, family, then time. Raises EHistorico.
   void Percorrer(const TFiltroHistorico& f, const std::function<void(const TRegistroHistorico&)>& visita);
 
-  // A statement over the rows the filter keeps, of the given columns (a SELECT list), ordered by UF,
-  // family, then time. Raises EHistorico.
-  TComandoSqlite Consultar(const TFiltroHistorico& f, std::string_view Colunas);
+  // A statement over the rows the filter keeps, of the given columns (a SELECT list). Raises EHistorico.
+  TComandoSqlite Consultar(const TFiltroHistorico& f, std::string_view Colunas,
+                           const TConsultaHistorico& c = {});
 
   int VersaoEsquema();
   TBancoSqlite& Banco() { return FBanco; }

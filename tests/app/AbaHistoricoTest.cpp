@@ -112,7 +112,8 @@ void AbaHistoricoTest::UFEPeriodoFiltram_data() {
   QTest::addColumn<int>("periodo");
   QTest::addColumn<QStringList>("series");
   QTest::addColumn<QString>("aviso");
-  QTest::newRow("SP 24 horas") << "SP" << 0 << QStringList({"NFe", "CTe", "falha"}) << "8 verificações, 2 falhas.";
+  QTest::newRow("SP 24 horas") << "SP" << 0 << QStringList({"NFe", "CTe", "falha"})
+                               << "8 verificações, 2 falhas.";
   QTest::newRow("SP 30 dias") << "SP" << 2 << QStringList({"NFe", "CTe", "MDFe", "falha"})
                               << "9 verificações, 2 falhas.";
   QTest::newRow("MG 7 dias") << "MG" << 1 << QStringList({"NFe", "falha"}) << "2 verificações, 0 falhas.";
@@ -136,8 +137,9 @@ void AbaHistoricoTest::UFEPeriodoFiltram() {
 void AbaHistoricoTest::ArquivoIlegivelViraAviso() {
   Abrir(FPasta->path().toStdString() + "/nao-existe.sqlite");
   QVERIFY(FAba->Grafico()->series().isEmpty());
-  QVERIFY2(FAba->findChild<QLabel*>("AvisoAbaHistorico")->text().startsWith("Histórico: arquivo não encontrado"),
-           qPrintable(FAba->findChild<QLabel*>("AvisoAbaHistorico")->text()));
+  QVERIFY2(
+      FAba->findChild<QLabel*>("AvisoAbaHistorico")->text().startsWith("Histórico: arquivo não encontrado"),
+      qPrintable(FAba->findChild<QLabel*>("AvisoAbaHistorico")->text()));
   QVERIFY(!FAba->findChild<QCheckBox*>("chkMonitorar")->isChecked());
 }
 

@@ -126,8 +126,9 @@ TEST_F(HistoricoLinha, ReportTableJsonAndCsvOverTheRunsKept) {
 
   const TSaida t = Relatorio({"--uf", "sp"});
   ASSERT_EQ(t.Codigo, 0) << t.Erros;
-  EXPECT_NE(t.Saida.find("SP  NFe              2      50,0 %"), std::string::npos) << t.Saida;
-  EXPECT_NE(t.Saida.find("SP  CTe              2     100,0 %"), std::string::npos) << t.Saida;
+  const auto linhaNFe = t.Saida.find("SP  NFe              2      50,0 %");
+  EXPECT_NE(linhaNFe, std::string::npos) << t.Saida;
+  EXPECT_GT(t.Saida.find("SP  CTe              2     100,0 %"), linhaNFe) << "chain order:\n" << t.Saida;
   EXPECT_NE(t.Saida.find("Quedas:\n  SP NFe: de "), std::string::npos) << t.Saida;
 
   const TSaida c = Relatorio({"--csv"});
