@@ -13,8 +13,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace quorel::historico;
 
-constexpr const char* kUFs[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
-                                "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
+constexpr const char* kUFs[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO",
+                                "MA", "MT", "MS", "MG", "PA", "PB", "PR", "PE", "PI",
+                                "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
 constexpr const char* kFamilias[] = {"NFe", "CTe", "NFCe", "MDFe"};
 
 fs::path Pasta() {
@@ -39,7 +40,8 @@ TRegistroHistorico Registro(const char* uf, const char* familia, std::int64_t mo
 std::vector<TRegistroHistorico> Rodada(std::size_t ufs, std::int64_t momento) {
   std::vector<TRegistroHistorico> v;
   for (std::size_t u = 0; u < ufs; ++u)
-    for (const char* f : kFamilias) v.push_back(Registro(kUFs[u], f, momento, static_cast<std::int64_t>(v.size())));
+    for (const char* f : kFamilias)
+      v.push_back(Registro(kUFs[u], f, momento, static_cast<std::int64_t>(v.size())));
   return v;
 }
 
@@ -56,8 +58,9 @@ void BM_GravarExecucao(benchmark::State& state) {
     if (!g.Registrar(v)) state.SkipWithError("gravação falhou");
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * ufs * 4));
-  state.counters["ms_por_checagem"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * ufs * 4), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ms_por_checagem"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * ufs * 4),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   fs::remove_all(pasta);
 }
 BENCHMARK(BM_GravarExecucao)->Arg(1)->Arg(27)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -92,7 +95,11 @@ BENCHMARK_DEFINE_F(TMilhao, BM_RelatorioMilhao)(benchmark::State& state) {
   for (auto _ : state) servicos = ResumirHistorico(h, f).size();
   state.counters["servicos"] = static_cast<double>(servicos);
 }
-BENCHMARK_REGISTER_F(TMilhao, BM_RelatorioMilhao)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_REGISTER_F(TMilhao, BM_RelatorioMilhao)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "historico/Momento.h"
+#include "xml/TextoVisivel.h"
+#include "xml/TextoXml.h"
 
 namespace quorel::historico {
 
@@ -15,28 +17,9 @@ constexpr std::array<const char*, 4> kOrdem = {"NFe", "CTe", "NFCe", "MDFe"};
 constexpr int kLargura = 900, kAltura = 420;
 constexpr int kEsq = 70, kDir = 150, kTopo = 40, kBase = 60;
 
+// Text for the document: control characters shown visibly (XML 1.0 forbids most), then escaped.
 std::string Xml(std::string_view s) {
-  std::string r;
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        r += "&amp;";
-        break;
-      case '<':
-        r += "&lt;";
-        break;
-      case '>':
-        r += "&gt;";
-        break;
-      case '"':
-        r += "&quot;";
-        break;
-      default:
-        // Control characters are not allowed in XML 1.0 text.
-        r += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
-    }
-  }
-  return r;
+  return TratarEntidades(TextoVisivel(s), false);
 }
 
 std::string Num(double v) {
