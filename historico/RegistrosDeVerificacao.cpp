@@ -13,7 +13,7 @@ std::optional<std::int64_t> CStatLido(const TRetornoStatus& r, bool chamada) {
 
 std::optional<std::int64_t> TMedLido(const TRetornoStatus& r, bool chamada) {
   if (!chamada || r.cStat == 0) return std::nullopt;
-  return r.TMed;
+  return r.tMed;
 }
 
 TDesfecho DesfechoDaCelula(TEstadoCelula e) {

@@ -12,6 +12,7 @@
 #include "security/FatosCertificado.h"
 #include "security/TArquivoPKCS12.h"
 #include "tests/cli/RodarQuorelStatus.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/SimuladorSefaz.h"
 
 namespace quorel::cli {
@@ -149,9 +150,9 @@ TEST_F(HistoricoLinha, PictureAsSvgAndPngWithoutADisplay) {
   const fs::path svg = FPasta / "sp.svg", png = FPasta / "sp.PNG";
   const TSaida s = Relatorio({"--uf", "SP", "--grafico", svg.string()});
   ASSERT_EQ(s.Codigo, 0) << s.Erros;
-  const std::string texto = teste::LerTexto(svg);
+  const std::string texto = teste::LerArquivo(svg);
   EXPECT_EQ(cli::Rodar({"/usr/bin/xmllint", "--noout", svg.string()}, (FPasta / "xmllint").string()), 0)
-      << teste::LerTexto(FPasta / "xmllint");
+      << teste::LerArquivo(FPasta / "xmllint");
   for (const char* trecho :
        {"data-familia=\"NFe\"", "data-familia=\"CTe\"", "NFe (2, 1 falhas)", "CTe (2, 0 falhas)"})
     EXPECT_NE(texto.find(trecho), std::string::npos) << trecho;
@@ -162,7 +163,7 @@ TEST_F(HistoricoLinha, PictureAsSvgAndPngWithoutADisplay) {
   EXPECT_EQ(falhas, 1u) << "one failed check, one mark";
 
   ASSERT_EQ(Relatorio({"--uf", "SP", "--grafico", png.string()}).Codigo, 0);
-  const std::string bytes = teste::LerTexto(png);
+  const std::string bytes = teste::LerArquivo(png);
   ASSERT_GT(bytes.size(), 24u);
   EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
   const auto be32 = [&](std::size_t i) {

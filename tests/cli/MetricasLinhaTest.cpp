@@ -18,13 +18,14 @@
 #include "cli/Demonstracao.h"
 #include "cli/ProcessoFilho.h"
 #include "tests/cli/RodarQuorelStatus.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/SimuladorSefaz.h"
 
 namespace quorel::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using teste::LerTexto;
+using teste::LerArquivo;
 using teste::TSimuladorSefaz;
 
 // The body of a GET on loopback; empty when it failed.
@@ -116,8 +117,8 @@ class MetricasLinha : public ::testing::Test {
     const std::string marca = "quorel-status: métricas em ";
     EXPECT_TRUE(Esperar([&] { return fs::exists(FPasta / "quorel.prom") || !FQuorel->Vivo(); },
                         std::chrono::seconds(120)))
-        << LerTexto(FPasta / "err");
-    const std::string erros = LerTexto(FPasta / "err");
+        << LerArquivo(FPasta / "err");
+    const std::string erros = LerArquivo(FPasta / "err");
     const auto p = erros.find(marca);
     if (p == std::string::npos) return {};
     return erros.substr(p + marca.size(), erros.find('\n', p) - p - marca.size());
@@ -130,21 +131,21 @@ class MetricasLinha : public ::testing::Test {
 
 TEST_F(MetricasLinha, ServedAndTextfileAreTheSameAndPromtoolAcceptsThem) {
   const std::string url = Vigiar();
-  ASSERT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << LerTexto(FPasta / "err");
+  ASSERT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << LerArquivo(FPasta / "err");
   const std::string corpo = Obter(url);
   for (const char* linha :
        {"quorel_servico_em_operacao{uf=\"SP\",familia=\"MDFe\",ambiente=\"producao\"} 1\n",
         "quorel_status_cstat{uf=\"AC\",familia=\"MDFe\",ambiente=\"producao\"} 107\n",
         "quorel_certificado_validade_dias{serie=\""})
     EXPECT_NE(corpo.find(linha), std::string::npos) << linha << "\n" << corpo;
-  EXPECT_EQ(LerTexto(FPasta / "quorel.prom"), corpo) << "no round in between: the same state";
+  EXPECT_EQ(LerArquivo(FPasta / "quorel.prom"), corpo) << "no round in between: the same state";
   EXPECT_EQ(Obter(url.substr(0, url.size() - 8) + "/"), "Somente /metrics\n") << "only /metrics";
 
   const int codigo =
       Rodar({"/bin/sh", "-c", "promtool check metrics < '" + (FPasta / "quorel.prom").string() + "'"},
             (FPasta / "promtool").string());
-  EXPECT_EQ(codigo, 0) << LerTexto(FPasta / "promtool");
-  EXPECT_EQ(LerTexto(FPasta / "promtool"), "");
+  EXPECT_EQ(codigo, 0) << LerArquivo(FPasta / "promtool");
+  EXPECT_EQ(LerArquivo(FPasta / "promtool"), "");
   std::vector<std::string> restos;
   for (const auto& e : fs::directory_iterator(FPasta))
     if (e.path().filename().string().find("quorel.prom") == 0 && e.path().filename() != "quorel.prom")
@@ -154,7 +155,7 @@ TEST_F(MetricasLinha, ServedAndTextfileAreTheSameAndPromtoolAcceptsThem) {
 
 TEST_F(MetricasLinha, RealPrometheusScrapesItAndAnswersTheValueWithoutCallingSefaz) {
   const std::string url = Vigiar();
-  ASSERT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << LerTexto(FPasta / "err");
+  ASSERT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << LerArquivo(FPasta / "err");
   const std::size_t chamadas = FSim->Requisicoes().size();
   ASSERT_GT(chamadas, 0u);
 
@@ -179,7 +180,7 @@ TEST_F(MetricasLinha, RealPrometheusScrapesItAndAnswersTheValueWithoutCallingSef
         return resposta.is_object() && resposta["status"] == "success" && !resposta["data"]["result"].empty();
       },
       std::chrono::seconds(90));
-  ASSERT_TRUE(lido) << resposta.dump() << "\n" << LerTexto(FPasta / "prometheus.log");
+  ASSERT_TRUE(lido) << resposta.dump() << "\n" << LerArquivo(FPasta / "prometheus.log");
   const nlohmann::json& serie = resposta["data"]["result"][0];
   EXPECT_EQ(serie["metric"]["familia"], "MDFe");
   EXPECT_EQ(serie["metric"]["job"], "quorel");
