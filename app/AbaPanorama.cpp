@@ -227,6 +227,11 @@ void TAbaPanorama::GravarVerificarServidor(bool v) {
   }
 }
 
+const TResultadoPanorama* TAbaPanorama::UltimoResultado() const {
+  if (!FPanorama || FErro || FTrabalho || FPanorama->Resultado().Rodada == 0) return nullptr;
+  return &FPanorama->Resultado();
+}
+
 void TAbaPanorama::AoTerminar() {
   if (!FTrabalho) return;
   FTrabalho->wait();
@@ -283,8 +288,8 @@ void TAbaPanorama::MostrarResultado(const TResultadoPanorama& r) {
   const std::string servidores = LinhaServidoresNaoVerificados(r);
   FResumo->setText(JuntarLinhas({FResumo->text(), TextoSeguro(recusado, 600),
                                  servidores.empty() ? QString()
-                                                    : QString::fromUtf8(kMarcaNaoVerificado) + QLatin1Char(' ') +
-                                                          TextoSeguro(servidores, 600)}));
+                                                    : QString::fromUtf8(kMarcaNaoVerificado) +
+                                                          QLatin1Char(' ') + TextoSeguro(servidores, 600)}));
 }
 
 void TAbaPanorama::MostrarCelula(std::size_t uf, TFamiliaStatus f, TEstadoCelula estado, const TEndpoint* e,
@@ -310,7 +315,8 @@ void TAbaPanorama::MostrarCelula(std::size_t uf, TFamiliaStatus f, TEstadoCelula
     const TRespostaStatus& r = e->Resposta;
     dica = JuntarLinhas(
         {dica, TextoDaResposta(r.Executou ? &r.Retorno : nullptr, r.DuracaoMs, r.Diagnostico, r.TextoErro),
-         r.Servidor.Avaliado ? TextoSeguro(TextoConfianca(r.Servidor), 400) : QString(), Idade(respondido->second)});
+         r.Servidor.Avaliado ? TextoSeguro(TextoConfianca(r.Servidor), 400) : QString(),
+         Idade(respondido->second)});
   }
   if (e) dica = JuntarLinhas({dica, Espera(e->Espera)});
   item->setToolTip(ComoDica(dica));

@@ -50,6 +50,9 @@ class TAbaPanorama : public QWidget {
   void Atualizar();
   bool EmExecucao() const { return static_cast<bool>(FTrabalho); }
   QTableWidget* Tabela() const { return FTabela; }
+  // The last round's result; null before the first round or when the last one could not be made.
+  const TResultadoPanorama* UltimoResultado() const;
+  TdoxTipoAmbiente AmbienteDoPanorama() const { return FAmbienteDoPanorama; }
   // The image-list index a cell shows (-1: none).
   int IconeDaCelula(std::size_t uf, TFamiliaStatus f) const;
 

@@ -13,16 +13,19 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/AbaHistorico.h"
 #include "app/AbaPanorama.h"
 #include "app/Aparencia.h"
 #include "app/Versao.h"
 #include "dfe/PastaDosSchemas.h"
+#include "historico/RegistrosDeVerificacao.h"
 #include "security/SenhaEmbaralhada.h"
 #include "security/TDFeCapicom.h"
 #include "security/TDFeSSL.h"
@@ -145,6 +148,7 @@ TJanelaPrincipal::TJanelaPrincipal(TOpcoesJanela Opcoes, QWidget* Pai)
   panorama.PerguntarSenha = [this](const TItemArmazem& c) { return PerguntarSenha(c); };
   FPanorama = new TAbaPanorama(std::move(panorama));
   FAbas->addTab(FPanorama, QStringLiteral("Panorama"));
+  PrepararHistorico();
   FAbas->setGeometry(0, 0, kLargura, kAltura);
   setFixedSize(kLargura, kAltura);
 
@@ -228,6 +232,12 @@ QWidget* TJanelaPrincipal::MontarPaginaStatus() {
   rodape->setStyleSheet(QStringLiteral("QFrame#Panel1 { background: white; }"));
   auto* linhaRodape = new QHBoxLayout(rodape);
   linhaRodape->setContentsMargins(0, 0, 4, 0);
+  // A history that cannot be kept is told here, once; the checks go on.
+  FAvisoHistorico = Rotulo(rodape, "AvisoHistorico", QString());
+  FAvisoHistorico->setTextFormat(Qt::PlainText);
+  FAvisoHistorico->setStyleSheet(QStringLiteral("color: #C00000;"));
+  FAvisoHistorico->setVisible(false);
+  linhaRodape->addWidget(FAvisoHistorico, 1);
   auto* oferecido = Rotulo(rodape, "Label3", QStringLiteral("Oferecido por Demarel Devodive "));
   oferecido->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   oferecido->setFont(Fonte("Times New Roman", 12, true));
@@ -252,7 +262,8 @@ void TJanelaPrincipal::MontarLinhas(QWidget* grupo) {
     l.Rotulo = Rotulo(grupo, d.Rotulo, QString::fromUtf8(d.Texto));
     l.Rotulo->setGeometry(30, d.YRotulo - 2, 340, 15);
     l.Rotulo->setFont(Fonte("Tahoma", 9));
-    l.Marca = Rotulo(grupo, (std::string(d.Icone) + "Confianca").c_str(), QString::fromUtf8(kMarcaNaoVerificado));
+    l.Marca =
+        Rotulo(grupo, (std::string(d.Icone) + "Confianca").c_str(), QString::fromUtf8(kMarcaNaoVerificado));
     l.Marca->setGeometry(358, d.YRotulo - 2, 14, 15);
     l.Marca->setStyleSheet(QStringLiteral("color: #B06000;"));
     l.Marca->setVisible(false);
@@ -443,12 +454,16 @@ void TJanelaPrincipal::MostrarLinha(const TResultadoEtapa& l) {
   linha.Rotulo->setToolTip(dica);
   linha.Icone->setToolTip(dica);
   // Beside the row, never in it: its text, colour and icon stay as designed.
-  const bool marca = NaoVerificado(l.Servidor) || (l.Etapa == TEtapaVerificacao::evCertificado && l.ForaDaICPBrasil);
+  const bool marca =
+      NaoVerificado(l.Servidor) || (l.Etapa == TEtapaVerificacao::evCertificado && l.ForaDaICPBrasil);
   linha.Marca->setVisible(marca);
   linha.Marca->setToolTip(marca ? dica : QString());
 }
 
 void TJanelaPrincipal::AoFim(const TRelatorioVerificacao& r) {
+  // Kept before the closing box, which waits for the user.
+  RegistrarHistorico(historico::RegistrosDaVerificacao(r, TdoxTipoAmbiente::taProducao, FNumeroSerie,
+                                                       historico::AgoraUtcMs(), "janela"));
   if (!FFechando) {
     if (r.SemCertificado) {
       FApresentador->Avisar(this, TTipoAviso::taAtencao, TextoSeguro(r.Mensagem));
@@ -500,6 +515,78 @@ std::optional<std::string> TJanelaPrincipal::PerguntarSenha(const TItemArmazem& 
   std::string senha = resposta->toStdString();
   resposta->fill(QChar(0));
   return senha;
+}
+
+void TJanelaPrincipal::PrepararHistorico() {
+  if (!FOpcoes.SemHistorico) {
+    try {
+      FArquivoHistorico =
+          FOpcoes.ArquivoHistorico.empty() ? historico::ArquivoHistoricoPadrao() : FOpcoes.ArquivoHistorico;
+    } catch (const std::exception& e) {
+      AvisarHistorico(std::string("Histórico: ") + e.what());
+    }
+  }
+  FGravador = std::make_unique<historico::TGravadorHistorico>(
+      FArquivoHistorico, [this](const std::string& m) { AvisarHistorico(m); });
+  FHistorico = new TAbaHistorico({FArquivoHistorico, {}});
+  FAbas->addTab(FHistorico, QStringLiteral("Histórico"));
+  connect(FPanorama, &TAbaPanorama::RodadaTerminada, this, [this] {
+    if (const TResultadoPanorama* r = FPanorama->UltimoResultado())
+      RegistrarHistorico(historico::RegistrosDoPanorama(*r, FPanorama->AmbienteDoPanorama(),
+                                                        historico::AgoraUtcMs(), "janela"));
+  });
+  FMonitor = new QTimer(this);
+  FMonitor->setInterval(kIntervaloMonitorMs);
+  connect(FMonitor, &QTimer::timeout, this, [this] {
+    if (!FPanorama->EmExecucao()) FPanorama->Atualizar();
+  });
+  connect(FHistorico, &TAbaHistorico::MonitorarAlterado, this, &TJanelaPrincipal::Monitorar);
+}
+
+void TJanelaPrincipal::AvisarHistorico(const std::string& m) {
+  const QString texto = TextoSeguro(m, 300);
+  if (FAvisoHistorico) {
+    FAvisoHistorico->setText(texto);
+    FAvisoHistorico->setToolTip(texto);
+    FAvisoHistorico->setVisible(true);
+  }
+  if (FHistorico) FHistorico->MostrarAviso(texto);
+}
+
+void TJanelaPrincipal::RegistrarHistorico(const std::vector<historico::TRegistroHistorico>& registros) {
+  if (FGravador->Registrar(registros)) FHistorico->Atualizar();
+  if (!FHistorico->Monitorando()) return;
+  for (const historico::TMudanca& m : FAlertas.Comparar(registros)) {
+    const QString titulo =
+        QStringLiteral("SEFAZ %1 %2").arg(QString::fromStdString(m.Familia), QString::fromStdString(m.UF));
+    QString texto =
+        m.EmOperacao ? QStringLiteral("Em operação novamente.") : QStringLiteral("Fora de operação");
+    if (!m.EmOperacao) {
+      if (m.cStat) texto += QStringLiteral(": cStat %1").arg(*m.cStat);
+      if (!m.xMotivo.empty()) texto += QStringLiteral(" — ") + TextoSeguro(m.xMotivo, 200);
+      texto += QLatin1Char('.');
+    }
+    emit Alerta(titulo, texto);
+    if (FBandeja && FBandeja->isVisible())
+      FBandeja->showMessage(titulo, texto,
+                            m.EmOperacao ? QSystemTrayIcon::Information : QSystemTrayIcon::Warning);
+  }
+}
+
+void TJanelaPrincipal::Monitorar(bool ligado) {
+  if (!ligado) {
+    FMonitor->stop();
+    if (FBandeja) FBandeja->hide();
+    return;
+  }
+  FAlertas = historico::TAlertas();  // the first round after switching on is the baseline
+  if (!FBandeja) {
+    FBandeja = new QSystemTrayIcon(windowIcon().isNull() ? IconeDaLista(kIconeSucesso) : windowIcon(), this);
+    FBandeja->setToolTip(QStringLiteral("Quorel: monitorando os serviços da SEFAZ"));
+  }
+  if (QSystemTrayIcon::isSystemTrayAvailable()) FBandeja->show();
+  FMonitor->start();
+  if (!FPanorama->EmExecucao()) FPanorama->Atualizar();
 }
 
 }  // namespace quorel::app

@@ -16,6 +16,8 @@
 
 #include "app/Apresentador.h"
 #include "app/PedidoSenha.h"
+#include "historico/TAlertas.h"
+#include "historico/TGravadorHistorico.h"
 #include "verificacao/TComponentesVerificacao.h"
 #include "verificacao/TVerificacao.h"
 
@@ -24,11 +26,14 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class QSystemTrayIcon;
 class QThread;
+class QTimer;
 class QToolButton;
 
 namespace quorel::app {
 
+class TAbaHistorico;
 class TAbaPanorama;
 
 struct TOpcoesJanela {
@@ -38,7 +43,13 @@ struct TOpcoesJanela {
   std::string HostSonda{};  // internet probe "host[:port]"; empty: QUOREL_PROBE_HOST or the default
   long TempoLimiteMs = 0;   // time-out of each status call; 0 keeps the configured one
   std::shared_ptr<TApresentador> Apresentador{};  // null: Qt's own boxes
+  // Every check of the window is kept here; empty: $XDG_DATA_HOME/quorel/historico.sqlite.
+  std::filesystem::path ArquivoHistorico{};
+  bool SemHistorico = false;
 };
+
+// While "Monitorar" is on, the panorama runs a round this often.
+inline constexpr int kIntervaloMonitorMs = 5 * 60 * 1000;
 
 class TJanelaPrincipal : public QWidget {
   Q_OBJECT
@@ -71,10 +82,15 @@ class TJanelaPrincipal : public QWidget {
   TComponentesVerificacao& Componentes() { return FComponentes; }
   const std::filesystem::path& PastaLogs() const { return FPastaLogs; }
   TAbaPanorama& Panorama() { return *FPanorama; }
+  TAbaHistorico& Historico() { return *FHistorico; }
+  // The history file the window writes (empty: off).
+  const std::filesystem::path& ArquivoHistorico() const { return FArquivoHistorico; }
 
  signals:
   // A run ended: the worker finished and its closing box was closed.
   void VerificacaoTerminada();
+  // While monitoring, a service changed state; also shown as a tray notification.
+  void Alerta(const QString& Titulo, const QString& Texto);
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -100,6 +116,10 @@ class TJanelaPrincipal : public QWidget {
   void DefinirOcupado(bool ocupado);
   void EsperarTrabalho();
   std::optional<std::string> PerguntarSenha(const TItemArmazem& c);
+  void PrepararHistorico();
+  void RegistrarHistorico(const std::vector<historico::TRegistroHistorico>& registros);
+  void AvisarHistorico(const std::string& m);
+  void Monitorar(bool ligado);
 
   TOpcoesJanela FOpcoes;
   std::shared_ptr<TApresentador> FApresentador;
@@ -116,8 +136,16 @@ class TJanelaPrincipal : public QWidget {
   // The state the design kept in hidden controls.
   std::string FNumeroSerie;  // edtNumSerie
 
+  std::filesystem::path FArquivoHistorico;
+  std::unique_ptr<historico::TGravadorHistorico> FGravador;
+  historico::TAlertas FAlertas;
+  QTimer* FMonitor = nullptr;
+  QSystemTrayIcon* FBandeja = nullptr;
+
   QTabWidget* FAbas = nullptr;
   TAbaPanorama* FPanorama = nullptr;
+  TAbaHistorico* FHistorico = nullptr;
+  QLabel* FAvisoHistorico = nullptr;
   QLabel* FEmpresa = nullptr;
   QPushButton* FSelecionaCertificado = nullptr;
   QPushButton* FIniciar = nullptr;

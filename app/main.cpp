@@ -40,6 +40,14 @@ int main(int argc, char** argv) {
       QStringLiteral("Arquivo INI que substitui as tabelas de endereços embutidas."),
       QStringLiteral("arquivo.ini"));
   linha.addOption(servicos);
+  const QCommandLineOption semHistorico(QStringLiteral("sem-historico"),
+                                        QStringLiteral("Não grava as verificações no histórico."));
+  linha.addOption(semHistorico);
+  const QCommandLineOption historico(
+      QStringLiteral("historico"),
+      QStringLiteral("Arquivo do histórico (padrão $XDG_DATA_HOME/quorel/historico.sqlite)."),
+      QStringLiteral("arquivo"));
+  linha.addOption(historico);
   linha.process(app);
 
   // The style "Tablet Light"; when it cannot be applied Qt's warning is printed and the default look stays.
@@ -49,6 +57,9 @@ int main(int argc, char** argv) {
   quorel::app::TOpcoesJanela opcoes;
   if (linha.isSet(servicos))
     opcoes.IniServicos = std::filesystem::absolute(linha.value(servicos).toStdString());
+  opcoes.SemHistorico = linha.isSet(semHistorico);
+  if (linha.isSet(historico))
+    opcoes.ArquivoHistorico = std::filesystem::absolute(linha.value(historico).toStdString());
   quorel::app::TJanelaPrincipal janela(opcoes);
   janela.show();
   return app.exec();

@@ -34,6 +34,7 @@ struct TAmbiente {
     Opcoes.PastaLogs = (Pasta / "Logs").string();
     Opcoes.Sonda = "127.0.0.1:" + std::to_string(Sim.Porta());
     ::setenv("QUOREL_PKCS11_MODULE", "", 1);
+    ::setenv("XDG_DATA_HOME", (Pasta / "dados").c_str(), 1);  // the runs' history stays here
   }
 };
 

@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <iostream>
 #include <ostream>
 
+#include "cli/Acompanhamento.h"
 #include "cli/Preparacao.h"
 #include "cli/SaidaVerificacao.h"
+#include "historico/RegistrosDeVerificacao.h"
 #include "verificacao/TVerificacao.h"
 
 namespace quorel::cli {
@@ -14,6 +17,15 @@ namespace {
 
 bool FalhaLocal(const TDiagnostico& d) {
   return d.Camada == TCamadaFalha::cfLocal || d.Camada == TCamadaFalha::cfProxy;
+}
+
+// The serial number of the certificate the run loaded; empty when it could not be read.
+std::string SerieCarregada(TComponentesVerificacao& c) {
+  try {
+    return c.ZeltNFe1().SSL().CertNumeroSerie();
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 }  // namespace
@@ -43,6 +55,7 @@ int CodigoSaida(const TRelatorioVerificacao& r, bool ComProxy) {
 
 int ExecutarUmaUF(const TOpcoesLinha& o, std::ostream& saida) {
   const TPreparo preparo = Preparar(o);
+  TAcompanhamento acompanhamento(o, std::cerr);
   TComponentesVerificacao componentes;
   Aplicar(componentes, o, preparo);
   TVerificacao verificacao(componentes, TSondaInternet(o.Sonda));
@@ -52,6 +65,11 @@ int ExecutarUmaUF(const TOpcoesLinha& o, std::ostream& saida) {
   opcoes.Familias = o.Familias;
   opcoes.Concorrente = true;
   const TRelatorioVerificacao& r = verificacao.Executar(preparo.Certificado, opcoes);
+  const std::string serie = SerieCarregada(componentes);
+  const TResultadoEtapa& cert = r.Linha(TEtapaVerificacao::evCertificado);
+  acompanhamento.Registrar(
+      historico::RegistrosDaVerificacao(r, o.Ambiente, serie, historico::AgoraUtcMs(), "linha"), serie,
+      cert.Vencimento.Vazia() ? std::nullopt : std::optional<int>(cert.DiasParaVencer));
   const int codigo = CodigoSaida(r, !o.Proxy.empty());  // raises before anything is printed
   if (o.Json) {
     saida << TextoJson(JsonVerificacao(r, o.Ambiente), 2) << "\n";

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "cli/ComandoStatus.h"
+#include "cli/HistoricoDaLinha.h"
 #include "cli/Panorama.h"
 #include "cli/ProcessoFilho.h"
 #include "resources/Recursos.h"
@@ -135,6 +136,8 @@ int ExecutarDemonstracao(const TOpcoesLinha& o, std::ostream& saida) {
   d.Sonda = "127.0.0.1:" + std::to_string(porta);
   if (d.PastaLogs.empty()) d.PastaLogs = (dir / "Logs").string();
   if (d.UF.empty()) d.UF = "SP";
+  // The demo's runs are kept in its own history, never in the user's.
+  d.ArquivoHistorico = (dir / "historico.sqlite").string();
 
   saida << "\n== Verificação de uma UF (" << d.UF << ") ==\n" << std::flush;
   const int umaUF = ExecutarUmaUF(d, saida);
@@ -142,6 +145,14 @@ int ExecutarDemonstracao(const TOpcoesLinha& o, std::ostream& saida) {
   d.TodasUFs = true;
   const int panorama = ExecutarPanorama(d, saida);
   sim.Parar();
+  if (!d.SemHistorico) {
+    saida << "\n== Histórico destas verificações (quorel-status historico) ==\n" << std::flush;
+    TOpcoesLinha h = d;
+    h.Comando = TComandoLinha::clHistorico;
+    h.Desde = "1d";
+    h.UFsHistorico = {d.UF};
+    ExecutarHistorico(h, saida);
+  }
   saida << "\nSimulador parado. Requisições e respostas gravadas em " << d.PastaLogs
         << (o.PastaLogs.empty() ? " (apagada ao fim da demonstração)" : "") << ".\n";
   return std::max(umaUF, panorama);

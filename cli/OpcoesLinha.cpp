@@ -98,6 +98,23 @@ TOpcoesLinha LerOpcoes(int argc, const char* const* argv) {
       ->type_name("SEGUNDOS");
   app.add_option("--rodadas", o.Rodadas, "panorama em laço: número de rodadas (padrão sem fim)")
       ->type_name("N");
+  app.add_flag("--sem-historico", o.SemHistorico, "não grava as verificações no histórico");
+  const auto arquivoHistorico = [&o](CLI::App& a) {
+    a.add_option("--historico", o.ArquivoHistorico,
+                 "arquivo do histórico (padrão $XDG_DATA_HOME/quorel/historico.sqlite)")
+        ->type_name("ARQUIVO");
+  };
+  arquivoHistorico(app);
+  app.add_option("--ao-mudar", o.AoMudar,
+                 "panorama em laço: comando executado quando um serviço muda de estado (fatos em variáveis "
+                 "QUOREL_*)")
+      ->type_name("COMANDO");
+  app.add_option("--metricas", o.Metricas,
+                 "panorama em laço: serve /metrics (Prometheus) neste endereço, ex. 127.0.0.1:9464")
+      ->type_name("HOST:PORTA");
+  app.add_option("--metricas-arquivo", o.MetricasArquivo,
+                 "grava as métricas no formato Prometheus neste arquivo a cada rodada (troca atômica)")
+      ->type_name("ARQUIVO");
   app.add_flag("--demo", o.Demo,
                "demonstração local: PKI de teste, simulador da SEFAZ, verificação e panorama");
 
@@ -113,6 +130,27 @@ TOpcoesLinha LerOpcoes(int argc, const char* const* argv) {
       ->type_name("ARQUIVO");
   senhas(*importar);
   importar->add_flag("--json", o.Json, "saída em JSON");
+  CLI::App* historico = ComandoEmPortugues(
+      app, "historico",
+      "relatório do histórico por UF e família: disponibilidade, latência p50/p95 e quedas");
+  std::vector<std::string> ufsHistorico;
+  historico
+      ->add_option("--desde", o.Desde, "início: 7d, 24h, 30m, AAAA-MM-DD ou AAAA-MM-DDThh:mm (padrão 7d)")
+      ->type_name("QUANDO");
+  historico->add_option("--ate", o.Ate, "fim, nas mesmas formas (padrão agora)")->type_name("QUANDO");
+  historico->add_option("--uf,-u", ufsHistorico, "UFs, separadas por vírgula (padrão todas)")
+      ->type_name("LISTA");
+  historico->add_option("--familias,-f", familias, "famílias, separadas por vírgula (padrão todas)")
+      ->type_name("LISTA");
+  historico->add_option("--ambiente,-a", ambiente, "producao ou homologacao (padrão producao)")
+      ->type_name("AMBIENTE");
+  historico->add_flag("--json", o.Json, "saída em JSON");
+  historico->add_flag("--csv", o.Csv, "exporta as linhas do período em CSV");
+  historico
+      ->add_option("--grafico", o.Grafico,
+                   "grava o gráfico de latência e falhas de uma UF (--uf) em arquivo .svg ou .png")
+      ->type_name("ARQUIVO");
+  arquivoHistorico(*historico);
   app.require_subcommand(0, 1);
 
   try {
@@ -130,6 +168,23 @@ TOpcoesLinha LerOpcoes(int argc, const char* const* argv) {
   }
   if (certificados->parsed()) o.Comando = TComandoLinha::clCertificados;
   if (importar->parsed()) o.Comando = TComandoLinha::clImportar;
+  if (historico->parsed()) {
+    o.Comando = TComandoLinha::clHistorico;
+    for (const std::string& lista : ufsHistorico) {
+      std::size_t inicio = 0;
+      while (inicio <= lista.size()) {
+        const std::size_t fim = std::min(lista.find(',', inicio), lista.size());
+        const std::string sigla = Maiusculas(lista.substr(inicio, fim - inicio));
+        if (!sigla.empty()) {
+          if (SiglaUFParaCodigo(sigla) <= 0) throw EArgumento("UF desconhecida: " + sigla);
+          o.UFsHistorico.push_back(sigla);
+        }
+        inicio = fim + 1;
+      }
+    }
+    if (o.Json && o.Csv) throw EArgumento("Use --json ou --csv, não os dois");
+    if (!o.Grafico.empty() && o.UFsHistorico.size() != 1) throw EArgumento("--grafico exige uma UF (--uf)");
+  }
 
   if (!uf.empty()) {
     o.UF = Maiusculas(uf);
@@ -147,6 +202,12 @@ TOpcoesLinha LerOpcoes(int argc, const char* const* argv) {
   if (o.Concorrencia == 0 || o.Concorrencia > 64) throw EArgumento("Concorrência fora de 1 a 64");
   if ((o.IntervaloSeg || o.Rodadas) && !o.TodasUFs)
     throw EArgumento("--intervalo e --rodadas exigem --todas-ufs");
+  if ((!o.AoMudar.empty() || !o.Metricas.empty()) && !o.IntervaloSeg)
+    throw EArgumento("--ao-mudar e --metricas exigem --todas-ufs e --intervalo");
+  if (!o.Metricas.empty() && o.Metricas.rfind(':') == std::string::npos)
+    throw EArgumento("Endereço de --metricas sem porta: " + o.Metricas + " (use host:porta)");
+  if (o.SemHistorico && !o.ArquivoHistorico.empty() && o.Comando != TComandoLinha::clHistorico)
+    throw EArgumento("Use --sem-historico ou --historico, não os dois");
   if (cores == "sim") {
     o.Cores = true;
   } else if (cores == "nao" || cores == "não") {

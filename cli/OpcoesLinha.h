@@ -24,6 +24,7 @@ enum class TComandoLinha {
   clStatus,        // the verification (one UF, the panorama or the demo)
   clCertificados,  // list the store's certificates
   clImportar,      // put a PFX file into the store
+  clHistorico,     // report on the history of checks
 };
 
 struct TOpcoesLinha {
@@ -56,6 +57,23 @@ struct TOpcoesLinha {
   unsigned Concorrencia = 8;  // panorama: status calls at once
   unsigned IntervaloSeg = 0;  // panorama loop: seconds between rounds; 0: one round
   unsigned Rodadas = 0;       // loop: rounds to run; 0: until interrupted
+
+  // History: every service check appended to ArquivoHistorico (empty: the user's default file).
+  bool SemHistorico = false;
+  std::string ArquivoHistorico;
+  // historico: the window (texts as given: "7d", "24h", "2026-12-01", "2026-12-01T08:00"), the raw
+  // rows as CSV, a picture file (.svg or .png).
+  std::string Desde = "7d";
+  std::string Ate;
+  bool Csv = false;
+  std::string Grafico;
+  std::vector<std::string> UFsHistorico;  // --uf of historico: a list; empty: all
+
+  // Watch (--intervalo): a command run on every change of a service, the Prometheus exposition
+  // served at an address and/or written to a file after every round.
+  std::string AoMudar;
+  std::string Metricas;  // host:port
+  std::string MetricasArquivo;
 
   bool Demo = false;
   bool Ajuda = false;  // --help was printed

@@ -1,12 +1,15 @@
 #include "cli/Panorama.h"
 
 #include <algorithm>
+#include <iostream>
 #include <ostream>
 #include <sstream>
 #include <thread>
 
+#include "cli/Acompanhamento.h"
 #include "cli/ComandoStatus.h"
 #include "cli/SaidaVerificacao.h"
+#include "historico/RegistrosDeVerificacao.h"
 #include "verificacao/AspectoCelula.h"
 #include "verificacao/ResumoConfianca.h"
 #include "xml/TextoVisivel.h"
@@ -189,10 +192,15 @@ int ExecutarPanorama(const TOpcoesLinha& o, std::ostream& saida) {
   TPanorama panorama(OpcoesPanorama(o, Preparar(o)));
   const bool laco = o.IntervaloSeg > 0 || o.Rodadas > 0;
   const bool cores = UsarCores(o);
+  TAcompanhamento acompanhamento(o, std::cerr);
   int codigo = 0;
   for (unsigned rodada = 1;; ++rodada) {
     const auto inicio = TRelogio::now();
     const TResultadoPanorama& r = panorama.Rodar();
+    acompanhamento.Registrar(
+        historico::RegistrosDoPanorama(r, o.Ambiente, historico::AgoraUtcMs(), "panorama"),
+        r.SerieCertificado,
+        r.Validade.Vencimento.Vazia() ? std::nullopt : std::optional<int>(r.Validade.DiasParaVencer));
     codigo = CodigoSaidaPanorama(r, o);
     if (o.Json) {
       saida << TextoJson(JsonPanorama(r, o), laco ? -1 : 2) << "\n";

@@ -6,6 +6,7 @@
 #include "cli/ComandoCertificados.h"
 #include "cli/ComandoStatus.h"
 #include "cli/Demonstracao.h"
+#include "cli/HistoricoDaLinha.h"
 #include "cli/OpcoesLinha.h"
 #include "cli/Panorama.h"
 #include "security/ProtecaoProcesso.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     if (o.Ajuda) return kSaidaOk;
     if (o.Comando == TComandoLinha::clCertificados) return ExecutarCertificados(o, std::cout);
     if (o.Comando == TComandoLinha::clImportar) return ExecutarImportar(o, std::cout);
+    if (o.Comando == TComandoLinha::clHistorico) return ExecutarHistorico(o, std::cout);
     if (o.Demo) return ExecutarDemonstracao(o, std::cout);
     if (o.TodasUFs) return ExecutarPanorama(o, std::cout);
     return ExecutarUmaUF(o, std::cout);

@@ -15,6 +15,11 @@ packages=(
   libxml2-dev libxmlsec1-dev libxmlsec1-openssl xmlsec1 libxml2-utils
   # command line, JSON, local HTTPS server of the simulator
   libcli11-dev nlohmann-json3-dev libcpp-httplib-dev
+  # history of checks (SQLite), its plot in the window (Qt Charts, whose CMake package needs Qt6OpenGL's,
+  # which qt6-charts-dev does not pull in); promtool and a real Prometheus for the metrics tests
+  libsqlite3-dev qt6-charts-dev libqt6opengl6-dev prometheus
+  # historico --grafico arquivo.png: the plot's SVG rasterised without a display
+  librsvg2-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev tinyproxy-bin python3
   # install and package: man pages from markdown, PNG icons from the SVG, the .deb (cpack's

@@ -21,8 +21,9 @@ ABAIXO = {
     "status": {"xml"},
     "dfe": {"xml", "security", "status", "resources"},
     "verificacao": {"xml", "security", "status", "resources", "dfe"},
-    "app": {"xml", "security", "status", "resources", "dfe", "verificacao"},
-    "cli": {"xml", "security", "status", "resources", "dfe", "verificacao"},
+    "historico": {"xml", "security", "status", "resources", "dfe", "verificacao"},
+    "app": {"xml", "security", "status", "resources", "dfe", "verificacao", "historico"},
+    "cli": {"xml", "security", "status", "resources", "dfe", "verificacao", "historico"},
     "tools": {"xml", "security"},
 }
 # Tests, benchmarks and fuzz targets may use every layer.

@@ -173,6 +173,7 @@ const TResultadoPanorama& TPanorama::Rodar() {
   try {
     FResultado.Validade =
         AvaliarValidade(FTrabalhadores.front()->ZeltNFe1().SSL().CertDataVenc(), TDataHora::Agora());
+    FResultado.SerieCertificado = FTrabalhadores.front()->ZeltNFe1().SSL().CertNumeroSerie();
   } catch (const std::exception& e) {
     throw EVerificacao(e.what());
   }

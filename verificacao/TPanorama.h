@@ -91,6 +91,7 @@ struct TCelula {
 struct TResultadoPanorama {
   bool InternetOnline = false;
   TValidadeCertificado Validade;
+  std::string SerieCertificado;  // the certificate's serial number, as the store writes it
   std::vector<TEndpoint> Endpoints;
   // By position in TabelaUF(), then by family (Indice).
   std::array<std::array<TCelula, kNumFamilias>, kNumUFs> Celulas{};

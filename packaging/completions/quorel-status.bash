@@ -19,8 +19,11 @@ _quorel_status() {
     --pfx)
       _filedir '@(pfx|p12|PFX|P12)'
       return ;;
-    --senha-arquivo | --servicos)
+    --senha-arquivo | --servicos | --historico | --metricas-arquivo)
       _filedir
+      return ;;
+    --grafico)
+      _filedir '@(svg|png)'
       return ;;
     --logs)
       _filedir -d
@@ -32,17 +35,22 @@ _quorel_status() {
       # Serial numbers of the store; listing needs no password.
       COMPREPLY=($(compgen -W "$(quorel-status certificados 2>/dev/null | awk 'NR > 1 { print $1 }')" -- "${cur^^}"))
       return ;;
-    --tempo-limite | --proxy | --proxy-usuario | --sonda | --concorrencia | --intervalo | --rodadas)
+    --tempo-limite | --proxy | --proxy-usuario | --sonda | --concorrencia | --intervalo | --rodadas | \
+      --ao-mudar | --metricas | --desde | --ate)
       return ;;
   esac
 
   local comando="" w
   for w in "${words[@]:1:cword-1}"; do
-    case $w in certificados | importar) comando=$w ;; esac
+    case $w in certificados | importar | historico) comando=$w ;; esac
   done
   case $comando in
     certificados)
       COMPREPLY=($(compgen -W '--json --help' -- "$cur"))
+      return ;;
+    historico)
+      COMPREPLY=($(compgen -W '--desde --ate --uf --familias --ambiente --json --csv --grafico --historico
+        --help' -- "$cur"))
       return ;;
     importar)
       if [[ $cur == -* ]]; then
@@ -55,9 +63,10 @@ _quorel_status() {
 
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '--uf --todas-ufs --ambiente --familias --serie --pfx --senha-arquivo --senha-env
-      --tempo-limite --verificar-servidor --proxy --proxy-usuario --servicos --logs --sonda --json --cores --concorrencia
-      --intervalo --rodadas --demo --version --help' -- "$cur"))
+      --tempo-limite --verificar-servidor --proxy --proxy-usuario --servicos --logs --sonda --json --cores
+      --concorrencia --intervalo --rodadas --historico --sem-historico --ao-mudar --metricas --metricas-arquivo
+      --demo --version --help' -- "$cur"))
   else
-    COMPREPLY=($(compgen -W 'certificados importar' -- "$cur"))
+    COMPREPLY=($(compgen -W 'certificados importar historico' -- "$cur"))
   fi
 } && complete -F _quorel_status quorel-status

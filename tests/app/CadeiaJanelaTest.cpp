@@ -13,8 +13,10 @@
 #include <regex>
 #include <sstream>
 
+#include "app/AbaHistorico.h"
 #include "app/AbaPanorama.h"
 
+#include "historico/THistorico.h"
 #include "security/TArmazemCertificados.h"
 #include "security/TConfiguracoesInternet.h"
 #include "tests/app/JanelaTeste.h"
@@ -73,6 +75,8 @@ class CadeiaJanelaTest : public QObject {
   void GuiNaoBloqueiaDuranteAChamada();
   void PanoramaDas27UFsComAsRegrasDeFrequencia();
   void ConfiancaAoLadoDaLinhaEModoEstritoPelaAbaPanorama();
+  void HistoricoGuardaCadaVerificacaoEMonitorarAvisaAMudanca();
+  void HistoricoDanificadoNaoImpedeAVerificacao();
 
  private:
   // The window pointed at the simulator; the certificate from the store when `pfx` is given.
@@ -360,8 +364,9 @@ void CadeiaJanelaTest::ConfiancaAoLadoDaLinhaEModoEstritoPelaAbaPanorama() {
   QVERIFY(j.RotuloDaLinha(TEtapaVerificacao::evNFe)->toolTip().contains("servidor não verificado"));
   QLabel* marcaCert = j.MarcaDaLinha(TEtapaVerificacao::evCertificado);
   QVERIFY(marcaCert->isVisible());
-  QVERIFY2(marcaCert->toolTip().contains("Certificado não emitido pela ICP-Brasil: SEFAZ recusará documentos"),
-           qPrintable(marcaCert->toolTip()));
+  QVERIFY2(
+      marcaCert->toolTip().contains("Certificado não emitido pela ICP-Brasil: SEFAZ recusará documentos"),
+      qPrintable(marcaCert->toolTip()));
   QVERIFY(!j.MarcaDaLinha(TEtapaVerificacao::evInternet)->isVisible());
   QCOMPARE(Avisos().back().Texto, kProcessoRealizado);
   QCOMPARE(sim.Requisicoes().size(), std::size_t(4));
@@ -377,8 +382,9 @@ void CadeiaJanelaTest::ConfiancaAoLadoDaLinhaEModoEstritoPelaAbaPanorama() {
   }
   Rodar("SP");
   // A refused call ends the chain as a transmission error does: its row keeps the designed look.
-  QVERIFY2(j.RotuloDaLinha(TEtapaVerificacao::evNFe)->toolTip().contains("Servidor não comprovou sua identidade"),
-           qPrintable(j.RotuloDaLinha(TEtapaVerificacao::evNFe)->toolTip()));
+  QVERIFY2(
+      j.RotuloDaLinha(TEtapaVerificacao::evNFe)->toolTip().contains("Servidor não comprovou sua identidade"),
+      qPrintable(j.RotuloDaLinha(TEtapaVerificacao::evNFe)->toolTip()));
   QCOMPARE(Avisos().back().Tipo, TTipoAviso::taErro);
   QCOMPARE(sim.Requisicoes().size(), std::size_t(4));  // nothing reached the refused server
 
@@ -386,6 +392,62 @@ void CadeiaJanelaTest::ConfiancaAoLadoDaLinhaEModoEstritoPelaAbaPanorama() {
   TConfiguracoesInternet c;
   c.Ler();
   QVERIFY(!c.VerificarServidor());
+}
+
+// Every run of the window lands in the history (the default file under the temporary home), and with
+// "Monitorar" on a service that comes back is announced once.
+void CadeiaJanelaTest::HistoricoGuardaCadaVerificacaoEMonitorarAvisaAMudanca() {
+  TSimuladorSefaz sim({.Regras = {"servico=cte n=1 cstat=108"}});  // the first CT-e call only
+  TJanelaPrincipal& j = Abrir(sim, FInternet->Host(), {});
+  QCOMPARE(j.ArquivoHistorico(), fs::path(FCasa->Caminho()) / "dados/quorel/historico.sqlite");
+  QSignalSpy alertas(&j, &TJanelaPrincipal::Alerta);
+  // Switched on before a certificate is chosen: its first panorama round says so and calls nothing.
+  j.Historico().findChild<QCheckBox*>("chkMonitorar")->setChecked(true);
+  QCOMPARE(Avisos().size(), std::size_t(1));
+  QCOMPARE(Avisos().front().Tipo, TTipoAviso::taAtencao);
+  QVERIFY(!j.Panorama().EmExecucao());
+  QCOMPARE(sim.Requisicoes().size(), std::size_t(0));
+
+  const TItemArmazem item = TArmazemCertificados().ImportarPFX(kPki + "/client-aes.pfx", kSenhaPki);
+  FApresentador->SerieEscolhida = item.NumeroSerie;
+  j.SelecionarCertificado();
+  FApresentador->Senhas = {QString::fromStdString(kSenhaPki)};
+  Rodar("SP");  // CT-e answers 108: the baseline
+  QCOMPARE(alertas.size(), 0);
+  Rodar("SP");  // CT-e is back
+  QCOMPARE(alertas.size(), 1);
+  QCOMPARE(alertas[0][0].toString(), "SEFAZ CTe SP");
+  QCOMPARE(alertas[0][1].toString(), "Em operação novamente.");
+
+  historico::THistorico h(j.ArquivoHistorico(), true);
+  std::vector<historico::TRegistroHistorico> v;
+  h.Percorrer({}, [&](const historico::TRegistroHistorico& r) { v.push_back(r); });
+  QCOMPARE(v.size(), std::size_t(8));
+  int cte108 = 0;
+  for (const auto& r : v) {
+    QCOMPARE(r.Origem, std::string("janela"));
+    QCOMPARE(r.SerieCertificado, item.NumeroSerie);
+    QCOMPARE(r.UF, std::string("SP"));
+    cte108 += r.Familia == "CTe" && r.cStat == 108;
+  }
+  QCOMPARE(cte108, 1);
+  QVERIFY(!j.findChild<QLabel*>("AvisoHistorico")->isVisible());
+}
+
+// A damaged history file is told once in the window and the run ends as it would without it.
+void CadeiaJanelaTest::HistoricoDanificadoNaoImpedeAVerificacao() {
+  TSimuladorSefaz sim;
+  const std::string arquivo = FCasa->Caminho() + "/dados/quorel/historico.sqlite";
+  fs::create_directories(fs::path(arquivo).parent_path());
+  std::ofstream(arquivo) << std::string(4096, 'Q');
+  TJanelaPrincipal& j = Abrir(sim, FInternet->Host());
+  Rodar("SP");
+  Comparar(TEtapaVerificacao::evMDFe, {kIconeSucesso, kVerde, "MDFe: Serviço em Operação"});
+  QCOMPARE(Avisos().size(), std::size_t(1));
+  QCOMPARE(Avisos().front().Texto, kProcessoRealizado);
+  QLabel* aviso = j.findChild<QLabel*>("AvisoHistorico");
+  QVERIFY(aviso->text().contains("file is not a database"));
+  QVERIFY(aviso->text().contains("a verificação continua sem histórico"));
 }
 
 QTEST_MAIN(CadeiaJanelaTest)

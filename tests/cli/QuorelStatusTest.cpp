@@ -41,6 +41,7 @@ class QuorelStatus : public ::testing::Test {
   void SetUp() override {
     ::setenv("QUOREL_TESTE_SENHA", "senha123", 1);
     ::setenv("QUOREL_PKCS11_MODULE", "", 1);
+    ::setenv("XDG_DATA_HOME", (FPasta / "dados").c_str(), 1);  // the runs' history stays here
   }
 
   // The simulator, and a services INI pointing at it.

@@ -194,8 +194,9 @@ TEST_F(PanoramaTest, ACertificateRefusedOnlyBySomeServersIsSaidSo) {
   EXPECT_EQ(linha.rfind("Certificado recusado só por: ", 0), 0u) << linha;
   EXPECT_NE(linha.find("MG (TLS unknown_ca)"), std::string::npos) << linha;
   EXPECT_NE(linha.find("SP (HTTP 403)"), std::string::npos) << linha;
-  EXPECT_NE(linha.find("; aceito pelos outros 2 endereços — o problema está nesses servidores, não no certificado"),
-            std::string::npos)
+  EXPECT_NE(
+      linha.find("; aceito pelos outros 2 endereços — o problema está nesses servidores, não no certificado"),
+      std::string::npos)
       << linha;
   for (const TEndpoint& e : r.Endpoints) {
     SCOPED_TRACE(e.URL);

@@ -1,0 +1,176 @@
+#include "cli/HistoricoDaLinha.h"
+
+#include <ostream>
+#include <sstream>
+
+#include "cli/ComandoStatus.h"
+#include "cli/GraficoArquivo.h"
+#include "cli/SaidaVerificacao.h"
+#include "historico/Momento.h"
+#include "historico/RegistrosDeVerificacao.h"
+#include "historico/ResumoHistorico.h"
+#include "historico/SeriesHistorico.h"
+#include "xml/TextoVisivel.h"
+
+namespace quorel::cli {
+
+namespace fs = std::filesystem;
+using namespace historico;
+
+namespace {
+
+std::string Porcento(double v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%.1f %%", v * 100);
+  std::string s = b;
+  for (char& c : s)
+    if (c == '.') c = ',';
+  return s;
+}
+
+std::string Coluna(std::string s, std::size_t largura, bool direita = false) {
+  if (s.size() < largura) s.insert(direita ? s.begin() : s.end(), largura - s.size(), ' ');
+  return s;
+}
+
+std::string Tabela(const std::vector<TResumoServico>& v, const TFiltroHistorico& f, const fs::path& arquivo) {
+  std::ostringstream s;
+  s << "Histórico de " << MomentoBR(*f.DesdeMs) << " a " << MomentoBR(*f.AteMs) << " (" << f.Ambiente
+    << ") — " << arquivo.string() << "\n";
+  if (v.empty()) {
+    s << "Nenhuma verificação no período.\n";
+    return s.str();
+  }
+  s << "\nUF  Família  Checagens  Disponível  p50 ms  p95 ms  Quedas\n";
+  for (const TResumoServico& r : v) {
+    s << Coluna(r.UF, 4) << Coluna(r.Familia, 7) << Coluna(std::to_string(r.Checagens), 11, true)
+      << Coluna(Porcento(r.Disponibilidade), 12, true) << Coluna(std::to_string(r.P50Ms), 8, true)
+      << Coluna(std::to_string(r.P95Ms), 8, true) << Coluna(std::to_string(r.Quedas.size()), 8, true) << "\n";
+  }
+  bool titulo = false;
+  for (const TResumoServico& r : v) {
+    for (const TQueda& q : r.Quedas) {
+      if (!titulo) s << "\nQuedas:\n", titulo = true;
+      s << "  " << r.UF << " " << r.Familia << ": de " << MomentoBR(q.InicioMs) << " a " << MomentoBR(q.FimMs)
+        << " (" << q.Checagens << (q.Checagens == 1 ? " checagem" : " checagens")
+        << (q.EmAndamento ? ", em andamento" : "") << ")";
+      for (std::size_t i = 0; i < q.Motivos.size(); ++i) s << (i ? "; " : ": ") << TextoVisivel(q.Motivos[i]);
+      s << "\n";
+    }
+  }
+  return s.str();
+}
+
+nlohmann::json Json(const std::vector<TResumoServico>& v, const TFiltroHistorico& f,
+                    const fs::path& arquivo) {
+  nlohmann::json servicos = nlohmann::json::array();
+  for (const TResumoServico& r : v) {
+    nlohmann::json quedas = nlohmann::json::array();
+    for (const TQueda& q : r.Quedas) {
+      quedas.push_back({{"inicio", MomentoISO(q.InicioMs)},
+                        {"fim", MomentoISO(q.FimMs)},
+                        {"checagens", q.Checagens},
+                        {"emAndamento", q.EmAndamento},
+                        {"motivos", q.Motivos}});
+    }
+    servicos.push_back({{"uf", r.UF},
+                        {"familia", r.Familia},
+                        {"checagens", r.Checagens},
+                        {"emOperacao", r.EmOperacao},
+                        {"chamadas", r.Chamadas},
+                        {"disponibilidade", r.Disponibilidade},
+                        {"latenciaP50Ms", r.P50Ms},
+                        {"latenciaP95Ms", r.P95Ms},
+                        {"quedas", quedas}});
+  }
+  return {{"arquivo", arquivo.string()},
+          {"desde", MomentoISO(*f.DesdeMs)},
+          {"ate", MomentoISO(*f.AteMs)},
+          {"ambiente", f.Ambiente},
+          {"servicos", servicos}};
+}
+
+// One CSV field (RFC 4180). A server's text is shown visibly and a leading =, +, -, @ is quoted
+// away, so a spreadsheet never runs a formula from a reply.
+std::string CampoCsv(std::string_view v, bool texto) {
+  std::string s = texto ? TextoVisivel(v) : std::string(v);
+  if (texto && !s.empty() && (s[0] == '=' || s[0] == '+' || s[0] == '-' || s[0] == '@')) s.insert(0, "'");
+  if (s.find_first_of(",\"\n\r") == std::string::npos) return s;
+  std::string q = "\"";
+  for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
+void Csv(THistorico& h, const TFiltroHistorico& f, std::ostream& saida) {
+  saida << "momento,uf,familia,ambiente,endpoint,desfecho,cstat,xmotivo,tmed,duracao_ms,camada,"
+           "serie_certificado,origem,servidor_verificado\r\n";
+  h.Percorrer(f, [&](const TRegistroHistorico& r) {
+    const auto opcional = [](const std::optional<std::int64_t>& v) { return v ? std::to_string(*v) : ""; };
+    saida << MomentoISO(r.MomentoMs) << ',' << r.UF << ',' << r.Familia << ',' << r.Ambiente << ','
+          << CampoCsv(r.Endpoint, true) << ',' << r.Desfecho << ',' << opcional(r.cStat) << ','
+          << CampoCsv(r.xMotivo, true) << ',' << opcional(r.TMed) << ',' << r.DuracaoMs << ',' << r.Camada
+          << ',' << CampoCsv(r.SerieCertificado, true) << ',' << r.Origem << ','
+          << (r.ServidorVerificado ? (*r.ServidorVerificado ? "1" : "0") : "") << "\r\n";
+  });
+}
+
+}  // namespace
+
+fs::path ArquivoHistorico(const TOpcoesLinha& o) {
+  return o.ArquivoHistorico.empty() ? ArquivoHistoricoPadrao() : fs::path(o.ArquivoHistorico);
+}
+
+TGravadorHistorico GravadorDaLinha(const TOpcoesLinha& o, std::ostream& avisos) {
+  const auto avisar = [&avisos](const std::string& m) {
+    avisos << "quorel-status: aviso: " << TextoVisivel(m) << "\n" << std::flush;
+  };
+  if (o.SemHistorico) return TGravadorHistorico({}, avisar);
+  try {
+    return TGravadorHistorico(ArquivoHistorico(o), avisar);
+  } catch (const std::exception& e) {
+    avisar(std::string("Histórico: ") + e.what() + " (a verificação continua sem histórico)");
+    return TGravadorHistorico({}, avisar);
+  }
+}
+
+int ExecutarHistorico(const TOpcoesLinha& o, std::ostream& saida) {
+  const std::int64_t agora = AgoraUtcMs();
+  TFiltroHistorico f;
+  f.DesdeMs = LerMomento(o.Desde, agora);
+  if (!f.DesdeMs)
+    throw EArgumento("Valor inválido para --desde: " + o.Desde + " (use 7d, 24h, 30m ou AAAA-MM-DD)");
+  f.AteMs = o.Ate.empty() ? std::optional<std::int64_t>(agora) : LerMomento(o.Ate, agora);
+  if (!f.AteMs) throw EArgumento("Valor inválido para --ate: " + o.Ate + " (use 7d, 24h, 30m ou AAAA-MM-DD)");
+  if (*f.AteMs < *f.DesdeMs) throw EArgumento("--ate é anterior a --desde");
+  f.UFs = o.UFsHistorico;
+  for (TFamiliaStatus fam : kFamiliasEmOrdem)
+    if (o.Familias.Contem(fam)) f.Familias.emplace_back(NomeFamilia(fam));
+  f.Ambiente = NomeAmbiente(o.Ambiente);
+
+  const fs::path arquivo = ArquivoHistorico(o);
+  try {
+    THistorico h(arquivo, true);
+    if (!o.Grafico.empty()) {
+      const std::string titulo = "Histórico " + f.UFs.front() + " — latência e falhas, " +
+                                 MomentoBR(*f.DesdeMs) + " a " + MomentoBR(*f.AteMs);
+      GravarGrafico(o.Grafico, GraficoSvg(SeriesHistorico(h, f), titulo, *f.DesdeMs, *f.AteMs));
+      saida << "Gráfico gravado em " << o.Grafico << "\n";
+      return kSaidaOk;
+    }
+    if (o.Csv) {
+      Csv(h, f, saida);
+      return kSaidaOk;
+    }
+    const std::vector<TResumoServico> v = ResumirHistorico(h, f);
+    if (o.Json) {
+      saida << TextoJson(Json(v, f, arquivo), 2) << "\n";
+    } else {
+      saida << Tabela(v, f, arquivo);
+    }
+  } catch (const EHistorico& e) {
+    throw EArgumento(e.what());
+  }
+  return kSaidaOk;
+}
+
+}  // namespace quorel::cli

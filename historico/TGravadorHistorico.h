@@ -1,0 +1,42 @@
+#pragma once
+// Keeps the history of a front end's runs without ever failing a check: a file that cannot be
+// opened, is locked longer than a short wait or is damaged is reported once through OnAviso (the
+// command line's stderr, the window's status bar) and the run goes on; each later run tries again.
+// Never raises.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "historico/THistorico.h"
+
+namespace quorel::historico {
+
+class TGravadorHistorico {
+ public:
+  using TOnAviso = std::function<void(const std::string& Mensagem)>;
+
+  // An empty path turns the history off.
+  TGravadorHistorico(std::filesystem::path Arquivo, TOnAviso OnAviso);
+  ~TGravadorHistorico();
+  TGravadorHistorico(const TGravadorHistorico&) = delete;
+  TGravadorHistorico& operator=(const TGravadorHistorico&) = delete;
+
+  bool Ligado() const { return !FArquivo.empty(); }
+  const std::filesystem::path& Arquivo() const { return FArquivo; }
+
+  // Appends the rows in one transaction; false (and the one warning) when they could not be kept.
+  bool Registrar(const std::vector<TRegistroHistorico>& Registros) noexcept;
+
+ private:
+  void Avisar(const std::string& m) noexcept;
+
+  std::filesystem::path FArquivo;
+  TOnAviso FOnAviso;
+  std::unique_ptr<THistorico> FHistorico;
+  bool FAvisado = false;
+};
+
+}  // namespace quorel::historico

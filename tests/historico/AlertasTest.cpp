@@ -1,0 +1,121 @@
+// Alerts on a change of state: the comparison with its quiet period (an injected clock), and the
+// --ao-mudar command run for real with the facts in its environment.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "cli/Acompanhamento.h"
+#include "cli/ComandoAoMudar.h"
+#include "historico/TAlertas.h"
+#include "tests/historico/PastaTemporaria.h"
+
+namespace quorel::historico {
+namespace {
+
+using namespace std::chrono_literals;
+using TRelogio = std::chrono::steady_clock;
+
+TRegistroHistorico Estado(bool emOperacao, const char* uf = "SP") {
+  TRegistroHistorico r;
+  r.UF = uf, r.Familia = "NFe", r.Ambiente = "producao";
+  r.Desfecho = emOperacao ? "sucesso" : "falha";
+  r.cStat = emOperacao ? 107 : 108;
+  r.xMotivo = emOperacao ? "Serviço em Operação" : "Serviço Paralisado Momentaneamente";
+  return r;
+}
+
+TEST(Alertas, OneAlertPerChangeAtMostOncePerQuietPeriodAndTheLastWordIsTold) {
+  struct TPasso {
+    int minuto;
+    bool emOperacao;
+    bool alerta;  // expected
+  };
+  struct TCaso {
+    const char* nome;
+    std::vector<TPasso> passos;
+  };
+  const TCaso casos[] = {
+      {"first state is the baseline", {{0, true, false}, {1, true, false}}},
+      {"down then up, far apart", {{0, true, false}, {1, false, true}, {20, true, true}}},
+      {"flapping within 10 minutes alerts once",
+       {{0, true, false},
+        {1, false, true},
+        {2, true, false},
+        {3, false, false},
+        {4, true, false},
+        {5, false, false}}},
+      {"flapping that settles back: nothing more to tell",
+       {{0, true, false}, {1, false, true}, {2, true, false}, {3, false, false}, {12, false, false}}},
+      {"settled on the other state: told once the period ends",
+       {{0, true, false},
+        {1, false, true},
+        {2, true, false},
+        {10, true, false},
+        {11, true, true},
+        {12, true, false}}},
+  };
+  for (const TCaso& c : casos) {
+    auto agora = TRelogio::time_point{};
+    TAlertas a(kSilencioAlertas, [&] { return agora; });
+    for (const TPasso& p : c.passos) {
+      agora = TRelogio::time_point{} + std::chrono::minutes(p.minuto);
+      const auto m = a.Comparar({Estado(p.emOperacao), Estado(true, "MG")});
+      EXPECT_EQ(m.size(), p.alerta ? 1u : 0u) << c.nome << ", minute " << p.minuto;
+      if (!m.empty()) {
+        EXPECT_EQ(m[0].UF, "SP") << c.nome;
+        EXPECT_EQ(m[0].EmOperacao, p.emOperacao) << c.nome;
+        EXPECT_EQ(m[0].Desfecho, p.emOperacao ? "sucesso" : "falha") << c.nome;
+        EXPECT_EQ(m[0].DesfechoAnterior, p.emOperacao ? "falha" : "sucesso") << c.nome;
+      }
+    }
+  }
+}
+
+std::string Ler(const std::filesystem::path& p) {
+  std::ifstream f(p);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+TEST(Alertas, CommandRunsOncePerChangeWithTheFactsInItsEnvironmentNeverInItsText) {
+  teste::TPastaTemporaria pasta("ao-mudar");
+  const auto registro = pasta / "alertas.txt";
+  cli::TOpcoesLinha o;
+  o.SemHistorico = true;
+  o.AoMudar =
+      "printf '%s|%s|%s|%s|%s|%s\\n' \"$QUOREL_UF\" \"$QUOREL_FAMILIA\" \"$QUOREL_DESFECHO_ANTERIOR\" "
+      "\"$QUOREL_DESFECHO\" \"$QUOREL_CSTAT\" \"$QUOREL_XMOTIVO\" >> '" +
+      registro.string() + "'; echo saida-do-comando";
+  std::ostringstream avisos;
+  cli::TAcompanhamento acompanhamento(o, avisos);
+
+  TRegistroHistorico hostil = Estado(false);
+  hostil.xMotivo = "$(touch '" + (pasta / "invadido").string() + "') `id` \x1b[2J;\nfim";
+  acompanhamento.Registrar({Estado(true)}, "", std::nullopt);  // baseline
+  acompanhamento.Registrar({hostil}, "", std::nullopt);        // change: one alert
+  acompanhamento.Registrar({Estado(true)}, "", std::nullopt);  // flapping back within 10 minutes
+
+  const std::string esperado =
+      "SP|NFe|sucesso|falha|108|$(touch '" + (pasta / "invadido").string() + "') `id` \\x1B[2J; fim\n";
+  EXPECT_EQ(Ler(registro), esperado);
+  EXPECT_FALSE(std::filesystem::exists(pasta / "invadido")) << "the server's text reached the shell";
+  EXPECT_EQ(avisos.str(), "") << "the command's own output goes to stderr, not to the caller's stream";
+}
+
+TEST(Alertas, CommandThatFailsOrHangsIsBoundedAndReported) {
+  struct TCaso {
+    const char* nome;
+    const char* comando;
+    int codigo;
+  };
+  const TCaso casos[] = {
+      {"exit 3", "exit 3", 3},
+      {"killed after the limit", "sleep 30", 128 + 9},
+      {"not a command", "/nao/existe", 127},
+  };
+  for (const TCaso& c : casos)
+    EXPECT_EQ(cli::RodarAoMudar(c.comando, {"QUOREL_UF=SP"}, 300ms), c.codigo) << c.nome;
+}
+
+}  // namespace
+}  // namespace quorel::historico

@@ -1,0 +1,207 @@
+// The history file on disk: schema creation and migration, WAL, one transaction per run, filters,
+// and a locked or damaged file that never fails the check that writes to it.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+
+#include "historico/TGravadorHistorico.h"
+#include "historico/THistorico.h"
+#include "tests/historico/PastaTemporaria.h"
+#include "tests/support/Erro.h"
+
+namespace quorel::historico {
+namespace {
+
+using teste::TPastaTemporaria;
+
+TRegistroHistorico Registro(std::string uf, std::string familia, std::int64_t momento,
+                            std::int64_t cstat = 107) {
+  TRegistroHistorico r;
+  r.MomentoMs = momento;
+  r.UF = std::move(uf);
+  r.Familia = std::move(familia);
+  r.Ambiente = "producao";
+  r.Endpoint = "https://127.0.0.1/ws";
+  r.Desfecho = cstat == 107 ? "sucesso" : "falha";
+  r.cStat = cstat;
+  r.xMotivo = cstat == 107 ? "Serviço em Operação" : "Serviço Paralisado Momentaneamente";
+  r.TMed = 1;
+  r.DuracaoMs = 120;
+  r.Camada = cstat == 107 ? "nenhuma" : "cstat";
+  r.SerieCertificado = "00A1B2";
+  r.Origem = "linha";
+  return r;
+}
+
+std::vector<TRegistroHistorico> Todos(THistorico& h, const TFiltroHistorico& f = {}) {
+  std::vector<TRegistroHistorico> v;
+  h.Percorrer(f, [&](const TRegistroHistorico& r) { v.push_back(r); });
+  return v;
+}
+
+// Runs SQL on the file through a separate connection, as another program would.
+void SqlDireto(const std::filesystem::path& arquivo, const std::string& sql) {
+  TBancoSqlite b(arquivo, true);
+  b.Executar(sql);
+}
+
+std::string Pragma(const std::filesystem::path& arquivo, const std::string& nome) {
+  TBancoSqlite b(arquivo, false);
+  TComandoSqlite c = b.Preparar("PRAGMA " + nome);
+  return c.Passo() ? c.Texto(0) : "";
+}
+
+TEST(Historico, NewFileGetsTheCurrentSchemaInWalModeAndKeepsEveryField) {
+  TPastaTemporaria pasta("hist-novo");
+  const auto arquivo = pasta / "sub/historico.sqlite";  // the folder is made too
+  {
+    THistorico h(arquivo);
+    EXPECT_EQ(h.VersaoEsquema(), kVersaoEsquema);
+    TRegistroHistorico r = Registro("SP", "NFe", 1000);
+    r.ServidorVerificado = true;
+    TRegistroHistorico sem = Registro("SP", "CTe", 1000, 0);
+    sem.cStat.reset(), sem.TMed.reset();
+    sem.Desfecho = "erro", sem.Camada = "tls", sem.xMotivo = std::string(5000, 'x');
+    h.Gravar({r, sem});
+  }
+  EXPECT_EQ(Pragma(arquivo, "journal_mode"), "wal");
+  THistorico h(arquivo);
+  const auto v = Todos(h);
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[1].cStat, 107);
+  EXPECT_EQ(v[1].xMotivo, "Serviço em Operação");
+  EXPECT_EQ(v[1].SerieCertificado, "00A1B2");
+  EXPECT_EQ(v[1].ServidorVerificado, std::optional<bool>(true));
+  EXPECT_FALSE(v[0].cStat.has_value());
+  EXPECT_FALSE(v[0].TMed.has_value());
+  EXPECT_FALSE(v[0].ServidorVerificado.has_value());
+  EXPECT_EQ(v[0].Camada, "tls");
+  EXPECT_EQ(v[0].xMotivo.size(), kMaxTextoCampo) << "a server's long text is bounded";
+}
+
+TEST(Historico, OlderSchemaIsMigratedKeepingItsRowsAndNewerIsRefusedUnchanged) {
+  TPastaTemporaria pasta("hist-migra");
+  const auto v1 = pasta / "v1.sqlite";
+  // The layout of the first release, with one row, as it would be found on a user's disk.
+  SqlDireto(
+      v1,
+      "CREATE TABLE verificacoes (id INTEGER PRIMARY KEY, momento_ms INTEGER NOT NULL, uf TEXT NOT NULL, "
+      "familia TEXT NOT NULL, ambiente TEXT NOT NULL, endpoint TEXT NOT NULL, desfecho TEXT NOT NULL, "
+      "cstat INTEGER, xmotivo TEXT NOT NULL, tmed INTEGER, duracao_ms INTEGER NOT NULL, camada TEXT NOT "
+      "NULL, serie_certificado TEXT NOT NULL, origem TEXT NOT NULL);"
+      "INSERT INTO verificacoes VALUES (1, 500, 'MG', 'MDFe', 'producao', 'u', 'sucesso', 107, 'ok', 1, "
+      "90, 'nenhuma', 'AB', 'linha');"
+      "PRAGMA user_version = 1;");
+  {
+    THistorico h(v1);
+    EXPECT_EQ(h.VersaoEsquema(), 2);
+    h.Gravar({Registro("MG", "MDFe", 600)});
+    const auto rows = Todos(h);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].MomentoMs, 500);
+    EXPECT_EQ(rows[0].UF, "MG");
+    EXPECT_FALSE(rows[0].ServidorVerificado.has_value());
+  }
+
+  const auto v9 = pasta / "v9.sqlite";
+  SqlDireto(v9, "CREATE TABLE outra (x); PRAGMA user_version = 9;");
+  EXPECT_EQ(teste::Erro([&] { THistorico h(v9); }),
+            "Histórico: o arquivo foi gravado por uma versão mais nova (esquema 9); nada foi alterado");
+  EXPECT_EQ(Pragma(v9, "user_version"), "9");
+}
+
+TEST(Historico, FiltersKeepTheWindowUfsFamiliesAndEnvironment) {
+  TPastaTemporaria pasta("hist-filtro");
+  THistorico h(pasta / "h.sqlite");
+  TRegistroHistorico homolog = Registro("SP", "NFe", 300);
+  homolog.Ambiente = "homologacao";
+  h.Gravar({Registro("SP", "NFe", 100), Registro("SP", "CTe", 200), Registro("MG", "NFe", 300),
+            Registro("RS", "MDFe", 400), homolog});
+  struct TCaso {
+    const char* nome;
+    TFiltroHistorico filtro;
+    std::size_t linhas;
+  };
+  const TCaso casos[] = {
+      {"tudo", {}, 5},
+      {"desde 200", {.DesdeMs = 200}, 4},
+      {"ate 200", {.AteMs = 200}, 2},
+      {"janela 200..300", {.DesdeMs = 200, .AteMs = 300}, 3},
+      {"uf SP,RS", {.UFs = {"SP", "RS"}}, 4},
+      {"familia NFe", {.Familias = {"NFe"}}, 3},
+      {"producao", {.Ambiente = "producao"}, 4},
+      {"uf MG NFe desde 301", {.DesdeMs = 301, .UFs = {"MG"}, .Familias = {"NFe"}}, 0},
+  };
+  for (const TCaso& c : casos) EXPECT_EQ(Todos(h, c.filtro).size(), c.linhas) << c.nome;
+}
+
+TEST(Historico, LockedOrDamagedFileIsReportedOnceAndNeverFailsTheCheck) {
+  TPastaTemporaria pasta("hist-falha");
+  const auto arquivo = pasta / "h.sqlite";
+  { THistorico h(arquivo); }
+
+  struct TCaso {
+    const char* nome;
+    std::function<void()> estragar;
+    const char* trecho;  // of the one warning
+  };
+  std::unique_ptr<TBancoSqlite> outro;  // another program holding the write lock
+  const TCaso casos[] = {
+      {"bloqueado",
+       [&] {
+         outro = std::make_unique<TBancoSqlite>(arquivo, false);
+         outro->Executar("BEGIN EXCLUSIVE");
+       },
+       "locked"},
+      {"danificado",
+       [&] {
+         outro.reset();
+         std::filesystem::remove(arquivo.string() + "-wal");
+         std::filesystem::remove(arquivo.string() + "-shm");
+         std::ofstream(arquivo, std::ios::binary | std::ios::trunc) << std::string(8192, '\x5a');
+       },
+       "not a database"},
+      {"pasta no lugar do arquivo",
+       [&] {
+         std::filesystem::remove(arquivo);
+         std::filesystem::create_directories(arquivo);
+       },
+       "não foi possível abrir"},
+  };
+  for (const TCaso& c : casos) {
+    c.estragar();
+    std::vector<std::string> avisos;
+    TGravadorHistorico g(arquivo, [&](const std::string& m) { avisos.push_back(m); });
+    EXPECT_FALSE(g.Registrar({Registro("SP", "NFe", 1)})) << c.nome;
+    EXPECT_FALSE(g.Registrar({Registro("SP", "NFe", 2)})) << c.nome;
+    ASSERT_EQ(avisos.size(), 1u) << c.nome << ": warned once, whatever the number of runs";
+    EXPECT_NE(avisos[0].find(c.trecho), std::string::npos) << c.nome << ": " << avisos[0];
+    EXPECT_NE(avisos[0].find("a verificação continua sem histórico"), std::string::npos) << c.nome;
+  }
+}
+
+TEST(Historico, LockReleasedLaterLetsTheNextRunWriteAndRunsAreWholeTransactions) {
+  TPastaTemporaria pasta("hist-volta");
+  const auto arquivo = pasta / "h.sqlite";
+  { THistorico h(arquivo); }
+  auto outro = std::make_unique<TBancoSqlite>(arquivo, false);
+  outro->Executar("BEGIN EXCLUSIVE");
+  int avisos = 0;
+  TGravadorHistorico g(arquivo, [&](const std::string&) { ++avisos; });
+  EXPECT_FALSE(g.Registrar({Registro("SP", "NFe", 1), Registro("SP", "CTe", 1)}));
+  outro.reset();
+  EXPECT_TRUE(g.Registrar({Registro("SP", "NFe", 2), Registro("SP", "CTe", 2)}));
+  EXPECT_EQ(avisos, 1);
+  THistorico h(arquivo);
+  const auto v = Todos(h);
+  ASSERT_EQ(v.size(), 2u) << "the locked run added nothing, not half a run";
+  EXPECT_EQ(v[0].MomentoMs, 2);
+
+  TGravadorHistorico desligado({}, [&](const std::string&) { ++avisos; });
+  EXPECT_FALSE(desligado.Registrar({Registro("SP", "NFe", 3)}));
+  EXPECT_EQ(avisos, 1);
+}
+
+}  // namespace
+}  // namespace quorel::historico

@@ -1,0 +1,162 @@
+// The Prometheus exposition: the text of the latest checks (checked by promtool), and the metrics
+// server over a real loopback socket answering only GET /metrics, with bounded requests.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "cli/ProcessoFilho.h"
+#include "historico/TMetricas.h"
+#include "historico/TServidorMetricas.h"
+#include "tests/historico/PastaTemporaria.h"
+#include "tests/support/Erro.h"
+
+namespace quorel::historico {
+namespace {
+
+TRegistroHistorico Linha(const char* uf, const char* familia, const char* desfecho,
+                         std::optional<std::int64_t> cstat, std::int64_t duracao, std::int64_t momento) {
+  TRegistroHistorico r;
+  r.UF = uf, r.Familia = familia, r.Ambiente = "producao", r.Desfecho = desfecho, r.cStat = cstat;
+  r.DuracaoMs = duracao, r.MomentoMs = momento;
+  return r;
+}
+
+void Exemplo(TMetricas& m) {
+  m.Registrar({Linha("SP", "NFe", "sucesso", 107, 80, 1'700'000'000'000),
+               Linha("MG", "CTe", "falha", 108, 1200, 1'700'000'000'500),
+               Linha("RJ", "MDFe", "contingencia", std::nullopt, 0, 1'700'000'001'000),
+               Linha("AC", "NFCe", "nao-atendida", std::nullopt, 0, 1'700'000'001'000)});
+  m.Registrar({Linha("SP", "NFe", "sucesso", 107, 300, 1'700'000'060'000)});
+  m.RegistrarCertificado("00A1\"B2", 14);
+}
+
+TEST(Metricas, TextHoldsTheLatestStatePerServiceAndTheHistogram) {
+  TMetricas m;
+  Exemplo(m);
+  const std::string t = m.Texto();
+  const char* linhas[] = {
+      "# TYPE quorel_servico_em_operacao gauge\n",
+      "quorel_servico_em_operacao{uf=\"SP\",familia=\"NFe\",ambiente=\"producao\"} 1\n",
+      "quorel_servico_em_operacao{uf=\"MG\",familia=\"CTe\",ambiente=\"producao\"} 0\n",
+      "quorel_servico_em_operacao{uf=\"RJ\",familia=\"MDFe\",ambiente=\"producao\"} 0\n",
+      "quorel_status_cstat{uf=\"MG\",familia=\"CTe\",ambiente=\"producao\"} 108\n",
+      "quorel_status_cstat{uf=\"RJ\",familia=\"MDFe\",ambiente=\"producao\"} 0\n",
+      "# TYPE quorel_status_duracao_segundos histogram\n",
+      "quorel_status_duracao_segundos_bucket{uf=\"SP\",familia=\"NFe\",ambiente=\"producao\",le=\"0.1\"} 1\n",
+      "quorel_status_duracao_segundos_bucket{uf=\"SP\",familia=\"NFe\",ambiente=\"producao\",le=\"0.5\"} 2\n",
+      "quorel_status_duracao_segundos_bucket{uf=\"SP\",familia=\"NFe\",ambiente=\"producao\",le=\"+Inf\"} "
+      "2\n",
+      "quorel_status_duracao_segundos_sum{uf=\"SP\",familia=\"NFe\",ambiente=\"producao\"} 0.38\n",
+      "quorel_status_duracao_segundos_count{uf=\"SP\",familia=\"NFe\",ambiente=\"producao\"} 2\n",
+      "quorel_status_duracao_segundos_count{uf=\"RJ\",familia=\"MDFe\",ambiente=\"producao\"} 0\n",
+      "quorel_ultima_verificacao_timestamp_segundos{uf=\"SP\",familia=\"NFe\",ambiente=\"producao\"} "
+      "1700000060\n",
+      "quorel_certificado_validade_dias{serie=\"00A1\\\"B2\"} 14\n",
+  };
+  for (const char* l : linhas) EXPECT_NE(t.find(l), std::string::npos) << "missing: " << l << "\nin:\n" << t;
+  EXPECT_EQ(t.find("uf=\"AC\""), std::string::npos) << "a UF without the service has no series";
+  EXPECT_EQ(t.find("quorel_servidor_verificado{"), std::string::npos) << "unknown trust has no sample";
+}
+
+TEST(Metricas, PromtoolAcceptsTheText) {
+  teste::TPastaTemporaria pasta("promtool");
+  TMetricas m;
+  Exemplo(m);
+  TRegistroHistorico verificado = Linha("SP", "NFe", "sucesso", 107, 90, 1'700'000'120'000);
+  verificado.ServidorVerificado = false;
+  m.Registrar({verificado});
+  std::ofstream(pasta / "m.prom") << m.Texto();
+  const int codigo =
+      cli::Rodar({"/bin/sh", "-c", "promtool check metrics < '" + (pasta / "m.prom").string() + "'"},
+                 (pasta / "saida").string());
+  std::ifstream f(pasta / "saida");
+  const std::string saida{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(codigo, 0) << saida;
+  EXPECT_EQ(saida, "") << "promtool's lint found something";
+}
+
+// One request over loopback; returns everything the server sent before closing.
+std::string Pedir(int porta, const std::string& bytes) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  EXPECT_GE(fd, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(porta));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  std::size_t enviado = 0;
+  while (enviado < bytes.size()) {
+    const ssize_t n = ::send(fd, bytes.data() + enviado, bytes.size() - enviado, MSG_NOSIGNAL);
+    if (n <= 0) break;  // the server may close once it has seen enough
+    enviado += static_cast<std::size_t>(n);
+  }
+  std::string resposta;
+  char b[4096];
+  ssize_t n;
+  while ((n = ::recv(fd, b, sizeof b, 0)) > 0) resposta.append(b, static_cast<std::size_t>(n));
+  ::close(fd);
+  return resposta;
+}
+
+TEST(ServidorMetricas, AnswersOnlyGetMetricsAndBoundsTheRequest) {
+  int chamadas = 0;
+  TServidorMetricas s("127.0.0.1:0", [&] {
+    ++chamadas;
+    return std::string("quorel_servico_em_operacao 1\n");
+  });
+  ASSERT_GT(s.Porta(), 0);
+  EXPECT_EQ(s.Url(), "http://127.0.0.1:" + std::to_string(s.Porta()) + "/metrics");
+  struct TCaso {
+    const char* nome;
+    std::string pedido;
+    const char* status;
+    bool texto;  // the metrics text is the body
+  };
+  const TCaso casos[] = {
+      {"GET /metrics", "GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 200 OK\r\n", true},
+      {"query string", "GET /metrics?x=1 HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK\r\n", true},
+      {"other path", "GET / HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found\r\n", false},
+      {"POST", "POST /metrics HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 405 Method Not Allowed\r\n",
+       false},
+      {"HEAD", "HEAD /metrics HTTP/1.1\r\n\r\n", "HTTP/1.1 405 Method Not Allowed\r\n", false},
+      {"not HTTP", "hello\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n", false},
+      {"header over 8 KiB", "GET /metrics HTTP/1.1\r\nX: " + std::string(9000, 'a') + "\r\n\r\n",
+       "HTTP/1.1 431 ", false},
+  };
+  for (const TCaso& c : casos) {
+    const std::string r = Pedir(s.Porta(), c.pedido);
+    EXPECT_EQ(r.rfind(c.status, 0), 0u) << c.nome << ": " << r.substr(0, 80);
+    EXPECT_EQ(r.find("quorel_servico_em_operacao 1\n") != std::string::npos, c.texto) << c.nome;
+    if (c.texto) {
+      EXPECT_NE(r.find("Content-Type: text/plain; version=0.0.4"), std::string::npos) << c.nome;
+    }
+  }
+  EXPECT_EQ(chamadas, 2) << "only GET /metrics reads the text";
+}
+
+TEST(ServidorMetricas, AddressMustBeAnIpLiteralWithAPort) {
+  struct TCaso {
+    const char* endereco;
+    const char* erro;
+  };
+  const TCaso casos[] = {
+      {"127.0.0.1", "Métricas: endereço sem porta: 127.0.0.1"},
+      {"127.0.0.1:99999", "Métricas: porta inválida: 99999"},
+      {"127.0.0.1:x", "Métricas: porta inválida: x"},
+      {"sefaz.example:9464", "Métricas: endereço IP inválido: sefaz.example"},  // never resolved
+      {"192.0.2.1:9464", "Métricas: não foi possível usar 192.0.2.1:9464"},     // not this machine's
+  };
+  for (const TCaso& c : casos) {
+    const std::string e = teste::Erro([&] { TServidorMetricas s(c.endereco, [] { return std::string(); }); });
+    EXPECT_EQ(e.rfind(c.erro, 0), 0u) << c.endereco << ": " << e;
+  }
+  TServidorMetricas v6("[::1]:0", [] { return std::string("x 1\n"); });
+  EXPECT_EQ(v6.Url(), "http://[::1]:" + std::to_string(v6.Porta()) + "/metrics");
+}
+
+}  // namespace
+}  // namespace quorel::historico
