@@ -15,6 +15,7 @@ alvos=()
 if [ "${QUOREL_SANITIZE:-0}" = "1" ]; then
   dir=build-asan
   extra=(-DQUOREL_SANITIZE=ON -DQUOREL_BUILD_BENCH=OFF)
+  export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp"
 elif [ "${QUOREL_TSAN:-0}" = "1" ]; then
   dir=build-tsan
   # The simulator is a normally built one: under ThreadSanitizer its TLS server reports races inside
