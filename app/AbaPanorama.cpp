@@ -16,7 +16,7 @@
 #include "security/TArmazemCertificados.h"
 #include "security/TConfiguracoesInternet.h"
 #include "security/TDFeCapicom.h"
-#include "verificacao/AspectoCelula.h"
+#include "verificacao/ApresentacaoCelula.h"
 #include "verificacao/ResumoConfianca.h"
 #include "verificacao/TVerificacao.h"
 #include "xml/Fuso.h"
@@ -296,7 +296,7 @@ void TAbaPanorama::MostrarCelula(std::size_t uf, TFamiliaStatus f, TEstadoCelula
                                  int indice, const std::string& texto) {
   // An endpoint that waits for the rate rules shows its last answer, if it ever gave one.
   if (estado == TEstadoCelula::ecAdiada && e && e->Consultado) estado = EstadoDaResposta(e->Resposta);
-  const TAspectoCelula a = AspectoDaCelula(estado);
+  const TApresentacaoCelula a = ApresentacaoDaCelula(estado);
   FIcones[uf][Indice(f)] = a.Icone;
   QTableWidgetItem* item = FTabela->item(static_cast<int>(Indice(f)), static_cast<int>(uf));
   item->setIcon(IconeDaLista(a.Icone));

@@ -32,7 +32,7 @@ TRegistroHistorico Registro(const char* uf, const char* familia, std::int64_t mo
   r.Desfecho = ok ? "sucesso" : "falha";
   r.cStat = ok ? 107 : 108;
   r.xMotivo = ok ? "Serviço em Operação" : "Serviço Paralisado Momentaneamente (topo de SEFAZ)";
-  r.TMed = 1, r.DuracaoMs = 80 + (i * 37) % 900, r.Camada = ok ? "nenhuma" : "cstat";
+  r.tMed = 1, r.DuracaoMs = 80 + (i * 37) % 900, r.Camada = ok ? "nenhuma" : "cstat";
   r.SerieCertificado = "00A1B2C3D4E5F60718293A4B5C6D7E8F", r.Origem = "panorama";
   return r;
 }

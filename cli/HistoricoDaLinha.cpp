@@ -108,7 +108,7 @@ void Csv(THistorico& h, const TFiltroHistorico& f, std::ostream& saida) {
     const auto opcional = [](const std::optional<std::int64_t>& v) { return v ? std::to_string(*v) : ""; };
     saida << MomentoISO(r.MomentoMs) << ',' << r.UF << ',' << r.Familia << ',' << r.Ambiente << ','
           << CampoCsv(r.Endpoint, true) << ',' << r.Desfecho << ',' << opcional(r.cStat) << ','
-          << CampoCsv(r.xMotivo, true) << ',' << opcional(r.TMed) << ',' << r.DuracaoMs << ',' << r.Camada
+          << CampoCsv(r.xMotivo, true) << ',' << opcional(r.tMed) << ',' << r.DuracaoMs << ',' << r.Camada
           << ',' << CampoCsv(r.SerieCertificado, true) << ',' << r.Origem << ','
           << (r.ServidorVerificado ? (*r.ServidorVerificado ? "1" : "0") : "") << "\r\n";
   });

@@ -10,7 +10,7 @@
 #include "cli/ComandoStatus.h"
 #include "cli/SaidaVerificacao.h"
 #include "historico/RegistrosDeVerificacao.h"
-#include "verificacao/AspectoCelula.h"
+#include "verificacao/ApresentacaoCelula.h"
 #include "verificacao/ResumoConfianca.h"
 #include "xml/TextoVisivel.h"
 
@@ -24,7 +24,7 @@ using TRelogio = TLimiteChamadas::TRelogio;
 // serves the UF) and a short code, 8 columns wide, in its colour.
 std::string TextoCelula(const TCelula& c, const TResultadoPanorama& r, const TPaleta& p) {
   const TEndpoint* e = c.Endpoint >= 0 ? &r.Endpoints[static_cast<std::size_t>(c.Endpoint)] : nullptr;
-  const TAspectoCelula a = AspectoDaCelula(c.Estado);
+  const TApresentacaoCelula a = ApresentacaoDaCelula(c.Estado);
   std::string marca = a.Icone < 0 ? " " : MarcaIcone(a.Icone), codigo;
   switch (c.Estado) {
     case TEstadoCelula::ecEmOperacao:
@@ -156,7 +156,7 @@ nlohmann::json JsonPanorama(const TResultadoPanorama& r, const TOpcoesLinha& o) 
       if (!o.Familias.Contem(f)) continue;
       const TCelula& c = r.Celulas[iu][Indice(f)];
       linha[std::string(NomeFamilia(f))] = {
-          {"estado", AspectoDaCelula(c.Estado).Nome},
+          {"estado", ApresentacaoDaCelula(c.Estado).Nome},
           {"endpoint", c.Endpoint < 0 ? nlohmann::json(nullptr) : nlohmann::json(c.Endpoint)},
           {"texto", c.Texto}};
     }

@@ -74,7 +74,7 @@ std::vector<TRegistroHistorico> RegistrosDaVerificacao(const TRelatorioVerificac
     h.Desfecho = NomeDesfecho(l.Desfecho == TDesfecho::deVerificando ? TDesfecho::deErro : l.Desfecho);
     h.cStat = CStatLido(l.Retorno, l.ChamadaFeita);
     h.xMotivo = l.Retorno.xMotivo.empty() ? l.TextoErro : l.Retorno.xMotivo;
-    h.TMed = TMedLido(l.Retorno, l.ChamadaFeita);
+    h.tMed = TMedLido(l.Retorno, l.ChamadaFeita);
     h.DuracaoMs = l.DuracaoMs;
     h.Camada = NomeCamada(l.Diagnostico.Camada);
     h.ServidorVerificado = Verificado(l.Servidor);
@@ -111,7 +111,7 @@ std::vector<TRegistroHistorico> RegistrosDoPanorama(const TResultadoPanorama& r,
       if (chamada) {
         const TRespostaStatus& s = e->Resposta;
         h.cStat = CStatLido(s.Retorno, s.Executou);
-        h.TMed = TMedLido(s.Retorno, s.Executou);
+        h.tMed = TMedLido(s.Retorno, s.Executou);
         h.xMotivo = s.Retorno.xMotivo.empty() ? s.TextoErro : s.Retorno.xMotivo;
         h.DuracaoMs = s.DuracaoMs;
         h.Camada = NomeCamada(s.Diagnostico.Camada);

@@ -132,7 +132,7 @@ void THistorico::Gravar(const std::vector<TRegistroHistorico>& registros) {
           .Ligar(6, r.Desfecho)
           .Ligar(7, r.cStat)
           .Ligar(8, Cortado(r.xMotivo))
-          .Ligar(9, r.TMed)
+          .Ligar(9, r.tMed)
           .Ligar(10, r.DuracaoMs)
           .Ligar(11, r.Camada)
           .Ligar(12, Cortado(r.SerieCertificado))
@@ -189,7 +189,7 @@ void THistorico::Percorrer(const TFiltroHistorico& f,
     r.Desfecho = c.TextoVista(5);
     r.cStat = c.Nulo(6) ? std::nullopt : std::optional<std::int64_t>(c.Inteiro(6));
     r.xMotivo = c.TextoVista(7);
-    r.TMed = c.Nulo(8) ? std::nullopt : std::optional<std::int64_t>(c.Inteiro(8));
+    r.tMed = c.Nulo(8) ? std::nullopt : std::optional<std::int64_t>(c.Inteiro(8));
     r.DuracaoMs = c.Inteiro(9);
     r.Camada = c.TextoVista(10);
     r.SerieCertificado = c.TextoVista(11);

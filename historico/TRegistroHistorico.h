@@ -17,7 +17,7 @@ struct TRegistroHistorico {
   std::string Desfecho;               // "sucesso", "falha", "erro", "contingencia", ...
   std::optional<std::int64_t> cStat;  // empty: no status reply read
   std::string xMotivo;
-  std::optional<std::int64_t> TMed;
+  std::optional<std::int64_t> tMed;
   std::int64_t DuracaoMs = 0;
   std::string Camada;            // failing layer ("nenhuma", "tls", "cstat", ...)
   std::string SerieCertificado;  // the certificate's serial number, never the holder's name

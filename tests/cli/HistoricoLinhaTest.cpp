@@ -96,7 +96,7 @@ TEST_F(HistoricoLinha, ChainRunAppendsOneRowPerServiceWithTheSerialNeverTheHolde
     EXPECT_EQ(r.Origem, "linha");
     EXPECT_EQ(r.SerieCertificado, fatos.NumeroSerie);
     EXPECT_EQ(r.Endpoint.rfind("https://127.0.0.1:", 0), 0u);
-    EXPECT_TRUE(r.TMed.has_value());
+    EXPECT_TRUE(r.tMed.has_value());
     // The simulator's server certificate comes from the test root, which no store trusts.
     EXPECT_EQ(r.ServidorVerificado, std::optional<bool>(false));
     const bool nfe = r.Familia == "NFe" || r.Familia == "NFCe";  // the simulator's rule covers both

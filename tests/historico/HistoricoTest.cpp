@@ -26,7 +26,7 @@ TRegistroHistorico Registro(std::string uf, std::string familia, std::int64_t mo
   r.Desfecho = cstat == 107 ? "sucesso" : "falha";
   r.cStat = cstat;
   r.xMotivo = cstat == 107 ? "Serviço em Operação" : "Serviço Paralisado Momentaneamente";
-  r.TMed = 1;
+  r.tMed = 1;
   r.DuracaoMs = 120;
   r.Camada = cstat == 107 ? "nenhuma" : "cstat";
   r.SerieCertificado = "00A1B2";
@@ -61,7 +61,7 @@ TEST(Historico, NewFileGetsTheCurrentSchemaInWalModeAndKeepsEveryField) {
     TRegistroHistorico r = Registro("SP", "NFe", 1000);
     r.ServidorVerificado = true;
     TRegistroHistorico sem = Registro("SP", "CTe", 1000, 0);
-    sem.cStat.reset(), sem.TMed.reset();
+    sem.cStat.reset(), sem.tMed.reset();
     sem.Desfecho = "erro", sem.Camada = "tls", sem.xMotivo = std::string(5000, 'x');
     h.Gravar({r, sem});
   }
@@ -74,7 +74,7 @@ TEST(Historico, NewFileGetsTheCurrentSchemaInWalModeAndKeepsEveryField) {
   EXPECT_EQ(v[1].SerieCertificado, "00A1B2");
   EXPECT_EQ(v[1].ServidorVerificado, std::optional<bool>(true));
   EXPECT_FALSE(v[0].cStat.has_value());
-  EXPECT_FALSE(v[0].TMed.has_value());
+  EXPECT_FALSE(v[0].tMed.has_value());
   EXPECT_FALSE(v[0].ServidorVerificado.has_value());
   EXPECT_EQ(v[0].Camada, "tls");
   EXPECT_EQ(v[0].xMotivo.size(), kMaxTextoCampo) << "a server's long text is bounded";

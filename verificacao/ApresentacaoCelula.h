@@ -10,7 +10,7 @@ namespace quorel {
 
 enum class TEstadoCelula;  // verificacao/TPanorama.h
 
-struct TAspectoCelula {
+struct TApresentacaoCelula {
   int Icone;                   // index into the image list; -1: no icon (the cell was left out)
   std::uint32_t Cor;           // 0x00BBGGRR, or clWindowText
   std::string_view Nome;       // "em-operacao", "falha", ...
@@ -18,6 +18,6 @@ struct TAspectoCelula {
 };
 
 // Never raises.
-TAspectoCelula AspectoDaCelula(TEstadoCelula e) noexcept;
+TApresentacaoCelula ApresentacaoDaCelula(TEstadoCelula e) noexcept;
 
 }  // namespace quorel

@@ -1,11 +1,11 @@
-#include "verificacao/AspectoCelula.h"
+#include "verificacao/ApresentacaoCelula.h"
 
 #include "verificacao/TPanorama.h"
 #include "verificacao/TResultadoEtapa.h"
 
 namespace quorel {
 
-TAspectoCelula AspectoDaCelula(TEstadoCelula e) noexcept {
+TApresentacaoCelula ApresentacaoDaCelula(TEstadoCelula e) noexcept {
   switch (e) {
     case TEstadoCelula::ecEmOperacao:
       return {kIconeSucesso, clGreen, "em-operacao", "em operação"};
