@@ -3,8 +3,10 @@
 #   scripts/screenshot.sh [BUILD_DIR] [OUT_DIR]          (defaults: build, build/capturas)
 # Saves 01-informacao.png (start-up box), 02-janela-inicial.png, 03-seletor.png (certificate picker),
 # 04-caixa-final.png (closing box of a run for SP), 05-resultado.png (rows after the run and the
-# browser settings written) and 06-panorama.png (the Panorama tab after a round over the 27 UFs). Needs xvfb (scripts/install-deps.sh) and a build of quorel-capturas and
-# quorel-sefaz-sim. Nothing leaves this machine: the probe and every service point at 127.0.0.1.
+# browser settings written), 06-panorama.png (the Panorama tab after a round over the 27 UFs) and
+# 07-historico.png (the Histórico tab for SP, from the capture's own history). Needs xvfb
+# (scripts/install-deps.sh) and a build of quorel-capturas and quorel-sefaz-sim. Nothing leaves this
+# machine: the probe and every service point at 127.0.0.1.
 set -euo pipefail
 
 raiz=$(cd "$(dirname "$0")/.." && pwd)

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/AbaHistorico.h"
 #include "app/AbaPanorama.h"
 #include "app/Aparencia.h"
 #include "app/DialogoCertificado.h"
@@ -128,5 +129,14 @@ int main(int argc, char** argv) {
   rodada.wait(120000);
   Esperar(300);
   Capturar(QStringLiteral("06-panorama.png"), &janela);
+
+  // The Histórico tab for SP: the run and the round above, kept in the capture's own history.
+  janela.findChild<QTabWidget*>(QStringLiteral("Abas"))->setCurrentIndex(2);
+  janela.Historico()
+      .findChild<QComboBox*>(QStringLiteral("cbUFHistorico"))
+      ->setCurrentText(QStringLiteral("SP"));
+  janela.Historico().Atualizar();
+  Esperar(300);
+  Capturar(QStringLiteral("07-historico.png"), &janela);
   return 0;
 }
