@@ -10,6 +10,7 @@
 
 #include <cerrno>
 
+#include "xml/Descritor.h"
 #include "xml/TextoVisivel.h"
 
 extern char** environ;
@@ -95,13 +96,12 @@ int RodarAoMudar(const std::string& comando, const std::vector<std::string>& ext
   if (posix_spawn(&pid, "/bin/sh", &preparo.Acoes, &preparo.Atributos, const_cast<char**>(argv),
                   ambiente.data()) != 0)
     return -1;
-  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  if (pidfd < 0) return EsperarFilho(pid);  // a kernel without pidfd: the wait has no bound
-  pollfd p{pidfd, POLLIN, 0};
+  const TDescritor pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  if (pidfd.Fd() < 0) return EsperarFilho(pid);  // a kernel without pidfd: the wait has no bound
+  pollfd p{pidfd.Fd(), POLLIN, 0};
   int r;
   while ((r = ::poll(&p, 1, static_cast<int>(limite.count()))) < 0 && errno == EINTR) {
   }
-  ::close(pidfd);
   if (r == 0) ::kill(-pid, SIGKILL);  // too long: the command and whatever it started
   return EsperarFilho(pid);
 }

@@ -62,19 +62,6 @@ std::string RespostaMetricas(std::string_view Pedido, const TServidorMetricas::T
   return Resposta("200 OK", Texto());
 }
 
-TServidorMetricas::TDescritor::~TDescritor() {
-  if (FFd >= 0) ::close(FFd);
-}
-
-TServidorMetricas::TDescritor& TServidorMetricas::TDescritor::operator=(TDescritor&& o) noexcept {
-  if (this != &o) {
-    if (FFd >= 0) ::close(FFd);
-    FFd = o.FFd;
-    o.FFd = -1;
-  }
-  return *this;
-}
-
 TServidorMetricas::TServidorMetricas(const std::string& Endereco, TTexto Texto) : FTexto(std::move(Texto)) {
   const std::size_t dp = Endereco.rfind(':');
   if (dp == std::string::npos) throw EHistorico("Métricas: endereço sem porta: " + Endereco);

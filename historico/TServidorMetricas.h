@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "historico/EHistorico.h"
+#include "xml/Descritor.h"
 
 namespace quorel::historico {
 
@@ -34,18 +35,6 @@ class TServidorMetricas {
   std::string Url() const;
 
  private:
-  class TDescritor {
-   public:
-    explicit TDescritor(int fd = -1) : FFd(fd) {}
-    ~TDescritor();
-    TDescritor(TDescritor&& o) noexcept : FFd(o.FFd) { o.FFd = -1; }
-    TDescritor& operator=(TDescritor&& o) noexcept;
-    int Fd() const { return FFd; }
-
-   private:
-    int FFd;
-  };
-
   void Servir();
   void Atender(int conexao);
 

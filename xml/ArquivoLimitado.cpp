@@ -8,23 +8,11 @@
 #include <cerrno>
 #include <system_error>
 
+#include "xml/Descritor.h"
+
 namespace quorel {
 
 namespace {
-
-class TDescritor {
- public:
-  explicit TDescritor(int fd) : FFd(fd) {}
-  ~TDescritor() {
-    if (FFd >= 0) ::close(FFd);
-  }
-  TDescritor(const TDescritor&) = delete;
-  TDescritor& operator=(const TDescritor&) = delete;
-  int Fd() const { return FFd; }
-
- private:
-  int FFd;
-};
 
 [[noreturn]] void ErroDoSistema(const std::string& caminho) {
   throw std::system_error(errno ? errno : EIO, std::system_category(), caminho);
