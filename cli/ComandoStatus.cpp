@@ -43,7 +43,7 @@ int CodigoSaida(const TRelatorioVerificacao& r, bool ComProxy) {
 
 int ExecutarUmaUF(const TOpcoesLinha& o, std::ostream& saida) {
   const TPreparo preparo = Preparar(o);
-  TComponentesVerificacao componentes;
+  TComponentesVerificacao componentes(o.Familias);
   Aplicar(componentes, o, preparo);
   TVerificacao verificacao(componentes, TSondaInternet(o.Sonda));
   TOpcoesVerificacao opcoes;

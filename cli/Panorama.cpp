@@ -1,12 +1,15 @@
 #include "cli/Panorama.h"
 
 #include <algorithm>
+#include <iostream>
 #include <ostream>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "cli/ComandoStatus.h"
 #include "cli/SaidaVerificacao.h"
+#include "dfe/SincronizacaoAdiada.h"
 #include "xml/TextoVisivel.h"
 
 namespace quorel::cli {
@@ -211,6 +214,12 @@ int ExecutarPanorama(const TOpcoesLinha& o, std::ostream& saida) {
     }
     saida.flush();
     if (!laco || (o.Rodadas && rodada >= o.Rodadas)) break;
+    // A watch goes on when a round's files could not be synced; it says so on stderr.
+    try {
+      TSincronizacaoAdiada::ConcluirAtiva();
+    } catch (const std::system_error& e) {
+      std::cerr << "quorel-status: " << e.what() << "\n";
+    }
     std::this_thread::sleep_until(inicio + std::chrono::seconds(std::max(1u, o.IntervaloSeg)));
   }
   return codigo;
