@@ -16,10 +16,12 @@ class TMotorXmlsec final : public TMotorXml {
     return AssinarXml(ConteudoXML, infElement, SignatureNode, SelectionNamespaces, Certificado, Chave);
   }
   bool VerificarAssinatura(std::string_view ConteudoXML, std::string& MsgErro, std::string_view infElement,
-                           std::string_view SignatureNode, std::string_view SelectionNamespaces) const override {
+                           std::string_view SignatureNode,
+                           std::string_view SelectionNamespaces) const override {
     return VerificarAssinaturaXml(ConteudoXML, MsgErro, infElement, SignatureNode, SelectionNamespaces);
   }
-  bool Validar(std::string_view ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) const override {
+  bool Validar(std::string_view ConteudoXML, const std::string& ArqSchema,
+               std::string& MsgErro) const override {
     return ValidarXmlSchema(ConteudoXML, ArqSchema, MsgErro);
   }
 };

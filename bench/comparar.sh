@@ -22,6 +22,8 @@ parar() {
   tools/quorel-sefaz-sim/sefaz-sim.sh parar "$estado/rapido" || true
   tools/quorel-sefaz-sim/sefaz-sim.sh parar "$estado/lento" || true
   rm -rf "$estado"
+  [[ ${logs:-} == /dev/shm/quorel-comparar.* ]] && rm -rf "$logs"
+  return 0
 }
 trap parar EXIT
 sim=(--certificado "$pki/server-chain.pem" --chave "$pki/server.key" --ca-cliente "$pki/ca-bundle.pem"
@@ -40,11 +42,13 @@ chmod 600 "$estado/senha"
 # Neither side reads a proxy, a token module or settings of the user's; logs go to a scratch folder.
 export XDG_CONFIG_HOME=$estado XDG_DATA_HOME=$estado QUOREL_PKCS11_MODULE=
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY
+# Logs on the scratch folder's disk: each file is synced before the run reports success, as a user's are.
+logs=$estado
 q() {
   local porta=$1
   shift
   echo "$bin/quorel-status --pfx $pki/client-aes.pfx --senha-arquivo $estado/senha --servicos $estado/$porta.ini" \
-    "--sonda 127.0.0.1:${!porta} --logs $estado/Logs-$porta --cores nao $*"
+    "--sonda 127.0.0.1:${!porta} --logs $logs/Logs-$porta --cores nao $*"
 }
 
 acao=http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF
@@ -66,3 +70,10 @@ medir "uma chamada (NF-e MT) vs curl PEM" "$(q rapido --uf MT --familias NFe)" "
 medir "uma chamada (NF-e MT) vs curl PKCS#12" "$(q rapido --uf MT --familias NFe)" "$curl_p12"
 medir "uma UF, 4 famílias, 100 ms vs uma chamada 100 ms" "$(q lento --uf MT)" "$(q lento --uf MT --familias NFe)"
 medir "panorama 27 UFs, 100 ms vs uma chamada 100 ms" "$(q lento --todas-ufs)" "$(q lento --uf MT --familias NFe)"
+# The same single call with its logs in memory (tmpfs: syncing costs nothing), to tell the disk's share
+# of the first rows apart; curl writes no file at all.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  logs=$(mktemp -d /dev/shm/quorel-comparar.XXXXXX)
+  medir "uma chamada, logs em tmpfs vs curl PEM" "$(q rapido --uf MT --familias NFe)" "$curl_pem"
+  rm -rf "$logs"
+fi

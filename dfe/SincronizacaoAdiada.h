@@ -24,8 +24,8 @@ class TSincronizacaoAdiada {
   TSincronizacaoAdiada& operator=(const TSincronizacaoAdiada&) = delete;
 
   // Waits until every file handed over so far is synced and closed. Raises std::system_error
-  // ("Erro ao salvar. " and the file) for the first file that failed since the last Concluir (that file was removed, as
-  // CriarArquivoNovo removes a file it could not complete).
+  // ("Erro ao salvar. " and the file) for the first file that failed since the last Concluir (that file was
+  // removed, as CriarArquivoNovo removes a file it could not complete).
   void Concluir();
   // Concluir of the one alive; nothing when none is.
   static void ConcluirAtiva();

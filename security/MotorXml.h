@@ -21,7 +21,8 @@ class TMotorXml {
   virtual bool VerificarAssinatura(std::string_view ConteudoXML, std::string& MsgErro,
                                    std::string_view infElement, std::string_view SignatureNode,
                                    std::string_view SelectionNamespaces) const = 0;
-  virtual bool Validar(std::string_view ConteudoXML, const std::string& ArqSchema, std::string& MsgErro) const = 0;
+  virtual bool Validar(std::string_view ConteudoXML, const std::string& ArqSchema,
+                       std::string& MsgErro) const = 0;
 };
 
 // Installs the engine (the assinatura library does it as the program starts); the engine must live

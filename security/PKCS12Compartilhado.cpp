@@ -42,7 +42,8 @@ TCache& Cache() {
 
 }  // namespace
 
-std::shared_ptr<const TConteudoPKCS12> AbrirPKCS12Compartilhado(std::string_view dados, std::string_view senha,
+std::shared_ptr<const TConteudoPKCS12> AbrirPKCS12Compartilhado(std::string_view dados,
+                                                                std::string_view senha,
                                                                 std::string_view origem) {
   const std::string chave = Chave(dados, senha);
   TCache& c = Cache();

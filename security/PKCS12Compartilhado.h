@@ -15,7 +15,8 @@ namespace quorel {
 // same bytes and password were opened before and are still held. Raises what AbrirPKCS12 raises
 // (a failure is never cached). Safe to call from any thread; a second caller with the same bytes
 // and password waits for the first decode instead of repeating it.
-std::shared_ptr<const TConteudoPKCS12> AbrirPKCS12Compartilhado(std::string_view dados, std::string_view senha,
+std::shared_ptr<const TConteudoPKCS12> AbrirPKCS12Compartilhado(std::string_view dados,
+                                                                std::string_view senha,
                                                                 std::string_view origem);
 
 }  // namespace quorel

@@ -25,7 +25,8 @@ std::string Ler(const std::string& arquivo) {
 }
 
 std::size_t DescritoresAbertos() {
-  return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }
 
 TEST(SincronizacaoAdiada, ArquivosEntreguesEstaoInteirosEFechadosAoConcluir) {
@@ -37,7 +38,8 @@ TEST(SincronizacaoAdiada, ArquivosEntreguesEstaoInteirosEFechadosAoConcluir) {
   // A name claimed is still refused while its file waits for the disk.
   EXPECT_FALSE(CriarArquivoNovo(pasta.Texto() + "0.xml", "outro"));
   sinc.Concluir();
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(Ler(pasta.Texto() + std::to_string(i) + ".xml").size(), 1000u + i) << i;
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(Ler(pasta.Texto() + std::to_string(i) + ".xml").size(), 1000u + i) << i;
   // Every file handed over was closed.
   EXPECT_EQ(DescritoresAbertos(), antes);
 }
