@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "security/AssinaturaXml.h"
+#include "assinatura/AssinaturaXml.h"
+#include "assinatura/ValidacaoSchema.h"
 #include "security/HashOpenSSL.h"
 #include "security/OpenSSLPtr.h"
-#include "security/ValidacaoSchema.h"
 #include "tests/support/DocumentoAssinatura.h"
 
 namespace {

@@ -4,7 +4,10 @@ time, CPU time (user + system of the finished child) and peak memory, plus the p
 Each command runs under /usr/bin/time, which reports the command's own peak resident memory (the
 rusage of a child spawned straight from Python would count Python's image before the exec).
 
-    medir-processos.py [-n RUNS] [--warmup N] 'COMMAND A' 'COMMAND B'
+    medir-processos.py [-n RUNS] [--warmup N] [--linha NOME] 'COMMAND A' 'COMMAND B'
+
+With --linha, one Markdown table row instead: NOME, the medians of A and B (wall ms, CPU ms, peak
+MiB) and the medians of the pairwise A/B ratios (bench/comparar.sh puts the rows in one table).
 """
 import argparse
 import os
@@ -40,10 +43,22 @@ def linha(nome, valores, formato):
     print(f"{nome:<14}" + "".join(f"{formato.format(x):>12}" for x in (v[0], statistics.median(v), v[-1])))
 
 
+def linha_tabela(nome, ra, rb):
+    med = statistics.median
+    campos = [nome]
+    for i in range(3):
+        a, b = med([x[i] for x in ra]), med([y[i] for y in rb])
+        escala = 1 if i == 2 else 1000
+        razoes = [x[i] / y[i] for x, y in zip(ra, rb) if y[i] > 0]
+        campos += [f"{a * escala:.1f}", f"{b * escala:.1f}", f"**{med(razoes):.2f}**" if razoes else "-"]
+    return "| " + " | ".join(campos) + " |"
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("-n", type=int, default=30, help="counted runs of each command")
     p.add_argument("--warmup", type=int, default=3)
+    p.add_argument("--linha", metavar="NOME", help="print one Markdown table row named NOME")
     p.add_argument("a")
     p.add_argument("b")
     o = p.parse_args()
@@ -55,6 +70,9 @@ def main():
     for _ in range(o.n):
         ra.append(rodar(a))
         rb.append(rodar(b))
+    if o.linha:
+        print(linha_tabela(o.linha, ra, rb), flush=True)
+        return
     print(f"A = {o.a}\nB = {o.b}\n{o.n} runs each, in turn, after {o.warmup} warm-up runs each")
     print(f"{'':<14}{'min':>12}{'median':>12}{'max':>12}")
     for nome, r in (("A", ra), ("B", rb)):

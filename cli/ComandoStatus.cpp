@@ -56,7 +56,7 @@ int CodigoSaida(const TRelatorioVerificacao& r, bool ComProxy) {
 int ExecutarUmaUF(const TOpcoesLinha& o, std::ostream& saida) {
   const TPreparo preparo = Preparar(o);
   TAcompanhamento acompanhamento(o, std::cerr);
-  TComponentesVerificacao componentes;
+  TComponentesVerificacao componentes(o.Familias);
   Aplicar(componentes, o, preparo);
   TVerificacao verificacao(componentes, TSondaInternet(o.Sonda));
   TOpcoesVerificacao opcoes;

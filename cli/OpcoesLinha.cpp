@@ -92,7 +92,8 @@ TOpcoesLinha LerOpcoes(int argc, const char* const* argv) {
       ->type_name("HOST[:PORTA]");
   app.add_flag("--json", o.Json, "saída em JSON");
   app.add_option("--cores", cores, "sim, nao ou auto (padrão auto: só em terminal)")->type_name("QUANDO");
-  app.add_option("--concorrencia", o.Concorrencia, "panorama: chamadas simultâneas (padrão 8)")
+  app.add_option("--concorrencia", o.Concorrencia,
+                 "panorama: chamadas simultâneas (padrão: uma por endereço, até 32)")
       ->type_name("N");
   app.add_option("--intervalo", o.IntervaloSeg, "panorama em laço: segundos entre rodadas")
       ->type_name("SEGUNDOS");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "verificacao/TPanorama.h"
 #include "verificacao/TResultadoEtapa.h"
 #include "xml/Codigos.h"
 
@@ -54,9 +55,9 @@ struct TOpcoesLinha {
   bool Json = false;
   std::optional<bool> Cores;  // empty: colours when stdout is a terminal
 
-  unsigned Concorrencia = 8;  // panorama: status calls at once
-  unsigned IntervaloSeg = 0;  // panorama loop: seconds between rounds; 0: one round
-  unsigned Rodadas = 0;       // loop: rounds to run; 0: until interrupted
+  unsigned Concorrencia = kConcorrenciaMaxima;  // panorama: status calls at once, never above the endpoints
+  unsigned IntervaloSeg = 0;                    // panorama loop: seconds between rounds; 0: one round
+  unsigned Rodadas = 0;                         // loop: rounds to run; 0: until interrupted
 
   // History: every service check appended to ArquivoHistorico (empty: the user's default file).
   bool SemHistorico = false;

@@ -4,11 +4,13 @@
 #include <iostream>
 #include <ostream>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "cli/Acompanhamento.h"
 #include "cli/ComandoStatus.h"
 #include "cli/SaidaVerificacao.h"
+#include "dfe/SincronizacaoAdiada.h"
 #include "historico/RegistrosDeVerificacao.h"
 #include "verificacao/ApresentacaoCelula.h"
 #include "verificacao/ResumoConfianca.h"
@@ -209,6 +211,12 @@ int ExecutarPanorama(const TOpcoesLinha& o, std::ostream& saida) {
     }
     saida.flush();
     if (!laco || (o.Rodadas && rodada >= o.Rodadas)) break;
+    // A watch goes on when a round's files could not be synced; it says so on stderr.
+    try {
+      TSincronizacaoAdiada::ConcluirAtiva();
+    } catch (const std::system_error& e) {
+      std::cerr << "quorel-status: " << e.what() << "\n";
+    }
     std::this_thread::sleep_until(inicio + std::chrono::seconds(std::max(1u, o.IntervaloSeg)));
   }
   return codigo;

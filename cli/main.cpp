@@ -9,6 +9,7 @@
 #include "cli/HistoricoDaLinha.h"
 #include "cli/OpcoesLinha.h"
 #include "cli/Panorama.h"
+#include "dfe/SincronizacaoAdiada.h"
 #include "security/ProtecaoProcesso.h"
 
 int main(int argc, char** argv) {
@@ -20,9 +21,14 @@ int main(int argc, char** argv) {
     if (o.Comando == TComandoLinha::clCertificados) return ExecutarCertificados(o, std::cout);
     if (o.Comando == TComandoLinha::clImportar) return ExecutarImportar(o, std::cout);
     if (o.Comando == TComandoLinha::clHistorico) return ExecutarHistorico(o, std::cout);
-    if (o.Demo) return ExecutarDemonstracao(o, std::cout);
-    if (o.TodasUFs) return ExecutarPanorama(o, std::cout);
-    return ExecutarUmaUF(o, std::cout);
+    // Request and reply files reach the disk off the calls' path; success waits for them.
+    quorel::TSincronizacaoAdiada logs;
+    const int codigo = o.Demo       ? ExecutarDemonstracao(o, std::cout)
+                       : o.TodasUFs ? ExecutarPanorama(o, std::cout)
+                                    : ExecutarUmaUF(o, std::cout);
+    std::cout.flush();
+    logs.Concluir();
+    return codigo;
   } catch (const std::exception& e) {
     // One line, whatever the library's message carries.
     std::string linha = e.what();

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "dfe/SincronizacaoAdiada.h"
+
 namespace quorel {
 
 namespace {
@@ -35,9 +37,15 @@ class TArquivoCriado {
       }
       bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    // On disk before the call goes on, as the files replaced whole are.
-    if (::fsync(FDescritor) != 0) throw std::system_error(errno, std::system_category(), FNome);
     const int fd = FDescritor;
+    // On disk before the run reports success: synced off the call's path when the front end
+    // asked for it, else here, before the call goes on, as the files replaced whole are.
+    if (TSincronizacaoAdiada::Entregar(fd, FNome)) {
+      FDescritor = -1;
+      FCompleto = true;
+      return;
+    }
+    if (::fsync(fd) != 0) throw std::system_error(errno, std::system_category(), FNome);
     FDescritor = -1;
     if (::close(fd) != 0) {
       const int erro = errno;

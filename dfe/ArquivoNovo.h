@@ -8,7 +8,8 @@
 
 namespace quorel {
 
-// Creates `arquivo` holding `bytes`, synced to disk. False, with nothing touched, when the name is taken (by
+// Creates `arquivo` holding `bytes`, synced to disk (or handed to the TSincronizacaoAdiada alive, which
+// syncs it before its Concluir returns). False, with nothing touched, when the name is taken (by
 // a file, a folder or a link); raises std::system_error with the system's message on any other failure,
 // leaving no partial file behind.
 bool CriarArquivoNovo(const std::string& arquivo, std::string_view bytes);

@@ -67,7 +67,7 @@ void TZeltDFe::Construir() {
   FOnGerarLog = nullptr;
   FOnTransmitError = nullptr;
 
-  FPIniParams = std::make_unique<TMemIni>(conf.Arquivos().IniServicos());
+  FPIniParams = std::make_shared<const TMemIni>(conf.Arquivos().IniServicos());
   FPIniParamsCarregado = false;
 }
 

@@ -75,7 +75,7 @@ class TZeltDFe {
   int GravarNovo(const std::function<std::string(int n)>& Nome, const std::string& Conteudo, bool Xml);
 
   // The service parameter table and whether it has been filled.
-  TMemIni& IniParams() const { return *FPIniParams; }
+  const TMemIni& IniParams() const { return *FPIniParams; }
   const std::vector<std::string>& ListaDeSchemas() const { return FListaDeSchemas; }
 
   // --- service address table (TZeltDFeParams.cpp) ---
@@ -120,7 +120,7 @@ class TZeltDFe {
 
   // Declared so that destruction frees the facade first, then the schema list, the configuration
   // and the parameter table (members die in reverse order).
-  std::unique_ptr<TMemIni> FPIniParams;
+  std::shared_ptr<const TMemIni> FPIniParams;  // shared by every component with the same table
   bool FPIniParamsCarregado = false;
   std::unique_ptr<TConfiguracoes> FPConfiguracoes;
   std::vector<std::string> FListaDeSchemas;

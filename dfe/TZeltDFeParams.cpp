@@ -5,6 +5,7 @@
 
 #include "dfe/TConfiguracoes.h"
 #include "dfe/TZeltDFe.h"
+#include "dfe/TabelaServicos.h"
 #include "xml/Codigos.h"
 #include "xml/Texto.h"
 
@@ -45,7 +46,7 @@ void TZeltDFe::CarregarParams(bool ApenasSeNaoCarregado) {
   if (ApenasSeNaoCarregado && FPIniParamsCarregado) return;
   TWebServicesConf& ws = FPConfiguracoes->WebServices();
   if (ws.Params().empty()) ws.LerParams();
-  FPIniParams->Carregar(ws.ParamsTexto());
+  FPIniParams = TabelaDeServicos(FPIniParams->NomeArquivo(), ws.ParamsTexto());
   FPIniParamsCarregado = true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The one owner style for a C library's handle: a std::unique_ptr whose deleter calls the
 // library's own free function, noexcept. Each library's kit (OpenSSLPtr.h, Curl.h,
-// BibliotecasXml.h) names its handles with it, so nothing is ever freed by hand.
+// assinatura/BibliotecasXml.h) names its handles with it, so nothing is ever freed by hand.
 
 #include <memory>
 

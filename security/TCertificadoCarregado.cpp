@@ -1,5 +1,6 @@
 #include "security/TCertificadoCarregado.h"
 
+#include "security/PKCS12Compartilhado.h"
 #include "security/TCertificadosComPIN.h"
 #include "xml/Excecoes.h"
 
@@ -32,21 +33,24 @@ TCertificadoCarregado::TCertificadoCarregado(UniqueX509 cert)
     : FCertificado(std::move(cert)), FFatos(LerFatosCertificado(*FCertificado)) {}
 
 TCertificadoPFX::TCertificadoPFX(TConteudoPKCS12 conteudo)
-    : TCertificadoCarregado(CopiarX509(*conteudo.Certificado)), FConteudo(std::move(conteudo)) {}
+    : TCertificadoPFX(std::make_shared<const TConteudoPKCS12>(std::move(conteudo))) {}
+
+TCertificadoPFX::TCertificadoPFX(std::shared_ptr<const TConteudoPKCS12> conteudo)
+    : TCertificadoCarregado(CopiarX509(*conteudo->Certificado)), FConteudo(std::move(conteudo)) {}
 
 std::unique_ptr<TMaterialTLS> TCertificadoPFX::MaterialTLS(std::string_view) {
-  return MaterialDe(FConteudo);
+  return MaterialDe(*FConteudo);
 }
 
 TCertificadoPastaPKCS12::TCertificadoPastaPKCS12(UniqueX509 cert, std::string arquivoPFX)
     : TCertificadoCarregado(std::move(cert)), FArquivoPFX(std::move(arquivoPFX)) {}
 
 std::unique_ptr<TMaterialTLS> TCertificadoPastaPKCS12::MaterialTLS(std::string_view senha) {
-  const TConteudoPKCS12 c = AbrirPKCS12(LerArquivoBinario(FArquivoPFX), senha, FArquivoPFX);
-  if (X509_cmp(c.Certificado.get(), &Certificado()) != 0)
+  const auto c = AbrirPKCS12Compartilhado(LerArquivoBinario(FArquivoPFX), senha, FArquivoPFX);
+  if (X509_cmp(c->Certificado.get(), &Certificado()) != 0)
     throw ECertificadoInvalido("O arquivo " + FArquivoPFX + " não contém o certificado " +
                                Fatos().NumeroSerie);
-  return MaterialDe(c);
+  return MaterialDe(*c);
 }
 
 TCertificadoToken::TCertificadoToken(std::shared_ptr<TModuloPKCS11> modulo, TCertificadoNoToken noToken)

@@ -40,14 +40,16 @@ class TCertificadoCarregado {
   TFatosCertificado FFatos;
 };
 
-// A PFX file opened with its password: key and chain already in memory.
+// A PFX file opened with its password: key and chain already in memory, shared with every other
+// holder of the same decoded file (AbrirPKCS12Compartilhado).
 class TCertificadoPFX final : public TCertificadoCarregado {
  public:
   explicit TCertificadoPFX(TConteudoPKCS12 conteudo);
+  explicit TCertificadoPFX(std::shared_ptr<const TConteudoPKCS12> conteudo);
   std::unique_ptr<TMaterialTLS> MaterialTLS(std::string_view senha) override;
 
  private:
-  TConteudoPKCS12 FConteudo;
+  std::shared_ptr<const TConteudoPKCS12> FConteudo;
 };
 
 // A PFX of the personal store folder, known by its public certificate; the file is opened with the

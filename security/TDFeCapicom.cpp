@@ -1,5 +1,6 @@
 #include "security/TDFeCapicom.h"
 
+#include "security/PKCS12Compartilhado.h"
 #include "security/SenhaEmbaralhada.h"
 #include "security/TArquivoPKCS12.h"
 #include "security/TCertificadosComPIN.h"
@@ -45,7 +46,8 @@ std::unique_ptr<TCertificadoCarregado> TDFeCapicom::CarregarDaFonte() {
         "Utilize \"NumeroSerie\" ou \"ArquivoPFX\"");
   }
   const TTextoSecreto senha(FpDFeSSL.Senha());
-  return std::make_unique<TCertificadoPFX>(AbrirPKCS12(LerArquivoBinario(arquivo), senha.Texto(), arquivo));
+  return std::make_unique<TCertificadoPFX>(
+      AbrirPKCS12Compartilhado(LerArquivoBinario(arquivo), senha.Texto(), arquivo));
 }
 
 void TDFeCapicom::CarregarCertificado() {

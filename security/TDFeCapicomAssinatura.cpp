@@ -4,11 +4,10 @@
 
 #include <algorithm>
 
-#include "security/AssinaturaXml.h"
 #include "security/HashOpenSSL.h"
+#include "security/MotorXml.h"
 #include "security/OpenSSLPtr.h"
 #include "security/TDFeCapicom.h"
-#include "security/ValidacaoSchema.h"
 #include "xml/Excecoes.h"
 
 namespace quorel {
@@ -39,6 +38,7 @@ const TMaterialTLS& TDFeCapicom::MaterialParaAssinar() {
 std::string TDFeCapicom::Assinar(const std::string& ConteudoXML, const std::string& docElement,
                                  const std::string& infElement, const std::string& SignatureNode,
                                  const std::string& SelectionNamespaces, const std::string& IdSignature) {
+  const TMotorXml& motor = MotorXml();  // before the key: no password is asked for nothing
   const TMaterialTLS& material = MaterialParaAssinar();
   // NormalizarXMLAssinado drops every line break of the signed text; dropping them before signing
   // keeps the signature true to the text that is returned.
@@ -46,20 +46,20 @@ std::string TDFeCapicom::Assinar(const std::string& ConteudoXML, const std::stri
   std::erase(xml, '\n');
   std::erase(xml, '\r');
   xml = InserirElementoSignature(xml, true, docElement, IdSignature);
-  const std::string assinado = AssinarXml(xml, infElement, SignatureNode, SelectionNamespaces,
-                                          material.Certificado.get(), material.Chave.get());
+  const std::string assinado = motor.Assinar(xml, infElement, SignatureNode, SelectionNamespaces,
+                                             material.Certificado.get(), material.Chave.get());
   return NormalizarXMLAssinado(assinado, CertificadoBase64(material.Certificado.get()));
 }
 
 bool TDFeCapicom::Validar(const std::string& ConteudoXML, const std::string& ArqSchema,
                           std::string& MsgErro) {
-  return ValidarXmlSchema(ConteudoXML, ArqSchema, MsgErro);
+  return MotorXml().Validar(ConteudoXML, ArqSchema, MsgErro);
 }
 
 bool TDFeCapicom::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
                                       const std::string& infElement, const std::string& SignatureNode,
                                       const std::string& SelectionNamespaces) {
-  return VerificarAssinaturaXml(ConteudoXML, MsgErro, infElement, SignatureNode, SelectionNamespaces);
+  return MotorXml().VerificarAssinatura(ConteudoXML, MsgErro, infElement, SignatureNode, SelectionNamespaces);
 }
 
 std::string TDFeCapicom::CalcHash(std::string_view Dados, TSSLDgst Digest, bool Assinar) {

@@ -1,10 +1,9 @@
 #include "security/VersoesBibliotecas.h"
 
 #include <curl/curl.h>
-#include <libxml/parser.h>
+#include <libxml/xmlversion.h>
 #include <openssl/crypto.h>
 #include <xmlsec/version.h>
-#include <cstdlib>
 
 namespace quorel {
 
@@ -13,10 +12,9 @@ std::string VersoesBibliotecas() {
   const curl_version_info_data* curl = curl_version_info(CURLVERSION_NOW);
   s += "; libcurl ";
   s += curl && curl->version ? curl->version : "?";
-  // libxml2 exports the running library's version as a number text ("20914").
-  const int xml = std::atoi(xmlParserVersion);
-  s += "; libxml2 " + std::to_string(xml / 10000) + "." + std::to_string(xml / 100 % 100) + "." +
-       std::to_string(xml % 100);
+  // The XML libraries are those the signing library was built with: reading their run-time version
+  // would load them into programs that never use them (the status road).
+  s += "; libxml2 " LIBXML_DOTTED_VERSION;
   s += "; xmlsec1 " XMLSEC_VERSION;
   return s;
 }

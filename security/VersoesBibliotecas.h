@@ -1,6 +1,7 @@
 #pragma once
-// The versions of the libraries the program runs with (as loaded, not as compiled against), for
-// the front ends' --version.
+// The versions of the libraries the program runs with, for the front ends' --version: OpenSSL and
+// libcurl as loaded; libxml2 and xmlsec1 as the signing library was built against (the status road
+// does not load them).
 
 #include <string>
 

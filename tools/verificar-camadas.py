@@ -18,6 +18,7 @@ ABAIXO = {
     "xml": set(),
     "resources": set(),
     "security": {"xml"},
+    "assinatura": {"xml", "security"},
     "status": {"xml"},
     "dfe": {"xml", "security", "status", "resources"},
     "verificacao": {"xml", "security", "status", "resources", "dfe"},

@@ -1,5 +1,6 @@
 #include "verificacao/TComponentesVerificacao.h"
 
+#include <stdexcept>
 #include <system_error>
 
 #include "security/SenhaEmbaralhada.h"
@@ -43,47 +44,85 @@ TAjustesComponentes::~TAjustesComponentes() {
   ApagarSegredo(ProxySenha);
 }
 
-TComponentesVerificacao::TComponentesVerificacao() {
+TComponentesVerificacao::TComponentesVerificacao(TConjuntoFamilias Familias) {
+  if (Familias.Vazio()) Familias.Incluir(TFamiliaStatus::fsNFe);
+  if (Familias.Contem(TFamiliaStatus::fsNFe)) FNFe = std::make_unique<TZeltNFe>();
+  if (Familias.Contem(TFamiliaStatus::fsNFCe)) FNFCe = std::make_unique<TZeltNFe>();
+  if (Familias.Contem(TFamiliaStatus::fsCTe)) FCTe = std::make_unique<TZeltCTe>();
+  if (Familias.Contem(TFamiliaStatus::fsMDFe)) FMDFe = std::make_unique<TZeltMDFe>();
   ParaCada(ConfigurarComum);
-  FNFe.Configuracoes().Geral().SetVersaoDF(TdoxVersaoDF::ve400);
-  FNFCe.Configuracoes().Geral().SetModeloDF(TdoxModeloDF::moNFCe);
-  FNFCe.Configuracoes().Geral().SetVersaoDF(TdoxVersaoDF::ve400);
-  FCTe.Configuracoes().Geral().SetVersaoDF(TVersaoCTe::ve400);
-  FMDFe.Configuracoes().Geral().SetVersaoDF(TVersaoMDFe::ve300);
-  FMDFe.Configuracoes().Geral().SetRetirarAcentos(false);
+  if (FNFe) FNFe->Configuracoes().Geral().SetVersaoDF(TdoxVersaoDF::ve400);
+  if (FNFCe) {
+    FNFCe->Configuracoes().Geral().SetModeloDF(TdoxModeloDF::moNFCe);
+    FNFCe->Configuracoes().Geral().SetVersaoDF(TdoxVersaoDF::ve400);
+  }
+  if (FCTe) FCTe->Configuracoes().Geral().SetVersaoDF(TVersaoCTe::ve400);
+  if (FMDFe) {
+    FMDFe->Configuracoes().Geral().SetVersaoDF(TVersaoMDFe::ve300);
+    FMDFe->Configuracoes().Geral().SetRetirarAcentos(false);
+  }
+}
+
+TComponentesVerificacao::~TComponentesVerificacao() = default;
+
+void TComponentesVerificacao::FaltaComponente(TFamiliaStatus f) {
+  throw std::logic_error("Componente da família " + std::string(NomeFamilia(f)) + " não foi criado");
 }
 
 TZeltDFe& TComponentesVerificacao::Componente(TFamiliaStatus f) {
   return Visitar(f, [](TZeltDFe& c) -> TZeltDFe& { return c; });
 }
 
+bool TComponentesVerificacao::Tem(TFamiliaStatus f) const {
+  switch (f) {
+    case TFamiliaStatus::fsNFe:
+      return FNFe != nullptr;
+    case TFamiliaStatus::fsCTe:
+      return FCTe != nullptr;
+    case TFamiliaStatus::fsNFCe:
+      return FNFCe != nullptr;
+    case TFamiliaStatus::fsMDFe:
+      break;
+  }
+  return FMDFe != nullptr;
+}
+
+TZeltDFe& TComponentesVerificacao::Principal() {
+  for (TFamiliaStatus f : kFamiliasEmOrdem) {
+    if (Tem(f)) return Componente(f);
+  }
+  FaltaComponente(TFamiliaStatus::fsNFe);  // the constructor always builds one
+}
+
 void TComponentesVerificacao::ParaCada(const std::function<void(TZeltDFe&)>& f) {
-  for (TFamiliaStatus fam : kFamiliasEmOrdem) f(Componente(fam));
+  for (TFamiliaStatus fam : kFamiliasEmOrdem) {
+    if (Tem(fam)) f(Componente(fam));
+  }
 }
 
 void TComponentesVerificacao::DefinirPastas(const std::filesystem::path& PastaLogs,
                                             const std::filesystem::path& PastaSchemas) {
   // Download, save, document and event paths, then schemas; NF-e, CT-e, NFC-e, MDF-e.
-  {
-    TArquivosConfNFe& a = FNFe.Configuracoes().Arquivos();
+  if (FNFe) {
+    TArquivosConfNFe& a = FNFe->Configuracoes().Arquivos();
     Apontar(
         a, a.DownloadNFe(), [&a](const std::string& p) { a.SetPathNFe(p); }, Pasta(PastaLogs, "NFe"),
         Pasta(PastaSchemas, "NFe/"));
   }
-  {
-    TArquivosConfCTe& a = FCTe.Configuracoes().Arquivos();
+  if (FCTe) {
+    TArquivosConfCTe& a = FCTe->Configuracoes().Arquivos();
     Apontar(
         a, a.DownloadCTe(), [&a](const std::string& p) { a.SetPathCTe(p); }, Pasta(PastaLogs, "CTe"),
         Pasta(PastaSchemas, "CTe/"));
   }
-  {
-    TArquivosConfNFe& a = FNFCe.Configuracoes().Arquivos();
+  if (FNFCe) {
+    TArquivosConfNFe& a = FNFCe->Configuracoes().Arquivos();
     Apontar(
         a, a.DownloadNFe(), [&a](const std::string& p) { a.SetPathNFe(p); }, Pasta(PastaLogs, "NFCe"),
         Pasta(PastaSchemas, "NFe/"));
   }
-  {
-    TArquivosConfMDFe& a = FMDFe.Configuracoes().Arquivos();
+  if (FMDFe) {
+    TArquivosConfMDFe& a = FMDFe->Configuracoes().Arquivos();
     Apontar(
         a, a.DownloadMDFe(), [&a](const std::string& p) { a.SetPathMDFe(p); }, Pasta(PastaLogs, "MDFe"),
         Pasta(PastaSchemas, "MDFe/"));

@@ -3,10 +3,13 @@
 // with: production, the CAPICOM-with-SOAP back end, no wait before receipts, "|" as line break in
 // messages, the alert format, and today's layouts (NF-e and NFC-e 4.00, CT-e 4.00, MDF-e 3.00).
 // Each component has its own configuration, facade and call objects, so calls of different
-// families may run on different threads; one component must not run two calls at once.
+// families may run on different threads; one component must not run two calls at once. Only the
+// components of the families asked for are built (NF-e's when none is asked: the certificate is
+// read through one); they share the decoded certificate and the parsed address table.
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "dfe/TZeltCTe.h"
 #include "dfe/TZeltMDFe.h"
@@ -20,16 +23,25 @@ class TComponentesVerificacao {
  public:
   static constexpr const char* kFormatoAlerta = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
 
-  TComponentesVerificacao();
+  // The components of Familias (all four by default).
+  explicit TComponentesVerificacao(TConjuntoFamilias Familias = TConjuntoFamilias{});
+  ~TComponentesVerificacao();
   TComponentesVerificacao(const TComponentesVerificacao&) = delete;
   TComponentesVerificacao& operator=(const TComponentesVerificacao&) = delete;
 
-  TZeltNFe& ZeltNFe1() { return FNFe; }
-  TZeltNFe& ZeltNFCe1() { return FNFCe; }
-  TZeltCTe& ZeltCTe1() { return FCTe; }
-  TZeltMDFe& ZeltMDFe1() { return FMDFe; }
+  // The component of a family; these and Componente raise std::logic_error for a family that was
+  // not built (see Tem).
+  TZeltNFe& ZeltNFe1() { return Exigir(FNFe, TFamiliaStatus::fsNFe); }
+  TZeltNFe& ZeltNFCe1() { return Exigir(FNFCe, TFamiliaStatus::fsNFCe); }
+  TZeltCTe& ZeltCTe1() { return Exigir(FCTe, TFamiliaStatus::fsCTe); }
+  TZeltMDFe& ZeltMDFe1() { return Exigir(FMDFe, TFamiliaStatus::fsMDFe); }
   // The component that calls the status service of a family.
   TZeltDFe& Componente(TFamiliaStatus f);
+  // Whether the family's component was built.
+  bool Tem(TFamiliaStatus f) const;
+  // The first component built in chain order (NF-e, CT-e, NFC-e, MDF-e): the one whose facade
+  // answers for the certificate when the caller has no family in mind.
+  TZeltDFe& Principal();
 
   // Calls visita with the family's component as its own type (TZeltNFe&, TZeltCTe& or TZeltMDFe&)
   // and returns what it returns; every call of visita must return the same type.
@@ -37,19 +49,19 @@ class TComponentesVerificacao {
   decltype(auto) Visitar(TFamiliaStatus f, F&& visita) {
     switch (f) {
       case TFamiliaStatus::fsNFe:
-        return visita(FNFe);
+        return visita(ZeltNFe1());
       case TFamiliaStatus::fsCTe:
-        return visita(FCTe);
+        return visita(ZeltCTe1());
       case TFamiliaStatus::fsNFCe:
-        return visita(FNFCe);
+        return visita(ZeltNFCe1());
       case TFamiliaStatus::fsMDFe:
         break;
     }
-    return visita(FMDFe);
+    return visita(ZeltMDFe1());
   }
 
-  // Runs `f` on the four components in the order NF-e, CT-e, NFC-e, MDF-e (certificate, proxy,
-  // time-out, services INI and the like are set on all four alike).
+  // Runs `f` on the components built, in the order NF-e, CT-e, NFC-e, MDF-e (certificate, proxy,
+  // time-out, services INI and the like are set on all alike).
   void ParaCada(const std::function<void(TZeltDFe&)>& f);
 
   // Points every component's save, document, event and download paths into its folder under
@@ -67,10 +79,17 @@ class TComponentesVerificacao {
   static void CriarPastasDeLogs(const std::filesystem::path& PastaLogs);
 
  private:
-  TZeltNFe FNFe;
-  TZeltNFe FNFCe;
-  TZeltCTe FCTe;
-  TZeltMDFe FMDFe;
+  template <class T>
+  static T& Exigir(const std::unique_ptr<T>& c, TFamiliaStatus f) {
+    if (!c) FaltaComponente(f);
+    return *c;
+  }
+  [[noreturn]] static void FaltaComponente(TFamiliaStatus f);
+
+  std::unique_ptr<TZeltNFe> FNFe;
+  std::unique_ptr<TZeltNFe> FNFCe;
+  std::unique_ptr<TZeltCTe> FCTe;
+  std::unique_ptr<TZeltMDFe> FMDFe;
 };
 
 }  // namespace quorel

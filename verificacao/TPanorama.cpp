@@ -76,25 +76,34 @@ TPanorama::TPanorama(TOpcoesPanorama Opcoes) : FOpcoes(std::move(Opcoes)) {}
 
 TPanorama::~TPanorama() = default;
 
-TComponentesVerificacao& TPanorama::NovoTrabalhador() {
-  FTrabalhadores.push_back(std::make_unique<TComponentesVerificacao>());
-  FTrabalhadores.back()->Ajustar(FOpcoes.Ajustes);
-  std::array<std::string, kNumFamilias>& pastas = FPastasLogs.emplace_back();
-  for (TFamiliaStatus f : kFamiliasEmOrdem)
-    pastas[Indice(f)] = FTrabalhadores.back()->Componente(f).Configuracoes().Arquivos().PathSalvar();
-  return *FTrabalhadores.back();
+std::unique_ptr<TComponentesVerificacao> TPanorama::NovosComponentes(TConjuntoFamilias Familias) const {
+  auto c = std::make_unique<TComponentesVerificacao>(Familias);
+  c->Ajustar(FOpcoes.Ajustes);
+  return c;
 }
 
-void TPanorama::ApontarLogsDaUF(std::size_t trabalhador, const TEndpoint& e) {
-  const std::string& base = FPastasLogs[trabalhador][Indice(e.Familia)];
-  if (base.empty()) return;
-  FTrabalhadores[trabalhador]->Componente(e.Familia).Configuracoes().Arquivos().SetPathSalvar(
-      (std::filesystem::path(base) / e.UFRepresentante).string());
+TComponentesVerificacao& TPanorama::Resolvedor() {
+  if (!FResolvedor) FResolvedor = NovosComponentes(FOpcoes.Familias);
+  return *FResolvedor;
+}
+
+TComponentesVerificacao& TPanorama::ComponentesPara(TTrabalhador& t, const TEndpoint& e) {
+  const std::size_t i = Indice(e.Familia);
+  if (!t.Componentes[i]) {
+    t.Componentes[i] = NovosComponentes(TConjuntoFamilias::Nenhuma().Incluir(e.Familia));
+    t.PastasLogs[i] = t.Componentes[i]->Componente(e.Familia).Configuracoes().Arquivos().PathSalvar();
+  }
+  TComponentesVerificacao& c = *t.Componentes[i];
+  if (!t.PastasLogs[i].empty()) {
+    c.Componente(e.Familia).Configuracoes().Arquivos().SetPathSalvar(
+        (std::filesystem::path(t.PastasLogs[i]) / e.UFRepresentante).string());
+  }
+  return c;
 }
 
 void TPanorama::Resolver() {
   // Addresses are read on one component set; each (family, URL) pair becomes one endpoint.
-  TComponentesVerificacao& c = FTrabalhadores.empty() ? NovoTrabalhador() : *FTrabalhadores.front();
+  TComponentesVerificacao& c = Resolvedor();
   std::map<std::string, int> porUrl;
   const auto& ufs = TabelaUF();
   for (std::size_t iu = 0; iu < kNumUFs; ++iu) {
@@ -143,16 +152,27 @@ void TPanorama::Resolver() {
 
 void TPanorama::ChamarEndpoints(const std::vector<int>& indices) {
   const std::size_t n = std::min<std::size_t>(std::max(1u, FOpcoes.Concorrencia), indices.size());
-  while (FTrabalhadores.size() < n) NovoTrabalhador();
+  // Sized before any thread starts: a worker only touches its own entry.
+  if (FTrabalhadores.size() < n) FTrabalhadores.resize(n);
   std::atomic<std::size_t> proximo{0};
   auto trabalhar = [&](std::size_t t) {
-    TComponentesVerificacao& c = *FTrabalhadores[t];
     for (std::size_t i = proximo++; i < indices.size(); i = proximo++) {
       const auto indice = static_cast<std::size_t>(indices[i]);
       TEndpoint& e = FResultado.Endpoints[indice];
-      c.Componente(e.Familia).Configuracoes().WebServices().SetUF(e.UFRepresentante);
-      ApontarLogsDaUF(t, e);
-      e.Resposta = ExecutarStatusServico(c, e.Familia);
+      try {
+        TComponentesVerificacao& c = ComponentesPara(FTrabalhadores[t], e);
+        c.Componente(e.Familia).Configuracoes().WebServices().SetUF(e.UFRepresentante);
+        e.Resposta = ExecutarStatusServico(c, e.Familia);
+      } catch (const std::exception& x) {
+        // The worker's components could not be set up (the services INI went away since the
+        // round began): this endpoint fails, the others go on.
+        TRespostaStatus r;
+        r.Familia = e.Familia;
+        r.Excecao = std::current_exception();
+        r.TextoErro = x.what();
+        r.Diagnostico = DiagnosticarExcecao({false, 0, 0, x.what()});
+        e.Resposta = std::move(r);
+      }
       if (FOnEndpoint) {
         const std::lock_guard trava(FAviso);
         FOnEndpoint(indice, e);
@@ -171,9 +191,9 @@ const TResultadoPanorama& TPanorama::Rodar() {
 
   FResultado.InternetOnline = TSondaInternet(FOpcoes.Sonda).Conectar();
   try {
-    FResultado.Validade =
-        AvaliarValidade(FTrabalhadores.front()->ZeltNFe1().SSL().CertDataVenc(), TDataHora::Agora());
-    FResultado.SerieCertificado = FTrabalhadores.front()->ZeltNFe1().SSL().CertNumeroSerie();
+    auto& ssl = Resolvedor().Principal().SSL();
+    FResultado.Validade = AvaliarValidade(ssl.CertDataVenc(), TDataHora::Agora());
+    FResultado.SerieCertificado = ssl.CertNumeroSerie();
   } catch (const std::exception& e) {
     throw EVerificacao(e.what());
   }

@@ -1,8 +1,10 @@
 #pragma once
 // The panorama: the chosen UFs × the chosen families × one environment. Each distinct endpoint is
 // asked once, and its answer is shared by every UF it serves (SVRS answers for many states); the
-// calls run at once up to a bound, each worker with its own components, so no component ever runs
-// two calls at once. In a watch (an interval set) the rate rules of TLimiteChamadas hold: an
+// calls run at once up to a bound (by default one per distinct endpoint, up to
+// kConcorrenciaMaxima), each worker with its own components, built for the families it meets, so no
+// component ever runs two calls at once; every component shares the decoded certificate and the
+// parsed address table. In a watch (an interval set) the rate rules of TLimiteChamadas hold: an
 // endpoint that may not be asked yet keeps its last answer and says until when it waits.
 //
 // Widget- and printing-free: the command line prints the matrix and the JSON, the window draws the
@@ -49,11 +51,16 @@ class TConjuntoUFs {
   std::bitset<kNumUFs> FBits;
 };
 
+// The default bound of calls at once: enough for every distinct endpoint of the tables (23 in
+// production) to be asked at the same time, so a round takes about as long as its slowest server.
+inline constexpr unsigned kConcorrenciaMaxima = 32;
+
 struct TOpcoesPanorama {
   TAjustesComponentes Ajustes{};  // certificate, folders, environment, time-out, proxy, services INI
   TConjuntoUFs UFs{};
   TConjuntoFamilias Familias{};
-  unsigned Concorrencia = 8;  // status calls at once (0 counts as 1)
+  // Status calls at once, never more than the endpoints to ask (0 counts as 1).
+  unsigned Concorrencia = kConcorrenciaMaxima;
   unsigned IntervaloSeg = 0;  // a watch's seconds between rounds: the rate rules hold; 0: they don't
   std::string Sonda{};        // host[:port] of the internet probe; empty: QUOREL_PROBE_HOST or the default
   // The rate rules' clock; empty: the steady clock. A soak moves it on so that every round calls.
@@ -123,18 +130,27 @@ class TPanorama {
   const TOpcoesPanorama& Opcoes() const { return FOpcoes; }
 
  private:
-  TComponentesVerificacao& NovoTrabalhador();
-  // Points the worker's component of the endpoint's family at a subfolder of its logs folder named
-  // after the UF asked, so that the calls of a round land apart, one folder per UF.
-  void ApontarLogsDaUF(std::size_t trabalhador, const TEndpoint& e);
+  // One worker's components, one set per family it has called (chain order), and each one's logs
+  // folder as its settings gave it.
+  struct TTrabalhador {
+    std::array<std::unique_ptr<TComponentesVerificacao>, kNumFamilias> Componentes;
+    std::array<std::string, kNumFamilias> PastasLogs;
+  };
+
+  // The components of the given families, set up with the round's settings.
+  std::unique_ptr<TComponentesVerificacao> NovosComponentes(TConjuntoFamilias Familias) const;
+  // The worker's component set for the endpoint's family (built on first use), its logs pointed at
+  // a subfolder named after the UF asked, so that the calls of a round land apart, one folder per UF.
+  TComponentesVerificacao& ComponentesPara(TTrabalhador& t, const TEndpoint& e);
+  TComponentesVerificacao& Resolvedor();
   void Resolver();
   void ChamarEndpoints(const std::vector<int>& indices);
   void PreencherCelulas();
 
   TOpcoesPanorama FOpcoes;
-  std::vector<std::unique_ptr<TComponentesVerificacao>> FTrabalhadores;
-  // Each worker's logs folder per family (chain order), as its settings gave it.
-  std::vector<std::array<std::string, kNumFamilias>> FPastasLogs;
+  // Reads the address tables and the certificate on the calling thread; never calls.
+  std::unique_ptr<TComponentesVerificacao> FResolvedor;
+  std::vector<TTrabalhador> FTrabalhadores;
   TLimiteChamadas FLimite;
   TResultadoPanorama FResultado;
   bool FResolvido = false;

@@ -1,5 +1,6 @@
 #include "verificacao/TVerificacao.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <future>
@@ -150,8 +151,8 @@ bool TVerificacao::VerificarCertificado() {
   TValidadeCertificado v;
   bool icpBrasil = false;
   try {
-    v = AvaliarValidade(FComponentes.ZeltNFe1().SSL().CertDataVenc(), TDataHora::Agora());
-    icpBrasil = FComponentes.ZeltNFe1().SSL().CertEmitidoPelaICPBrasil();
+    v = AvaliarValidade(FComponentes.Principal().SSL().CertDataVenc(), TDataHora::Agora());
+    icpBrasil = FComponentes.Principal().SSL().CertEmitidoPelaICPBrasil();
   } catch (const std::exception& e) {
     l.DuracaoMs = MsDesde(inicio);
     EncerrarComErro(l.Etapa, e.what());
@@ -181,10 +182,11 @@ TVerificacao::TPlano TVerificacao::Planejar(TFamiliaStatus f, const TOpcoesVerif
   p.Selecionada = o.Familias.Contem(f);
   if (!p.Selecionada) return p;
   try {
-    // NF-e reads the date from its own component, the others from the CT-e component; all four
-    // hold the same certificate.
-    TZeltDFe& fonte = f == TFamiliaStatus::fsNFe ? static_cast<TZeltDFe&>(FComponentes.ZeltNFe1())
-                                                 : FComponentes.ZeltCTe1();
+    // NF-e reads the date from its own component, the others from the CT-e component when it was
+    // built, else from their own; all hold the same certificate.
+    TZeltDFe& fonte = f != TFamiliaStatus::fsNFe && FComponentes.Tem(TFamiliaStatus::fsCTe)
+                          ? FComponentes.Componente(TFamiliaStatus::fsCTe)
+                          : FComponentes.Componente(f);
     const TDataHora agora = TDataHora::Agora();
     p.Validade = AvaliarValidade(fonte.SSL().CertDataVenc(), agora);
     FRelatorio.DataAtual = DataBR(agora);
@@ -299,12 +301,15 @@ void TVerificacao::ExecutarServicosConcorrentes(const TOpcoesVerificacao& o) {
     if (planos[Indice(f)]->Erro) break;
   }
 
+  const auto chamar = [](const std::optional<TPlano>& p) {
+    return p && p->Selecionada && !p->Erro && p->Decisao == TPlano::TDecisao::Chamar;
+  };
+  // A lone call runs on this thread, where its row is shown: a thread would only add its start-up.
+  const bool umaSo = std::ranges::count_if(planos, chamar) == 1;
   std::array<std::future<TRespostaStatus>, kNumFamilias> chamadas;
   for (TFamiliaStatus f : kFamiliasEmOrdem) {
-    const auto& p = planos[Indice(f)];
-    if (p && p->Selecionada && !p->Erro && p->Decisao == TPlano::TDecisao::Chamar) {
+    if (!umaSo && chamar(planos[Indice(f)]))
       chamadas[Indice(f)] = std::async(std::launch::async, ExecutarStatusServico, std::ref(FComponentes), f);
-    }
   }
 
   for (TFamiliaStatus f : kFamiliasEmOrdem) {
@@ -312,7 +317,11 @@ void TVerificacao::ExecutarServicosConcorrentes(const TOpcoesVerificacao& o) {
     if (!p) break;
     if (!p->Selecionada) continue;
     MostrarInicio(*p);
-    if (chamadas[Indice(f)].valid()) p->Resposta = chamadas[Indice(f)].get();
+    if (chamadas[Indice(f)].valid()) {
+      p->Resposta = chamadas[Indice(f)].get();
+    } else if (umaSo && chamar(p)) {
+      p->Resposta = ExecutarStatusServico(FComponentes, f);
+    }
     if (!Concluir(*p)) break;
   }
   // Calls still under way belong to checks after the one that ended the chain.

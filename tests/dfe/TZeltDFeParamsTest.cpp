@@ -62,6 +62,36 @@ class ParamsHistoricos : public ::testing::Test {
   const fs::path FPasta = FTemporaria.Caminho();
 };
 
+// Components that load the same table share one parsed copy; the copy follows the text, so a table
+// edited on disk reaches the components made afterwards, and the earlier ones keep what they read.
+TEST_F(ParamsHistoricos, ComponentesDaMesmaTabelaLeemUmaCopiaSo) {
+  CriarSchemas({"consStatServ_v3.10.xsd"});
+  const auto url = [](TZeltNFe& c) {
+    double v = 3.10;
+    return c.LerServicoDeParams("NFe", "SP", taProducao, "NfeStatusServico", v);
+  };
+  TZeltNFe a, b;
+  ASSERT_EQ(url(Preparar(a)), kSpP310);
+  ASSERT_EQ(url(Preparar(b)), kSpP310);
+  EXPECT_EQ(&a.IniParams(), &b.IniParams());
+
+  // The same text from another file is the same table.
+  const std::string copia = (FPasta / "copia.ini").string();
+  fs::copy_file(kHistorico, copia);
+  TZeltNFe c;
+  ASSERT_EQ(url(Preparar(c, copia)), kSpP310);
+  EXPECT_EQ(&c.IniParams(), &a.IniParams());
+
+  {
+    std::ofstream f(copia);
+    f << "[NFe_SP_P]\nNfeStatusServico_3.10=https://127.0.0.1/editado\n";
+  }
+  TZeltNFe d;
+  EXPECT_EQ(url(Preparar(d, copia)), "https://127.0.0.1/editado");
+  EXPECT_NE(&d.IniParams(), &c.IniParams());
+  EXPECT_EQ(url(c), kSpP310);
+}
+
 TEST_F(ParamsHistoricos, ResolvesRedirectionsVersionsAndSchemaVersions) {
   struct Caso {
     const char* nome;

@@ -1,5 +1,5 @@
 // Enveloped signatures made by the engine, checked in process and by the xmlsec1 command-line tool.
-#include "security/AssinaturaXml.h"
+#include "assinatura/AssinaturaXml.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

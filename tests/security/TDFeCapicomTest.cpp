@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "security/TDFeCapicomSoap.h"
 #include "security/TDFeSSL.h"
@@ -54,6 +55,26 @@ TEST_F(Capicom, SemFonteDeCertificado) {
             "\"ArquivoPFX\"");
   EXPECT_FALSE(FSSL.CertificadoLido());
   EXPECT_EQ(FSSL.CertTipo(), TSSLTipoCertificado::tpcA1);
+}
+
+// This program does not link the signing library (assinatura/), as quorel-status does not: the XML
+// engines say so, before any key is opened (the wrong password here is never tried).
+TEST_F(Capicom, SemBibliotecaDeAssinaturaAsOperacoesXmlDizemPorQue) {
+  FSSL.SetArquivoPFX(PKI("client-aes.pfx"));
+  FSSL.SetSenha("senha errada");
+  std::string msg;
+  const struct {
+    const char* nome;
+    std::function<void()> operacao;
+  } casos[] = {
+      {"Assinar", [&] { FSSL.Assinar("<NFe><infNFe Id=\"NFe1\"/></NFe>", "NFe", "infNFe"); }},
+      {"Validar", [&] { FSSL.Validar("<a/>", PKI("client.crt"), msg); }},
+      {"VerificarAssinatura", [&] { FSSL.VerificarAssinatura("<a/>", msg); }},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(Erro(c.operacao), "Assinatura e validação de XML não disponíveis neste programa") << c.nome;
+  }
+  EXPECT_FALSE(FSSL.CertificadoLido());
 }
 
 TEST_F(Capicom, ArquivoPFXComSenha) {

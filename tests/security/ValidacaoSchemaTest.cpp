@@ -1,5 +1,5 @@
 // Status requests against the official schemas carried in resources/Schemas, and the error list.
-#include "security/ValidacaoSchema.h"
+#include "assinatura/ValidacaoSchema.h"
 
 #include <gtest/gtest.h>
 

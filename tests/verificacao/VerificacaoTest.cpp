@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,9 @@ class VerificacaoTest : public ::testing::Test {
   void Montar(const std::string& base, const std::string& hostSonda,
               const std::filesystem::path& schemas = std::filesystem::path(QUOREL_SOURCE_DIR) /
                                                      "resources/Schemas",
-              bool SemSecaoNFCe = false) {
+              bool SemSecaoNFCe = false, TConjuntoFamilias Familias = {}) {
     teste::EscreverIniSimulador(FPasta.Caminho() / "servicos.ini", base, SemSecaoNFCe);
-    FComponentes = std::make_unique<TComponentesVerificacao>();
+    FComponentes = std::make_unique<TComponentesVerificacao>(Familias);
     FComponentes->DefinirPastas(FPasta.Caminho() / "Logs", schemas);
     FComponentes->ParaCada([&](TZeltDFe& z) {
       z.Configuracoes().Arquivos().SetIniServicos((FPasta.Caminho() / "servicos.ini").string());
@@ -144,6 +145,34 @@ TEST_F(VerificacaoTest, TudoEmOperacaoEmSequenciaEConcorrente) {
   for (const auto& e : std::filesystem::recursive_directory_iterator(FPasta.Caminho() / "Logs"))
     arquivos += e.is_regular_file();
   EXPECT_GE(arquivos, 8u);
+}
+
+// A run of one family builds that family's component only; the certificate row reads through it.
+TEST_F(VerificacaoTest, SoOComponenteDaFamiliaPedidaEConstruido) {
+  TSimuladorSefaz sim;
+  const TDataHora vence = Vencimento(kPfx);
+  for (TFamiliaStatus f : kFamiliasEmOrdem) {
+    SCOPED_TRACE(NomeFamilia(f));
+    const TConjuntoFamilias so = TConjuntoFamilias::Nenhuma().Incluir(f);
+    Montar(sim.Url(""), FInternet.Host(), std::filesystem::path(QUOREL_SOURCE_DIR) / "resources/Schemas",
+           false, so);
+    for (TFamiliaStatus g : kFamiliasEmOrdem) {
+      EXPECT_EQ(FComponentes->Tem(g), g == f) << NomeFamilia(g);
+      if (g != f) {
+        EXPECT_THROW(FComponentes->Componente(g), std::logic_error) << NomeFamilia(g);
+      }
+    }
+    EXPECT_EQ(&FComponentes->Principal(), &FComponentes->Componente(f));
+
+    const TRelatorioVerificacao& r = Rodar({.UF = "SP", .Familias = so, .Concorrente = true});
+    EXPECT_TRUE(r.Concluida);
+    EXPECT_EQ(r.Linha(TEtapaVerificacao::evCertificado).Texto,
+              "Certificado: Válido! Vencendo em " + DataBR(vence));
+    for (TFamiliaStatus g : kFamiliasEmOrdem)
+      EXPECT_EQ(Linha(r, g).Desfecho, g == f ? TDesfecho::deSucesso : TDesfecho::deNaoSelecionada)
+          << NomeFamilia(g);
+  }
+  EXPECT_EQ(sim.Requisicoes().size(), kNumFamilias);
 }
 
 TEST_F(VerificacaoTest, InternetOfflineDaContingenciaSemChamadas) {

@@ -14,9 +14,11 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -32,6 +34,11 @@
 
 namespace quorel::sim {
 namespace {
+
+// Connections waiting to be accepted, and requests answered at once (above the 23 distinct
+// endpoints of a panorama, with room for a test's own).
+constexpr int kFilaDeConexoes = 128;
+constexpr std::size_t kTrabalhadores = 64;
 
 struct TOpcoes {
   std::string Certificado, Chave, CaCliente, Host = "127.0.0.1", ArquivoPorta, Registro, Cenario, Agora,
@@ -201,6 +208,16 @@ class TSimulador {
       return 2;
     }
     srv.set_tcp_nodelay(true);
+    // It stands in for every SEFAZ server at once: a panorama opens one connection per distinct
+    // endpoint (23) at the same moment, more than the library's backlog of 5 and 8 workers take
+    // without leaving connections to the kernel's one-second SYN retry or queued behind slow
+    // answers. The backlog is raised by listening again once bound (the library fixes it at 5).
+    int escuta = -1;
+    srv.set_socket_options([&escuta](socket_t s) {
+      httplib::default_socket_options(s);
+      escuta = s;
+    });
+    srv.new_task_queue = [] { return new httplib::ThreadPool(kTrabalhadores); };
     srv.set_keep_alive_timeout(1);
     srv.set_read_timeout(10);
     srv.set_payload_max_length(16u << 20);
@@ -216,6 +233,10 @@ class TSimulador {
     if (porta <= 0) {
       std::cerr << "quorel-sefaz-sim: não foi possível escutar em " << FOpcoes.Host << ":" << FOpcoes.Porta
                 << "\n";
+      return 2;
+    }
+    if (escuta >= 0 && ::listen(escuta, kFilaDeConexoes) != 0) {
+      std::cerr << "quorel-sefaz-sim: listen: " << std::strerror(errno) << "\n";
       return 2;
     }
     if (!FOpcoes.ArquivoPorta.empty()) {

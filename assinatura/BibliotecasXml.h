@@ -1,5 +1,5 @@
 #pragma once
-// libxml2 and xmlsec inside the security layer: the process-wide start of both libraries, owners of
+// libxml2 and xmlsec inside the signing layer: the process-wide start of both libraries, owners of
 // their handles, error collection and the one way untrusted XML text is parsed. Only .cpp files of
 // this folder include it (the xmlsec headers need the pkg-config compile flags).
 

@@ -1,4 +1,4 @@
-#include "security/BibliotecasXml.h"
+#include "assinatura/BibliotecasXml.h"
 
 #include <libxml/xmlIO.h>
 #include <libxml/xmlsave.h>

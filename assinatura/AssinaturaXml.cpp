@@ -1,4 +1,4 @@
-#include "security/AssinaturaXml.h"
+#include "assinatura/AssinaturaXml.h"
 
 #include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "security/BibliotecasXml.h"
+#include "assinatura/BibliotecasXml.h"
+#include "assinatura/TChaveRSAExterna.h"
 #include "security/OpenSSLPtr.h"
-#include "security/TChaveRSAExterna.h"
 #include "xml/Excecoes.h"
 
 namespace quorel {

@@ -2,7 +2,7 @@
 // provider, to give a key of our own private operations.
 #define OPENSSL_SUPPRESS_DEPRECATED 1
 
-#include "security/TChaveRSAExterna.h"
+#include "assinatura/TChaveRSAExterna.h"
 
 #include <openssl/core_names.h>
 #include <openssl/err.h>

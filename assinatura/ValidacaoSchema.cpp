@@ -1,6 +1,6 @@
-#include "security/ValidacaoSchema.h"
+#include "assinatura/ValidacaoSchema.h"
 
-#include "security/BibliotecasXml.h"
+#include "assinatura/BibliotecasXml.h"
 #include "xml/Excecoes.h"
 
 namespace quorel {
