@@ -14,14 +14,15 @@
 #include "xml/Excecoes.h"
 
 namespace quorel::recursos {
-extern const unsigned char kCertificadosICPBrasil[];
-extern const std::size_t kCertificadosICPBrasilTamanho;
+extern const unsigned char kIndiceICPBrasil[];
+extern const std::size_t kIndiceICPBrasilTamanho;
 }  // namespace quorel::recursos
 
 namespace quorel {
 
 namespace {
 
+constexpr const char* kPastaSistema = "/etc/ssl/certs";
 constexpr const char* kArquivoSistema = "/etc/ssl/certs/ca-certificates.crt";
 // A CA bundle holds a few hundred certificates of a few KB each.
 constexpr std::size_t kLimiteBundle = std::size_t{8} << 20;
@@ -89,28 +90,13 @@ TArmazemConfianca::TArmazemConfianca() : FArmazem(X509_STORE_new()) {
   if (!FArmazem) throw EZeltDFeException(MensagemOpenSSL("X509_STORE_new falhou"));
 }
 
+void TArmazemConfianca::Adicionar(std::shared_ptr<const TFonteCertificados> fonte) {
+  FQuantidade += fonte->Quantidade();
+  FFontes.push_back(std::move(fonte));
+}
+
 void TArmazemConfianca::AdicionarPem(std::string_view pem, std::string_view origem) {
-  ERR_clear_error();
-  UniqueBIO bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
-  if (!bio) throw EZeltDFeException(MensagemOpenSSL("BIO_new_mem_buf falhou"));
-  std::size_t lidos = 0;
-  for (;;) {
-    UniqueX509 c(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
-    if (!c) break;
-    // The same certificate twice (system store and a bundle) is no error.
-    if (X509_STORE_add_cert(FArmazem.get(), c.get()) != 1 &&
-        ERR_GET_REASON(ERR_peek_last_error()) != X509_R_CERT_ALREADY_IN_HASH_TABLE)
-      throw EZeltDFeException("Certificado de " + std::string(origem) + " recusado: " + MensagemOpenSSL());
-    ERR_clear_error();
-    ++lidos;
-  }
-  // The loop ends on "no start line" after the last certificate; anything else is damage.
-  const unsigned long erro = ERR_peek_last_error();
-  if (lidos == 0 || (erro != 0 && ERR_GET_REASON(erro) != PEM_R_NO_START_LINE))
-    throw EZeltDFeException("Certificados ilegíveis em " + std::string(origem) + ": " +
-                            MensagemOpenSSL("nenhum certificado PEM"));
-  ERR_clear_error();
-  FQuantidade += lidos;
+  Adicionar(std::make_shared<const TColecaoCertificados>(pem, origem));
 }
 
 void TArmazemConfianca::AdicionarArquivo(const std::filesystem::path& arquivo) {
@@ -124,27 +110,55 @@ void TArmazemConfianca::AdicionarArquivo(const std::filesystem::path& arquivo) {
 }
 
 void TArmazemConfianca::AdicionarSistema() {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(kArquivoSistema, ec)) return;
-  try {
-    AdicionarArquivo(kArquivoSistema);
-  } catch (const std::exception&) {
-    // A damaged system store leaves ICP-Brasil and the user's files to judge by.
-  }
+  // Read once per process: every store with the system's certificates shares them.
+  static const std::shared_ptr<const TFonteCertificados> sistema =
+      []() -> std::shared_ptr<const TFonteCertificados> {
+    if (TPastaCertificados::TemIndice(kPastaSistema))
+      return std::make_shared<const TPastaCertificados>(kPastaSistema);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(kArquivoSistema, ec)) return nullptr;
+    try {
+      return std::make_shared<const TColecaoCertificados>(
+          LerArquivoLimitado(kArquivoSistema, kLimiteBundle, "Arquivo de certificados"), kArquivoSistema);
+    } catch (const std::exception&) {
+      // A damaged system store leaves ICP-Brasil and the user's files to judge by.
+      return nullptr;
+    }
+  }();
+  if (sistema) Adicionar(sistema);
 }
 
 void TArmazemConfianca::AdicionarArmazem(const TArmazemConfianca& outro) {
-  STACK_OF(X509)* certificados = X509_STORE_get1_all_certs(outro.FArmazem.get());
-  const UniquePilhaX509 dono(certificados);
-  if (!certificados) throw EZeltDFeException(MensagemOpenSSL("X509_STORE_get1_all_certs falhou"));
-  for (int i = 0; i < sk_X509_num(certificados); ++i) {
-    ERR_clear_error();
-    if (X509_STORE_add_cert(FArmazem.get(), sk_X509_value(certificados, i)) != 1 &&
-        ERR_GET_REASON(ERR_peek_last_error()) != X509_R_CERT_ALREADY_IN_HASH_TABLE)
-      throw EZeltDFeException(MensagemOpenSSL("X509_STORE_add_cert falhou"));
-    ++FQuantidade;
+  for (const auto& f : outro.FFontes) Adicionar(f);
+}
+
+void TArmazemConfianca::Carregar(X509* folha, STACK_OF(X509) * enviados) const {
+  std::vector<const X509_NAME*> pendentes;
+  const auto seguir = [&pendentes](const X509* c) {
+    pendentes.push_back(X509_get_subject_name(c));
+    pendentes.push_back(X509_get_issuer_name(c));
+  };
+  seguir(folha);
+  for (int i = 0; i < sk_X509_num(enviados); ++i) seguir(sk_X509_value(enviados, i));
+  // Certificates parsed here stay alive in the store, so their names may be followed.
+  const std::lock_guard<std::mutex> trava(FTrava);
+  while (!pendentes.empty()) {
+    const X509_NAME* nome = pendentes.back();
+    pendentes.pop_back();
+    const unsigned char* der = nullptr;
+    std::size_t tamanho = 0;
+    if (X509_NAME_get0_der(const_cast<X509_NAME*>(nome), &der, &tamanho) != 1) continue;
+    if (!FNomesCarregados.emplace(reinterpret_cast<const char*>(der), tamanho).second) continue;
+    for (const auto& fonte : FFontes) {
+      for (UniqueX509& c : fonte->ComSujeito(nome)) {
+        ERR_set_mark();
+        // The same certificate in two sources (system store and a bundle) is kept once.
+        const bool novo = X509_STORE_add_cert(FArmazem.get(), c.get()) == 1;
+        ERR_pop_to_mark();
+        if (novo) pendentes.push_back(X509_get_issuer_name(c.get()));
+      }
+    }
   }
-  ERR_clear_error();
 }
 
 TConfiancaServidor TArmazemConfianca::Verificar(X509* folha, STACK_OF(X509) * enviados,
@@ -159,6 +173,7 @@ TConfiancaServidor TArmazemConfianca::Verificar(X509* folha, STACK_OF(X509) * en
   r.Emissor = TextoNome(X509_get_issuer_name(folha));
   r.Validade = TextoData(X509_get0_notAfter(folha));
 
+  Carregar(folha, enviados);
   UniqueX509_STORE_CTX ctx(X509_STORE_CTX_new());
   if (!ctx || X509_STORE_CTX_init(ctx.get(), FArmazem.get(), folha, enviados) != 1) {
     r.Motivo = MensagemOpenSSL("X509_STORE_CTX_init falhou");
@@ -189,6 +204,7 @@ TConfiancaServidor TArmazemConfianca::Verificar(X509* folha, STACK_OF(X509) * en
 }
 
 bool TArmazemConfianca::Encadeia(X509* certificado, STACK_OF(X509) * cadeia) const {
+  if (certificado) Carregar(certificado, cadeia);
   UniqueX509_STORE_CTX ctx(X509_STORE_CTX_new());
   if (!certificado || !ctx || X509_STORE_CTX_init(ctx.get(), FArmazem.get(), certificado, cadeia) != 1) {
     ERR_clear_error();
@@ -201,15 +217,25 @@ bool TArmazemConfianca::Encadeia(X509* certificado, STACK_OF(X509) * cadeia) con
   return ok;
 }
 
-std::string_view TArmazemConfianca::TextoICPBrasil() {
-  return {reinterpret_cast<const char*>(recursos::kCertificadosICPBrasil),
-          recursos::kCertificadosICPBrasilTamanho};
+namespace {
+
+const std::shared_ptr<const TColecaoCertificados>& ColecaoICPBrasil() {
+  static const auto colecao = std::make_shared<const TColecaoCertificados>(TColecaoCertificados::DeIndice(
+      {reinterpret_cast<const char*>(recursos::kIndiceICPBrasil), recursos::kIndiceICPBrasilTamanho},
+      "ICP-Brasil (embutidos no programa)"));
+  return colecao;
+}
+
+}  // namespace
+
+std::vector<std::string_view> TArmazemConfianca::CertificadosICPBrasil() {
+  return ColecaoICPBrasil()->Todos();
 }
 
 std::shared_ptr<const TArmazemConfianca> TArmazemConfianca::ICPBrasil() {
   static const std::shared_ptr<const TArmazemConfianca> armazem = [] {
     auto a = std::make_shared<TArmazemConfianca>();
-    a->AdicionarPem(TextoICPBrasil(), "ICP-Brasil (embutidos no programa)");
+    a->Adicionar(ColecaoICPBrasil());
     return a;
   }();
   return armazem;

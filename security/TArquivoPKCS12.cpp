@@ -65,26 +65,32 @@ TConteudoPKCS12 AbrirPKCS12(std::string_view dados, std::string_view senha, std:
   if (!p12) Invalido(origem);
 
   const TTextoSecreto clara{std::string(senha)};
-  const char* forma = nullptr;
-  TVerificacaoMAC mac = SenhaConfere(p12.get(), clara.Texto(), forma);
-  if (mac == TVerificacaoMAC::Falhou && GarantirProvedorLegado())
-    mac = SenhaConfere(p12.get(), clara.Texto(), forma);
-  if (mac == TVerificacaoMAC::Falhou) Invalido(origem);
-  if (mac == TVerificacaoMAC::NaoConfere) {
-    ERR_clear_error();
-    std::string msg = "Senha incorreta para o Certificado Digital: ";
-    msg += origem;
-    throw ESenhaCertificadoIncorreta(msg);
-  }
-
   EVP_PKEY* chave = nullptr;
   X509* cert = nullptr;
   STACK_OF(X509)* pilha = nullptr;
-  bool ok = PKCS12_parse(p12.get(), forma, &chave, &cert, &pilha) == 1;
-  if (!ok && GarantirProvedorLegado()) {
-    // The MAC verified, so the password is right: the failure is a cipher the default provider lacks.
+  // The common file opens at once (PKCS12_parse checks the MAC itself: each check derives a key
+  // from the password, a few thousand hash rounds); the checks below only tell why one did not.
+  bool ok =
+      !clara.Texto().empty() && PKCS12_parse(p12.get(), clara.Texto().c_str(), &chave, &cert, &pilha) == 1;
+  if (!ok) {
+    const char* forma = nullptr;
+    TVerificacaoMAC mac = SenhaConfere(p12.get(), clara.Texto(), forma);
+    if (mac == TVerificacaoMAC::Falhou && GarantirProvedorLegado())
+      mac = SenhaConfere(p12.get(), clara.Texto(), forma);
+    if (mac == TVerificacaoMAC::Falhou) Invalido(origem);
+    if (mac == TVerificacaoMAC::NaoConfere) {
+      ERR_clear_error();
+      std::string msg = "Senha incorreta para o Certificado Digital: ";
+      msg += origem;
+      throw ESenhaCertificadoIncorreta(msg);
+    }
     ERR_clear_error();
     ok = PKCS12_parse(p12.get(), forma, &chave, &cert, &pilha) == 1;
+    if (!ok && GarantirProvedorLegado()) {
+      // The MAC verified, so the password is right: the failure is a cipher the default provider lacks.
+      ERR_clear_error();
+      ok = PKCS12_parse(p12.get(), forma, &chave, &cert, &pilha) == 1;
+    }
   }
   if (!ok) Invalido(origem);
 

@@ -244,9 +244,12 @@ TEST(CertificadosICPBrasil, EveryShippedFileMatchesTheManifestFingerprint) {
   for (const auto& e : std::filesystem::directory_iterator(pasta)) pems += e.path().extension() == ".pem";
   EXPECT_EQ(pems, linhas) << "a certificate file that the manifest does not list";
 
-  const auto embutidos = CertificadosDoPem(TArmazemConfianca::TextoICPBrasil());
+  const auto embutidos = TArmazemConfianca::CertificadosICPBrasil();
   EXPECT_EQ(embutidos.size(), linhas);
-  for (const UniqueX509& c : embutidos) {
+  for (const std::string_view der : embutidos) {
+    const auto* p = reinterpret_cast<const unsigned char*>(der.data());
+    const UniqueX509 c(d2i_X509(nullptr, &p, static_cast<long>(der.size())));
+    ASSERT_TRUE(c) << "an embedded certificate does not parse";
     const std::string i = Impressao(c.get());
     EXPECT_EQ(esperado.count(i), 1u) << "embedded certificate not in the manifest: " << i;
   }
