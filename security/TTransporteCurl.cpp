@@ -60,15 +60,9 @@ CURLcode Transferir(CURL* h, curl_off_t tamanhoPedido, int envio, int recepcao, 
   } remover{multi.get(), h};
 
   std::optional<TRelogio::time_point> conectado, enviado;
-  for (;;) {
-    int ativos = 0;
-    if (const CURLMcode c = curl_multi_perform(multi.get(), &ativos); c != CURLM_OK)
-      throw ETransporteCurl(CURLE_FAILED_INIT, std::string("curl_multi_perform: ") + curl_multi_strerror(c));
-    int naFila = 0;
-    while (const CURLMsg* m = curl_multi_info_read(multi.get(), &naFila))
-      if (m->msg == CURLMSG_DONE) return m->data.result;
-
-    const auto agora = TRelogio::now();
+  // How far the exchange got, from libcurl's own counters; also when it ended within one perform
+  // call (connected, sent and reset before this loop looked).
+  const auto observar = [&](TRelogio::time_point agora) {
     curl_off_t preTransferencia = 0, subido = 0;
     QUOREL_CURLINFO(h, CURLINFO_PRETRANSFER_TIME_T, &preTransferencia);
     QUOREL_CURLINFO(h, CURLINFO_SIZE_UPLOAD_T, &subido);
@@ -80,6 +74,19 @@ CURLcode Transferir(CURL* h, curl_off_t tamanhoPedido, int envio, int recepcao, 
       enviado = agora;
       fase = TFaseTransporte::ftRecepcao;
     }
+  };
+  for (;;) {
+    int ativos = 0;
+    if (const CURLMcode c = curl_multi_perform(multi.get(), &ativos); c != CURLM_OK)
+      throw ETransporteCurl(CURLE_FAILED_INIT, std::string("curl_multi_perform: ") + curl_multi_strerror(c));
+    const auto agora = TRelogio::now();
+    int naFila = 0;
+    while (const CURLMsg* m = curl_multi_info_read(multi.get(), &naFila)) {
+      if (m->msg != CURLMSG_DONE) continue;
+      observar(agora);
+      return m->data.result;
+    }
+    observar(agora);
 
     std::optional<TRelogio::time_point> prazo;
     if (enviado)
