@@ -95,7 +95,8 @@ bool DecodificarBase64(std::string_view texto, std::string& saida) {
 }
 
 std::uint32_t LerU32(const unsigned char* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+         std::uint32_t{p[3]} << 24;
 }
 
 // The certificates of `der` whose subject is `nome`, parsed.
@@ -213,7 +214,8 @@ std::vector<UniqueX509> TPastaCertificados::ComSujeito(const X509_NAME* nome) co
       break;
     }
     try {
-      for (UniqueX509& c : TColecaoCertificados(texto, arquivo).ComSujeito(nome)) achados.push_back(std::move(c));
+      for (UniqueX509& c : TColecaoCertificados(texto, arquivo).ComSujeito(nome))
+        achados.push_back(std::move(c));
     } catch (const std::exception&) {
       // A damaged file among the system's leaves the others to judge by.
     }

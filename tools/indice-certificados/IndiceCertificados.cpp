@@ -28,7 +28,8 @@ void EscreverU32(std::string& s, std::uint32_t v) {
 int Falhar(const std::string& motivo) {
   char texto[256] = {};
   ERR_error_string_n(ERR_get_error(), texto, sizeof texto);
-  std::cerr << "quorel-indice-certificados: " << motivo << (texto[0] ? std::string(": ") + texto : "") << '\n';
+  std::cerr << "quorel-indice-certificados: " << motivo << (texto[0] ? std::string(": ") + texto : "")
+            << '\n';
   return 1;
 }
 
