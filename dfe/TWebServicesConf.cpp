@@ -6,6 +6,7 @@
 #include "dfe/EspelhoSSL.h"
 #include "dfe/TConfiguracoes.h"
 #include "dfe/TZeltDFe.h"
+#include "dfe/TabelaServicos.h"
 #include "resources/Recursos.h"
 #include "xml/TextoDeArquivo.h"
 
@@ -17,7 +18,7 @@ std::string TWebServicesConf::LerParamsArquivo() {
   const std::string arquivo = FConfiguracoes.Arquivos().IniServicos();
   std::error_code erro;
   if (arquivo.empty() || !std::filesystem::exists(arquivo, erro)) return {};
-  return LerTextoDeArquivo(arquivo, "Arquivo de serviços (INI)");
+  return *TextoDeServicos(arquivo);
 }
 
 std::string TWebServicesConf::LerParamsRecurso() {

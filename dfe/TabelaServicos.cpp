@@ -1,7 +1,11 @@
 #include "dfe/TabelaServicos.h"
 
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <system_error>
+
+#include "xml/TextoDeArquivo.h"
 
 namespace quorel {
 
@@ -22,6 +26,33 @@ std::shared_ptr<const TMemIni> TabelaDeServicos(const std::string& nomeArquivo, 
   std::shared_ptr<const TMemIni> r = std::move(nova);
   tabelas[std::move(chave)] = r;
   return r;
+}
+
+std::shared_ptr<const std::string> TextoDeServicos(const std::string& arquivo) {
+  struct TLido {
+    std::uintmax_t Tamanho = 0;
+    std::filesystem::file_time_type Momento;
+    std::shared_ptr<const std::string> Texto;
+  };
+  static std::mutex trava;
+  static std::map<std::string, TLido, std::less<>> lidos;
+
+  std::error_code e1, e2;
+  const std::uintmax_t tamanho = std::filesystem::file_size(arquivo, e1);
+  const auto momento = std::filesystem::last_write_time(arquivo, e2);
+  // Without a size and a time the file cannot be told unchanged: read it now (and raise as it does).
+  if (e1 || e2)
+    return std::make_shared<const std::string>(LerTextoDeArquivo(arquivo, "Arquivo de serviços (INI)"));
+  {
+    const std::lock_guard guarda(trava);
+    if (const auto it = lidos.find(arquivo);
+        it != lidos.end() && it->second.Tamanho == tamanho && it->second.Momento == momento)
+      return it->second.Texto;
+  }
+  auto texto = std::make_shared<const std::string>(LerTextoDeArquivo(arquivo, "Arquivo de serviços (INI)"));
+  const std::lock_guard guarda(trava);
+  lidos[arquivo] = TLido{tamanho, momento, texto};
+  return texto;
 }
 
 }  // namespace quorel

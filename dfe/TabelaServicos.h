@@ -16,4 +16,9 @@ namespace quorel {
 // std::bad_alloc.
 std::shared_ptr<const TMemIni> TabelaDeServicos(const std::string& nomeArquivo, std::string_view texto);
 
+// A services INI file's text as UTF-8 (LerTextoDeArquivo), read and decoded once per process while
+// the file keeps its size and modification time: the panorama's components all load the same file.
+// Raises as LerTextoDeArquivo.
+std::shared_ptr<const std::string> TextoDeServicos(const std::string& arquivo);
+
 }  // namespace quorel

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "dfe/TZeltCTe.h"
 #include "dfe/TZeltMDFe.h"
 #include "dfe/TZeltNFe.h"
+#include "dfe/TabelaServicos.h"
 #include "tests/support/PastaTemporaria.h"
 #include "xml/Excecoes.h"
 #include "xml/Texto.h"
@@ -198,6 +200,27 @@ TEST_F(TabelasEmbutidas, AFileBesideTheProgramReplacesTheEmbeddedTableWhole) {
   versao = 4.00;
   EXPECT_EQ(embutida.LerServicoDeParams("NFe", "BA", taHomologacao, "NfeStatusServico", versao),
             "https://hnfe.sefaz.ba.gov.br/webservices/NFeStatusServico4/NFeStatusServico4.asmx");
+}
+
+}  // namespace
+}  // namespace quorel
+
+namespace quorel {
+namespace {
+
+// The panorama's components all load the user's services file: read once while it is unchanged,
+// read again as soon as it changes, and a missing file still raises.
+TEST(TextoDeServicos, ReadOnceWhileUnchangedAndAgainWhenChanged) {
+  teste::TPastaTemporaria pasta;
+  const std::string arquivo = pasta.Arquivo("servicos.ini");
+  std::ofstream(arquivo, std::ios::binary) << "[NFe_MT_P]\nStatusServico_4.00=https://a\n";
+  const auto primeiro = TextoDeServicos(arquivo);
+  EXPECT_EQ(TextoDeServicos(arquivo).get(), primeiro.get());
+  std::ofstream(arquivo, std::ios::binary | std::ios::trunc)
+      << "[NFe_MT_P]\nStatusServico_4.00=https://b.example\n";
+  EXPECT_EQ(*TextoDeServicos(arquivo), "[NFe_MT_P]\nStatusServico_4.00=https://b.example\n");
+  EXPECT_EQ(*primeiro, "[NFe_MT_P]\nStatusServico_4.00=https://a\n");  // a holder keeps what it read
+  EXPECT_THROW(TextoDeServicos(pasta.Arquivo("nao-existe.ini")), std::system_error);
 }
 
 }  // namespace
