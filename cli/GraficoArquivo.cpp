@@ -1,7 +1,6 @@
 #include "cli/GraficoArquivo.h"
 
 #include <cairo.h>
-#include <dlfcn.h>
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <filesystem>
 
 #include "cli/OpcoesLinha.h"
+#include "security/BibliotecaDinamica.h"
 #include "security/DonoC.h"
 #include "xml/ArquivoAtomico.h"
 
@@ -35,41 +35,27 @@ struct TRsvg {
   decltype(&cairo_status_to_string) TextoEstado;
 };
 
-constexpr const char* kBibliotecaRsvg = "librsvg-2.so.2";
-
-template <typename F>
-void Resolver(void* biblioteca, F& destino, const char* nome) {
-  // Searches librsvg and what it loaded with it (cairo, glib).
-  void* simbolo = dlsym(biblioteca, nome);
-  if (!simbolo)
-    throw EArgumento(std::string("Gráfico: PNG indisponível: ") + kBibliotecaRsvg + " sem " + nome +
-                     "; use .svg");
-  destino = reinterpret_cast<F>(simbolo);
-}
-
 TRsvg CarregarRsvg() {
-  void* biblioteca = dlopen(kBibliotecaRsvg, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (!biblioteca) {
-    const char* motivo = dlerror();
-    throw EArgumento(std::string("Gráfico: PNG indisponível (") + (motivo ? motivo : kBibliotecaRsvg) +
-                     "); use .svg");
+  try {
+    const TBibliotecaDinamica b("librsvg-2.so.2");  // with cairo and glib, which it loads
+    TRsvg r{};
+    b.Resolver(r.NovoDeDados, "rsvg_handle_new_from_data");
+    b.Resolver(r.TamanhoEmPixels, "rsvg_handle_get_intrinsic_size_in_pixels");
+    b.Resolver(r.Desenhar, "rsvg_handle_render_document");
+    b.Resolver(r.LiberarObjeto, "g_object_unref");
+    b.Resolver(r.LiberarErro, "g_error_free");
+    b.Resolver(r.NovaSuperficie, "cairo_image_surface_create");
+    b.Resolver(r.EstadoSuperficie, "cairo_surface_status");
+    b.Resolver(r.LiberarSuperficie, "cairo_surface_destroy");
+    b.Resolver(r.GravarPng, "cairo_surface_write_to_png_stream");
+    b.Resolver(r.NovoContexto, "cairo_create");
+    b.Resolver(r.EstadoContexto, "cairo_status");
+    b.Resolver(r.LiberarContexto, "cairo_destroy");
+    b.Resolver(r.TextoEstado, "cairo_status_to_string");
+    return r;
+  } catch (const EBibliotecaDinamica& e) {
+    throw EArgumento(std::string("Gráfico: PNG indisponível (") + e.what() + "); use .svg");
   }
-  TRsvg r{};
-  Resolver(biblioteca, r.NovoDeDados, "rsvg_handle_new_from_data");
-  Resolver(biblioteca, r.TamanhoEmPixels, "rsvg_handle_get_intrinsic_size_in_pixels");
-  Resolver(biblioteca, r.Desenhar, "rsvg_handle_render_document");
-  Resolver(biblioteca, r.LiberarObjeto, "g_object_unref");
-  Resolver(biblioteca, r.LiberarErro, "g_error_free");
-  Resolver(biblioteca, r.NovaSuperficie, "cairo_image_surface_create");
-  Resolver(biblioteca, r.EstadoSuperficie, "cairo_surface_status");
-  Resolver(biblioteca, r.LiberarSuperficie, "cairo_surface_destroy");
-  Resolver(biblioteca, r.GravarPng, "cairo_surface_write_to_png_stream");
-  Resolver(biblioteca, r.NovoContexto, "cairo_create");
-  Resolver(biblioteca, r.EstadoContexto, "cairo_status");
-  Resolver(biblioteca, r.LiberarContexto, "cairo_destroy");
-  Resolver(biblioteca, r.TextoEstado, "cairo_status_to_string");
-  // The handle is never closed: RTLD_NODELETE keeps the library for the process's life anyway.
-  return r;
 }
 
 const TRsvg& Rsvg() {

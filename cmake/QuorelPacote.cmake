@@ -28,6 +28,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUOREL_MANTENEDOR}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "openssl, softhsm2, opensc, p11-kit-modules")
+# Opened at run time, so the shared-library scan cannot see them: libp11 for A3 tokens (a
+# dependency), librsvg for the history's PNG charts (the SVG ones need nothing).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libp11-3")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "openssl, softhsm2, opensc, p11-kit-modules, librsvg2-2")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

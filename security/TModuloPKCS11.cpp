@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 
+#include "security/BibliotecaDinamica.h"
 #include "security/ErroOpenSSL.h"
 #include "security/SenhaEmbaralhada.h"
 #include "security/TCertificadosComPIN.h"
@@ -17,6 +18,50 @@
 namespace quorel {
 
 namespace {
+
+// libp11 is opened with the first module: a run with a certificate file never loads it.
+struct TLibP11 {
+  decltype(&PKCS11_CTX_new) CtxNovo;
+  decltype(&PKCS11_CTX_load) CtxCarregar;
+  decltype(&PKCS11_CTX_unload) CtxDescarregar;
+  decltype(&PKCS11_CTX_free) CtxLiberar;
+  decltype(&PKCS11_enumerate_slots) ListarSlots;
+  decltype(&PKCS11_release_all_slots) LiberarSlots;
+  decltype(&PKCS11_enumerate_certs) ListarCertificados;
+  decltype(&PKCS11_find_key) AcharChave;
+  decltype(&PKCS11_get_private_key) ChavePrivada;
+  decltype(&PKCS11_is_logged_in) Logado;
+  decltype(&PKCS11_login) Entrar;
+  decltype(&ERR_get_CKR_code) CodigoCKR;
+};
+
+TLibP11 CarregarLibP11() {
+  try {
+    const TBibliotecaDinamica b("libp11.so.3");
+    TLibP11 l{};
+    b.Resolver(l.CtxNovo, "PKCS11_CTX_new");
+    b.Resolver(l.CtxCarregar, "PKCS11_CTX_load");
+    b.Resolver(l.CtxDescarregar, "PKCS11_CTX_unload");
+    b.Resolver(l.CtxLiberar, "PKCS11_CTX_free");
+    b.Resolver(l.ListarSlots, "PKCS11_enumerate_slots");
+    b.Resolver(l.LiberarSlots, "PKCS11_release_all_slots");
+    b.Resolver(l.ListarCertificados, "PKCS11_enumerate_certs");
+    b.Resolver(l.AcharChave, "PKCS11_find_key");
+    b.Resolver(l.ChavePrivada, "PKCS11_get_private_key");
+    b.Resolver(l.Logado, "PKCS11_is_logged_in");
+    b.Resolver(l.Entrar, "PKCS11_login");
+    b.Resolver(l.CodigoCKR, "ERR_get_CKR_code");
+    return l;
+  } catch (const EBibliotecaDinamica& e) {
+    throw EZeltDFeException(std::string("Erro ao carregar a biblioteca PKCS#11 (libp11): ") + e.what());
+  }
+}
+
+// Loaded once; a failed load raises again on the next use.
+const TLibP11& LibP11() {
+  static const TLibP11 l = CarregarLibP11();
+  return l;
+}
 
 // PKCS#11 return values libp11 reports as the reason of its errors.
 constexpr int kCKR_PIN_INCORRECT = 0xA0;
@@ -36,7 +81,7 @@ bool MesmoToken(const PKCS11_SLOT& slot, const TCertificadoNoToken& cert) {
 PKCS11_CERT* AcharCertificado(PKCS11_SLOT* slot, const X509* cert) {
   PKCS11_CERT* certs = nullptr;
   unsigned int n = 0;
-  if (PKCS11_enumerate_certs(slot->token, &certs, &n) != 0) return nullptr;
+  if (LibP11().ListarCertificados(slot->token, &certs, &n) != 0) return nullptr;
   for (unsigned int i = 0; i < n; ++i)
     if (certs[i].x509 && X509_cmp(certs[i].x509, cert) == 0) return &certs[i];
   return nullptr;
@@ -64,15 +109,23 @@ std::shared_ptr<TModuloPKCS11> TModuloPKCS11::Obter(const std::string& caminho) 
   return m;
 }
 
+void TModuloPKCS11::LiberarContexto(PKCS11_CTX* c) {
+  LibP11().CtxLiberar(c);
+}
+
+void TModuloPKCS11::DescarregarContexto(PKCS11_CTX* c) {
+  LibP11().CtxDescarregar(c);
+}
+
 void TModuloPKCS11::TFechaBiblioteca::operator()(void* h) const noexcept {
   ::dlclose(h);
 }
 
 TModuloPKCS11::TModuloPKCS11(std::string caminho) : FCaminho(std::move(caminho)) {
   ERR_clear_error();
-  FCtx.reset(PKCS11_CTX_new());
+  FCtx.reset(LibP11().CtxNovo());
   if (!FCtx) throw EZeltDFeException("Erro ao criar o contexto PKCS#11: " + MensagemOpenSSL());
-  if (PKCS11_CTX_load(FCtx.get(), FCaminho.c_str()) != 0)
+  if (LibP11().CtxCarregar(FCtx.get(), FCaminho.c_str()) != 0)
     throw EZeltDFeException("Erro ao carregar o módulo PKCS#11: " + FCaminho + "\r\n" + MensagemOpenSSL());
   FCarregado.reset(FCtx.get());
   // The module libp11 loaded (the same instance): without its function list every listing is served
@@ -107,8 +160,8 @@ std::string TModuloPKCS11::TokensPresentes() const {
 
 TModuloPKCS11::~TModuloPKCS11() {
   // The slot lists go before the module is unloaded and the context freed (by their owners).
-  for (const TLista& l : FAntigas) PKCS11_release_all_slots(FCtx.get(), l.Slots, l.Num);
-  if (FAtual.Slots) PKCS11_release_all_slots(FCtx.get(), FAtual.Slots, FAtual.Num);
+  for (const TLista& l : FAntigas) LibP11().LiberarSlots(FCtx.get(), l.Slots, l.Num);
+  if (FAtual.Slots) LibP11().LiberarSlots(FCtx.get(), FAtual.Slots, FAtual.Num);
 }
 
 std::vector<TCertificadoNoToken> TModuloPKCS11::ListarCertificados() {
@@ -117,7 +170,7 @@ std::vector<TCertificadoNoToken> TModuloPKCS11::ListarCertificados() {
   const std::string presentes = TokensPresentes();
   if (!FAtual.Slots || (!presentes.empty() && presentes != FPresentes)) {
     TLista nova;
-    if (PKCS11_enumerate_slots(FCtx.get(), &nova.Slots, &nova.Num) != 0)
+    if (LibP11().ListarSlots(FCtx.get(), &nova.Slots, &nova.Num) != 0)
       throw EZeltDFeException("Erro ao listar os leitores do módulo PKCS#11: " + FCaminho + "\r\n" +
                               MensagemOpenSSL());
     if (FAtual.Slots) FAntigas.push_back(FAtual);
@@ -131,7 +184,7 @@ std::vector<TCertificadoNoToken> TModuloPKCS11::ListarCertificados() {
     if (!slot.token || !slot.token->initialized) continue;
     PKCS11_CERT* certs = nullptr;
     unsigned int n = 0;
-    if (PKCS11_enumerate_certs(slot.token, &certs, &n) != 0) {
+    if (LibP11().ListarCertificados(slot.token, &certs, &n) != 0) {
       ERR_clear_error();  // one unreadable token does not hide the others
       continue;
     }
@@ -159,11 +212,11 @@ void TModuloPKCS11::Login(const TCertificadoNoToken& cert, std::string_view pin)
   ERR_clear_error();
   PKCS11_SLOT* slot = Slot(cert);
   int logado = 0;
-  if (PKCS11_is_logged_in(slot, 0, &logado) == 0 && logado) return;
+  if (LibP11().Logado(slot, 0, &logado) == 0 && logado) return;
   const TTextoSecreto clara{std::string(pin)};
-  if (PKCS11_login(slot, 0, clara.Texto().c_str()) == 0) return;
+  if (LibP11().Entrar(slot, 0, clara.Texto().c_str()) == 0) return;
   const unsigned long e = ERR_peek_last_error();
-  if (ERR_GET_LIB(e) == ERR_get_CKR_code()) {
+  if (ERR_GET_LIB(e) == LibP11().CodigoCKR()) {
     if (ERR_GET_REASON(e) == kCKR_USER_ALREADY_LOGGED_IN) {  // through another certificate of the token
       ERR_clear_error();
       return;
@@ -184,8 +237,8 @@ UniqueEVP_PKEY TModuloPKCS11::ChavePrivada(const TCertificadoNoToken& cert) {
   const std::lock_guard guarda(FTrava);
   ERR_clear_error();
   PKCS11_CERT* c = AcharCertificado(Slot(cert), cert.Certificado.get());
-  PKCS11_KEY* k = c ? PKCS11_find_key(c) : nullptr;
-  UniqueEVP_PKEY chave(k ? PKCS11_get_private_key(k) : nullptr);
+  PKCS11_KEY* k = c ? LibP11().AcharChave(c) : nullptr;
+  UniqueEVP_PKEY chave(k ? LibP11().ChavePrivada(k) : nullptr);
   ERR_clear_error();
   return chave;
 }
@@ -196,7 +249,7 @@ std::vector<UniqueX509> TModuloPKCS11::Cadeia(const TCertificadoNoToken& cert) {
   PKCS11_CERT* certs = nullptr;
   unsigned int n = 0;
   std::vector<UniqueX509> r;
-  if (PKCS11_enumerate_certs(slot->token, &certs, &n) != 0) {
+  if (LibP11().ListarCertificados(slot->token, &certs, &n) != 0) {
     ERR_clear_error();
     return r;
   }

@@ -1,6 +1,7 @@
 #pragma once
 // A PKCS#11 module reached through libp11: its tokens' certificates (read without PIN), login and
-// the private key of a certificate as an OpenSSL EVP_PKEY whose operations run on the token.
+// the private key of a certificate as an OpenSSL EVP_PKEY whose operations run on the token. libp11
+// itself is opened with the first module (only its declarations are taken from its header).
 
 #include <libp11.h>
 
@@ -26,7 +27,7 @@ class TModuloPKCS11 {
  public:
   // The process's context for the module, loaded on first use and kept for the life of the process:
   // a module is initialised once per process, and a token's login lives in it. Raises
-  // EZeltDFeException when the module cannot be loaded.
+  // EZeltDFeException when libp11 or the module cannot be loaded.
   static std::shared_ptr<TModuloPKCS11> Obter(const std::string& caminho);
 
   ~TModuloPKCS11();
@@ -58,6 +59,10 @@ class TModuloPKCS11 {
     void operator()(void* h) const noexcept;
   };
 
+  // The owners' deleters, through the loaded libp11.
+  static void LiberarContexto(PKCS11_CTX* c);
+  static void DescarregarContexto(PKCS11_CTX* c);
+
   explicit TModuloPKCS11(std::string caminho);
   // The certificate's token in the current slot list (under FTrava).
   PKCS11_SLOT* Slot(const TCertificadoNoToken& cert);
@@ -71,8 +76,8 @@ class TModuloPKCS11 {
   std::string FCaminho;
   // The context, and the module loaded into it: the module is unloaded before the context is freed
   // (members die in reverse order), and a context whose load failed is only freed.
-  UniqueC<PKCS11_CTX, PKCS11_CTX_free> FCtx;
-  UniqueC<PKCS11_CTX, PKCS11_CTX_unload> FCarregado;
+  UniqueC<PKCS11_CTX, &TModuloPKCS11::LiberarContexto> FCtx;
+  UniqueC<PKCS11_CTX, &TModuloPKCS11::DescarregarContexto> FCarregado;
   std::unique_ptr<void, TFechaBiblioteca> FBiblioteca;  // the module, for TokensPresentes
   const void* FFuncoes = nullptr;                       // its CK_FUNCTION_LIST
   // The slot list in use, enumerated again only when the present tokens change. A list is never
