@@ -54,10 +54,27 @@ q() {
 acao=http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF
 envelope=bench/dados/envelope-nfe400.xml
 url=https://127.0.0.1:$rapido/ws/NFeStatusServico4.asmx
-curl_comum="curl -sSk --fail-with-body -H 'Content-Type: application/soap+xml; charset=utf-8; action=\"$acao\"'"
-curl_comum+=" -H 'SOAPAction: \"$acao\"' -H Expect: --data-binary @$envelope -o /dev/null $url"
-curl_pem="$curl_comum --cert $pki/client.crt --key $pki/client.key"
-curl_p12="$curl_comum --cert-type P12 --cert $pki/client-aes.pfx:senha123"
+curl_opcoes="-sSk --fail-with-body -H 'Content-Type: application/soap+xml; charset=utf-8; action=\"$acao\"'"
+curl_opcoes+=" -H 'SOAPAction: \"$acao\"' -H Expect: --data-binary @$envelope -o /dev/null"
+curl_pem="curl $curl_opcoes $url --cert $pki/client.crt --key $pki/client.key"
+curl_p12="curl $curl_opcoes $url --cert-type P12 --cert $pki/client-aes.pfx:senha123"
+
+# The panorama's yardstick: curl asking the same distinct addresses at once from one process, each on
+# its own connection with a full handshake (no session reuse, as Quorel), with the PEM files. The
+# addresses are the panorama's own (its JSON, from a run on the quick simulator); curl sends the
+# NF-e envelope to each (the replies are alike in size).
+curl_paralelo() {
+  local porta=$1 u linha="curl -Z --parallel-immediate --parallel-max 64" primeiro=1
+  while read -r u; do
+    ((primeiro)) || linha+=" --next"
+    primeiro=0
+    linha+=" --no-sessionid $curl_opcoes --cert $pki/client.crt --key $pki/client.key ${u//$rapido/$porta}"
+  done < <($(q rapido --todas-ufs --json) | python3 -c \
+    'import json, sys; print(*(e["url"] for e in json.load(sys.stdin)["endpoints"] if e["consultado"]), sep="\n")')
+  echo "$linha"
+}
+paralelo_lento=$(curl_paralelo "$lento")
+curl_lento="curl $curl_opcoes ${url//$rapido/$lento} --cert $pki/client.crt --key $pki/client.key"
 
 medir() { python3 bench/medir-processos.py -n "$runs" --linha "$@"; }
 
@@ -70,6 +87,8 @@ medir "uma chamada (NF-e MT) vs curl PEM" "$(q rapido --uf MT --familias NFe)" "
 medir "uma chamada (NF-e MT) vs curl PKCS#12" "$(q rapido --uf MT --familias NFe)" "$curl_p12"
 medir "uma UF, 4 famílias, 100 ms vs uma chamada 100 ms" "$(q lento --uf MT)" "$(q lento --uf MT --familias NFe)"
 medir "panorama 27 UFs, 100 ms vs uma chamada 100 ms" "$(q lento --todas-ufs)" "$(q lento --uf MT --familias NFe)"
+medir "panorama 27 UFs, 100 ms vs curl, os mesmos endereços em paralelo" "$(q lento --todas-ufs)" "$paralelo_lento"
+medir "curl, os endereços do panorama em paralelo vs curl, uma chamada (100 ms)" "$paralelo_lento" "$curl_lento"
 # The same single call with its logs in memory (tmpfs: syncing costs nothing), to tell the disk's share
 # of the first rows apart; curl writes no file at all.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then

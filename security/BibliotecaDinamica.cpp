@@ -21,7 +21,8 @@ TBibliotecaDinamica::TBibliotecaDinamica(std::string nome)
 void* TBibliotecaDinamica::Simbolo(const char* nome) const {
   ::dlerror();  // a stale text must not be taken for this lookup's
   void* simbolo = ::dlsym(FHandle, nome);
-  if (!simbolo) throw EBibliotecaDinamica(FNome + " sem " + nome + " (" + TextoDoCarregador("símbolo ausente") + ")");
+  if (!simbolo)
+    throw EBibliotecaDinamica(FNome + " sem " + nome + " (" + TextoDoCarregador("símbolo ausente") + ")");
   return simbolo;
 }
 

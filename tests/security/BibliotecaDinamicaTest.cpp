@@ -26,7 +26,8 @@ TEST(BibliotecaDinamica, WhatIsMissingIsNamedWithTheLoadersText) {
     const char* esperado;
   } casos[] = {
       {"library absent", "libquorel-inexistente.so.9", nullptr, "libquorel-inexistente.so.9"},
-      {"symbol absent", "libc.so.6", "quorel_funcao_inexistente", "libc.so.6 sem quorel_funcao_inexistente ("},
+      {"symbol absent", "libc.so.6", "quorel_funcao_inexistente",
+       "libc.so.6 sem quorel_funcao_inexistente ("},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);

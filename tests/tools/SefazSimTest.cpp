@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
+
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "security/Curl.h"
 #include "tests/support/SimuladorSefaz.h"
 #include "tools/quorel-sefaz-sim/Cenario.h"
 #include "tools/quorel-sefaz-sim/RespostaStatus.h"
@@ -217,6 +220,31 @@ TEST(SefazSimProcesso, StopsWhenAskedRightAfterStarting) {
     EXPECT_EQ(sim.Parar(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
   }
+}
+
+// A client that keeps TLS sessions (curl asking several addresses at once does) offers one on its next
+// connection; the server demanding client certificates must take it, not end the handshake.
+TEST(SefazSimProcesso, AClientResumingASessionIsServed) {
+  teste::TSimuladorSefaz sim;
+  const std::unique_ptr<CURLSH, decltype(&curl_share_cleanup)> sessoes(curl_share_init(),
+                                                                       &curl_share_cleanup);
+  ASSERT_TRUE(sessoes);
+  ASSERT_EQ(curl_share_setopt(sessoes.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION), CURLSHE_OK);
+  const std::string pki = teste::TSimuladorSefaz::PastaPki(), cert = pki + "/client.crt",
+                    chave = pki + "/client.key";
+  for (const char* vez : {"first connection", "resumed connection"}) {
+    SCOPED_TRACE(vez);
+    const UniqueCURL h = NovoHandleCurl();
+    QUOREL_CURLOPT(h.get(), CURLOPT_URL, sim.Url("/ws/NFeStatusServico4.asmx").c_str());
+    QUOREL_CURLOPT(h.get(), CURLOPT_SHARE, sessoes.get());
+    QUOREL_CURLOPT(h.get(), CURLOPT_FORBID_REUSE, 1L);
+    QUOREL_CURLOPT(h.get(), CURLOPT_SSL_VERIFYPEER, 0L);
+    QUOREL_CURLOPT(h.get(), CURLOPT_SSLCERT, cert.c_str());
+    QUOREL_CURLOPT(h.get(), CURLOPT_SSLKEY, chave.c_str());
+    QUOREL_CURLOPT(h.get(), CURLOPT_NOBODY, 1L);  // a GET of the service's page is enough
+    ASSERT_EQ(curl_easy_perform(h.get()), CURLE_OK);
+  }
+  EXPECT_EQ(sim.Parar(), 0);
 }
 
 }  // namespace

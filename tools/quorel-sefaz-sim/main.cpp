@@ -286,6 +286,13 @@ class TSimulador {
       }
       SSL_CTX_set_client_CA_list(&ctx, nomes.release());  // the context owns it now
       SSL_CTX_set_verify(&ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+      // Without a session context OpenSSL ends every resumption attempt with an internal-error
+      // alert; a client that reuses sessions (curl asking several addresses at once) must resume.
+      static constexpr unsigned char kContexto[] = "quorel-sefaz-sim";
+      if (SSL_CTX_set_session_id_context(&ctx, kContexto, sizeof kContexto - 1) != 1) {
+        erro = "contexto de sessão: " + MensagemOpenSSL("");
+        return false;
+      }
     }
     return true;
   }
