@@ -68,13 +68,13 @@ curl_paralelo() {
   while read -r u; do
     ((primeiro)) || linha+=" --next"
     primeiro=0
-    linha+=" --no-sessionid $curl_opcoes --cert $pki/client.crt --key $pki/client.key ${u//$rapido/$porta}"
+    linha+=" --no-sessionid $curl_opcoes --cert $pki/client.crt --key $pki/client.key ${u//127.0.0.1:$rapido/127.0.0.1:$porta}"
   done < <($(q rapido --todas-ufs --json) | python3 -c \
     'import json, sys; print(*(e["url"] for e in json.load(sys.stdin)["endpoints"] if e["consultado"]), sep="\n")')
   echo "$linha"
 }
 paralelo_lento=$(curl_paralelo "$lento")
-curl_lento="curl $curl_opcoes ${url//$rapido/$lento} --cert $pki/client.crt --key $pki/client.key"
+curl_lento="curl $curl_opcoes ${url//127.0.0.1:$rapido/127.0.0.1:$lento} --cert $pki/client.crt --key $pki/client.key"
 
 medir() { python3 bench/medir-processos.py -n "$runs" --linha "$@"; }
 

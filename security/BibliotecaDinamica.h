@@ -30,8 +30,6 @@ class TBibliotecaDinamica {
     destino = reinterpret_cast<F>(Simbolo(nome));
   }
 
-  const std::string& Nome() const { return FNome; }
-
  private:
   void* Simbolo(const char* nome) const;
 

@@ -28,11 +28,15 @@ class ETransporteCurl : public EZeltDFeException {
 using UniqueCURL = UniqueC<CURL, curl_easy_cleanup>;
 using UniqueListaCurl = UniqueC<curl_slist, curl_slist_free_all>;
 using UniqueCURLU = UniqueC<CURLU, curl_url_cleanup>;
-// curl_multi_cleanup returns a code, which an owner has no one to tell.
+// curl_multi_cleanup and curl_share_cleanup return a code, which an owner has no one to tell.
 inline void LiberarMultiCurl(CURLM* m) noexcept {
   curl_multi_cleanup(m);
 }
 using UniqueCURLM = UniqueC<CURLM, LiberarMultiCurl>;
+inline void LiberarShareCurl(CURLSH* s) noexcept {
+  curl_share_cleanup(s);
+}
+using UniqueCURLSH = UniqueC<CURLSH, LiberarShareCurl>;
 // A text libcurl allocated for the caller (curl_url_get, curl_easy_escape, ...).
 using UniqueTextoCurl = UniqueC<void, curl_free, char>;
 

@@ -1,6 +1,5 @@
 #include "security/TModuloPKCS11.h"
 
-#include <dlfcn.h>
 #include <libp11.h>
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
@@ -117,10 +116,6 @@ void TModuloPKCS11::DescarregarContexto(PKCS11_CTX* c) {
   LibP11().CtxDescarregar(c);
 }
 
-void TModuloPKCS11::TFechaBiblioteca::operator()(void* h) const noexcept {
-  ::dlclose(h);
-}
-
 TModuloPKCS11::TModuloPKCS11(std::string caminho) : FCaminho(std::move(caminho)) {
   ERR_clear_error();
   FCtx.reset(LibP11().CtxNovo());
@@ -130,12 +125,14 @@ TModuloPKCS11::TModuloPKCS11(std::string caminho) : FCaminho(std::move(caminho))
   FCarregado.reset(FCtx.get());
   // The module libp11 loaded (the same instance): without its function list every listing is served
   // from the first enumeration.
-  FBiblioteca.reset(::dlopen(FCaminho.c_str(), RTLD_NOW | RTLD_LOCAL));
-  auto* obter = FBiblioteca
-                    ? reinterpret_cast<CK_C_GetFunctionList>(::dlsym(FBiblioteca.get(), "C_GetFunctionList"))
-                    : nullptr;
-  CK_FUNCTION_LIST* funcoes = nullptr;
-  if (obter && obter(&funcoes) == CKR_OK) FFuncoes = funcoes;
+  try {
+    CK_C_GetFunctionList obter = nullptr;
+    TBibliotecaDinamica(FCaminho).Resolver(obter, "C_GetFunctionList");
+    CK_FUNCTION_LIST* funcoes = nullptr;
+    if (obter(&funcoes) == CKR_OK) FFuncoes = funcoes;
+  } catch (const EBibliotecaDinamica&) {
+    // libp11 opened it above; without the list only the token changes go unseen
+  }
 }
 
 std::string TModuloPKCS11::TokensPresentes() const {

@@ -55,9 +55,6 @@ class TModuloPKCS11 {
     PKCS11_SLOT* Slots = nullptr;
     unsigned int Num = 0;
   };
-  struct TFechaBiblioteca {
-    void operator()(void* h) const noexcept;
-  };
 
   // The owners' deleters, through the loaded libp11.
   static void LiberarContexto(PKCS11_CTX* c);
@@ -78,8 +75,7 @@ class TModuloPKCS11 {
   // (members die in reverse order), and a context whose load failed is only freed.
   UniqueC<PKCS11_CTX, &TModuloPKCS11::LiberarContexto> FCtx;
   UniqueC<PKCS11_CTX, &TModuloPKCS11::DescarregarContexto> FCarregado;
-  std::unique_ptr<void, TFechaBiblioteca> FBiblioteca;  // the module, for TokensPresentes
-  const void* FFuncoes = nullptr;                       // its CK_FUNCTION_LIST
+  const void* FFuncoes = nullptr;  // the module's CK_FUNCTION_LIST, for TokensPresentes
   // The slot list in use, enumerated again only when the present tokens change. A list is never
   // released while the process runs: releasing one closes every session of its slots in the process
   // (C_CloseAllSessions), which logs the token out and kills the sessions of keys in use on other

@@ -202,12 +202,6 @@ TEST_F(TabelasEmbutidas, AFileBesideTheProgramReplacesTheEmbeddedTableWhole) {
             "https://hnfe.sefaz.ba.gov.br/webservices/NFeStatusServico4/NFeStatusServico4.asmx");
 }
 
-}  // namespace
-}  // namespace quorel
-
-namespace quorel {
-namespace {
-
 // The panorama's components all load the user's services file: read once while it is unchanged,
 // read again as soon as it changes, and a missing file still raises.
 TEST(TextoDeServicos, ReadOnceWhileUnchangedAndAgainWhenChanged) {

@@ -226,8 +226,7 @@ TEST(SefazSimProcesso, StopsWhenAskedRightAfterStarting) {
 // connection; the server demanding client certificates must take it, not end the handshake.
 TEST(SefazSimProcesso, AClientResumingASessionIsServed) {
   teste::TSimuladorSefaz sim;
-  const std::unique_ptr<CURLSH, decltype(&curl_share_cleanup)> sessoes(curl_share_init(),
-                                                                       &curl_share_cleanup);
+  const UniqueCURLSH sessoes(curl_share_init());
   ASSERT_TRUE(sessoes);
   ASSERT_EQ(curl_share_setopt(sessoes.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION), CURLSHE_OK);
   const std::string pki = teste::TSimuladorSefaz::PastaPki(), cert = pki + "/client.crt",
@@ -241,7 +240,7 @@ TEST(SefazSimProcesso, AClientResumingASessionIsServed) {
     QUOREL_CURLOPT(h.get(), CURLOPT_SSL_VERIFYPEER, 0L);
     QUOREL_CURLOPT(h.get(), CURLOPT_SSLCERT, cert.c_str());
     QUOREL_CURLOPT(h.get(), CURLOPT_SSLKEY, chave.c_str());
-    QUOREL_CURLOPT(h.get(), CURLOPT_NOBODY, 1L);  // a GET of the service's page is enough
+    QUOREL_CURLOPT(h.get(), CURLOPT_NOBODY, 1L);  // only the handshake is at stake
     ASSERT_EQ(curl_easy_perform(h.get()), CURLE_OK);
   }
   EXPECT_EQ(sim.Parar(), 0);
