@@ -135,8 +135,9 @@ void TAbaHistorico::Atualizar() {
   falhas->setMarkerSize(9);
   for (const auto& s : series) {
     auto* linha = new QLineSeries;
-    linha->setName(QString::fromStdString(s.Familia));
-    linha->setObjectName(QString::fromStdString(s.Familia));
+    const QString nome = DeTexto(NomeFamilia(s.Familia));
+    linha->setName(nome);
+    linha->setObjectName(nome);
     linha->setColor(QColor(QString::fromLatin1(historico::CorDaFamilia(s.Familia))));
     linha->setPointsVisible(true);  // a lone check still shows
     for (const auto& p : s.Pontos) {

@@ -16,7 +16,6 @@
 #include "security/TArmazemCertificados.h"
 #include "security/TConfiguracoesInternet.h"
 #include "security/TDFeCapicom.h"
-#include "verificacao/ApresentacaoCelula.h"
 #include "verificacao/ResumoConfianca.h"
 #include "verificacao/TVerificacao.h"
 #include "xml/Fuso.h"
@@ -100,8 +99,7 @@ TAbaPanorama::TAbaPanorama(TContexto Contexto, QWidget* Pai) : QWidget(Pai), FCo
   FTabela->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   QStringList ufs, familias;
   for (const TUF& uf : TabelaUF()) ufs << QString::fromLatin1(uf.sigla);
-  for (TFamiliaStatus f : kFamiliasEmOrdem)
-    familias << QString::fromLatin1(NomeFamilia(f).data(), static_cast<qsizetype>(NomeFamilia(f).size()));
+  for (TFamiliaStatus f : kFamiliasEmOrdem) familias << DeTexto(NomeFamilia(f));
   FTabela->setHorizontalHeaderLabels(ufs);
   FTabela->setVerticalHeaderLabels(familias);
   for (int l = 0; l < FTabela->rowCount(); ++l) {
@@ -296,20 +294,17 @@ void TAbaPanorama::MostrarCelula(std::size_t uf, TFamiliaStatus f, TEstadoCelula
                                  int indice, const std::string& texto) {
   // An endpoint that waits for the rate rules shows its last answer, if it ever gave one.
   if (estado == TEstadoCelula::ecAdiada && e && e->Consultado) estado = EstadoDaResposta(e->Resposta);
-  const TApresentacaoCelula a = ApresentacaoDaCelula(estado);
-  FIcones[uf][Indice(f)] = a.Icone;
+  const int icone = app::IconeDaCelula(estado);
+  FIcones[uf][Indice(f)] = icone;
   QTableWidgetItem* item = FTabela->item(static_cast<int>(Indice(f)), static_cast<int>(uf));
-  item->setIcon(IconeDaLista(a.Icone));
-  QColor fundo = CorDoToolkit(a.Cor);
+  item->setIcon(IconeDaLista(icone));
+  QColor fundo = CorDoToolkit(CorDaCelula(estado));
   if (fundo.isValid()) fundo.setAlpha(45);
   item->setBackground(fundo.isValid() ? QBrush(fundo) : QBrush());
 
   QString dica = JuntarLinhas(
-      {QString::fromLatin1(TabelaUF()[uf].sigla) + QStringLiteral(" · ") +
-           QString::fromLatin1(NomeFamilia(f).data(), static_cast<qsizetype>(NomeFamilia(f).size())),
-       QStringLiteral("Estado: ") +
-           QString::fromUtf8(a.Descricao.data(), static_cast<qsizetype>(a.Descricao.size())),
-       TextoSeguro(texto, 300)});
+      {QString::fromLatin1(TabelaUF()[uf].sigla) + QStringLiteral(" · ") + DeTexto(NomeFamilia(f)),
+       QStringLiteral("Estado: ") + DeTexto(DescricaoEstadoCelula(estado)), TextoSeguro(texto, 300)});
   const auto respondido = FRespondidoEm.find(static_cast<std::size_t>(indice));
   if (e && indice >= 0 && respondido != FRespondidoEm.end()) {
     const TRespostaStatus& r = e->Resposta;

@@ -27,6 +27,81 @@ QIcon IconeDaLista(int indice) {
   return QIcon(kArquivos[indice]);  // picks the "@2x" file on high-DPI screens
 }
 
+int IconeDoDesfecho(TDesfecho d) noexcept {
+  switch (d) {
+    case TDesfecho::deSucesso:
+      return kIconeSucesso;
+    case TDesfecho::deFalha:
+    case TDesfecho::deImpossivelVerificar:
+    case TDesfecho::deNaoAtendida:
+      return kIconeFalha;
+    case TDesfecho::deContingencia:
+      return kIconeContingencia;
+    case TDesfecho::deAguardando:
+    case TDesfecho::deVerificando:
+    case TDesfecho::deErro:  // a check that raised keeps what it showed under way
+    case TDesfecho::deNaoSelecionada:
+      break;
+  }
+  return kIconeAguardando;
+}
+
+std::optional<std::uint32_t> CorDoDesfecho(TDesfecho d) noexcept {
+  switch (d) {
+    case TDesfecho::deSucesso:
+      return clGreen;
+    case TDesfecho::deFalha:
+    case TDesfecho::deImpossivelVerificar:
+      return clRed;
+    case TDesfecho::deVerificando:
+    case TDesfecho::deErro:
+    case TDesfecho::deContingencia:
+    case TDesfecho::deNaoAtendida:
+      return clBlue;
+    case TDesfecho::deAguardando:
+    case TDesfecho::deNaoSelecionada:
+      break;
+  }
+  return std::nullopt;
+}
+
+int IconeDaCelula(TEstadoCelula e) noexcept {
+  switch (e) {
+    case TEstadoCelula::ecEmOperacao:
+      return kIconeSucesso;
+    case TEstadoCelula::ecFalha:
+    case TEstadoCelula::ecErro:
+    case TEstadoCelula::ecNaoAtendida:
+    case TEstadoCelula::ecImpossivel:
+      return kIconeFalha;
+    case TEstadoCelula::ecContingencia:
+      return kIconeContingencia;
+    case TEstadoCelula::ecAdiada:
+      return kIconeAguardando;
+    case TEstadoCelula::ecNaoSelecionada:
+      break;
+  }
+  return -1;
+}
+
+std::uint32_t CorDaCelula(TEstadoCelula e) noexcept {
+  switch (e) {
+    case TEstadoCelula::ecEmOperacao:
+      return clGreen;
+    case TEstadoCelula::ecFalha:
+    case TEstadoCelula::ecErro:
+    case TEstadoCelula::ecImpossivel:
+      return clRed;
+    case TEstadoCelula::ecNaoAtendida:
+    case TEstadoCelula::ecContingencia:
+    case TEstadoCelula::ecAdiada:
+      return clBlue;
+    case TEstadoCelula::ecNaoSelecionada:
+      break;
+  }
+  return clWindowText;
+}
+
 QColor CorDoToolkit(std::uint32_t cor) {
   if (cor & 0xFF000000u) return {};
   return QColor(static_cast<int>(cor & 0xFF), static_cast<int>((cor >> 8) & 0xFF),

@@ -25,6 +25,8 @@
 #include "app/Aparencia.h"
 #include "app/Versao.h"
 #include "dfe/PastaDosSchemas.h"
+#include "dfe/TConfiguracoes.h"
+#include "dfe/TZeltNFe.h"
 #include "historico/RegistrosDeVerificacao.h"
 #include "security/SenhaEmbaralhada.h"
 #include "security/TDFeCapicom.h"
@@ -443,13 +445,15 @@ void TJanelaPrincipal::MostrarIcone(TLinha& linha, int indice) {
 
 void TJanelaPrincipal::MostrarLinha(const TResultadoEtapa& l) {
   TLinha& linha = FLinhas[Indice(l.Etapa)];
-  MostrarIcone(linha, l.Icone);
+  MostrarIcone(linha, IconeDoDesfecho(l.Desfecho));
   linha.Rotulo->setText(TextoSeguro(l.Texto, 300));
-  QPalette p = linha.Rotulo->palette();
-  const QColor cor = CorDoToolkit(l.Cor);
-  p.setColor(QPalette::WindowText,
-             cor.isValid() ? cor : QApplication::palette(linha.Rotulo).color(QPalette::WindowText));
-  linha.Rotulo->setPalette(p);
+  if (const auto cor = CorDoDesfecho(l.Desfecho)) {
+    QPalette p = linha.Rotulo->palette();
+    const QColor c = CorDoToolkit(*cor);
+    p.setColor(QPalette::WindowText,
+               c.isValid() ? c : QApplication::palette(linha.Rotulo).color(QPalette::WindowText));
+    linha.Rotulo->setPalette(p);
+  }
   const QString dica = DicaDaLinha(l);
   linha.Rotulo->setToolTip(dica);
   linha.Icone->setToolTip(dica);
@@ -463,7 +467,8 @@ void TJanelaPrincipal::MostrarLinha(const TResultadoEtapa& l) {
 void TJanelaPrincipal::AoFim(const TRelatorioVerificacao& r) {
   // Kept before the closing box, which waits for the user.
   RegistrarHistorico(historico::RegistrosDaVerificacao(r, TdoxTipoAmbiente::taProducao, FNumeroSerie,
-                                                       historico::AgoraUtcMs(), "janela"));
+                                                       historico::AgoraUtcMs(),
+                                                       historico::TOrigemVerificacao::ovJanela));
   if (!FFechando) {
     if (r.SemCertificado) {
       FApresentador->Avisar(this, TTipoAviso::taAtencao, TextoSeguro(r.Mensagem));
@@ -533,7 +538,8 @@ void TJanelaPrincipal::PrepararHistorico() {
   connect(FPanorama, &TAbaPanorama::RodadaTerminada, this, [this] {
     if (const TResultadoPanorama* r = FPanorama->UltimoResultado())
       RegistrarHistorico(historico::RegistrosDoPanorama(*r, FPanorama->AmbienteDoPanorama(),
-                                                        historico::AgoraUtcMs(), "janela"));
+                                                        historico::AgoraUtcMs(),
+                                                        historico::TOrigemVerificacao::ovJanela));
   });
   FMonitor = new QTimer(this);
   FMonitor->setInterval(kIntervaloMonitorMs);
@@ -558,7 +564,7 @@ void TJanelaPrincipal::RegistrarHistorico(const std::vector<historico::TRegistro
   if (!FHistorico->Monitorando()) return;
   for (const historico::TMudanca& m : FAlertas.Comparar(registros)) {
     const QString titulo =
-        QStringLiteral("SEFAZ %1 %2").arg(QString::fromStdString(m.Familia), QString::fromStdString(m.UF));
+        QStringLiteral("SEFAZ %1 %2").arg(DeTexto(NomeFamilia(m.Familia)), QString::fromStdString(m.UF));
     QString texto =
         m.EmOperacao ? QStringLiteral("Em operação novamente.") : QStringLiteral("Fora de operação");
     if (!m.EmOperacao) {

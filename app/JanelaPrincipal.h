@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Aparencia.h"
 #include "app/Apresentador.h"
 #include "app/PedidoSenha.h"
 #include "historico/TAlertas.h"

@@ -11,12 +11,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace quorel;
 using namespace quorel::historico;
 
 constexpr const char* kUFs[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO",
                                 "MA", "MT", "MS", "MG", "PA", "PB", "PR", "PE", "PI",
                                 "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
-constexpr const char* kFamilias[] = {"NFe", "CTe", "NFCe", "MDFe"};
+constexpr TFamiliaStatus kFamilias[] = {TFamiliaStatus::fsNFe, TFamiliaStatus::fsCTe, TFamiliaStatus::fsNFCe,
+                                        TFamiliaStatus::fsMDFe};
 
 fs::path Pasta() {
   const fs::path p = fs::temp_directory_path() / ("quorel-bench-historico-" + std::to_string(::getpid()));
@@ -24,23 +26,24 @@ fs::path Pasta() {
   return p;
 }
 
-TRegistroHistorico Registro(const char* uf, const char* familia, std::int64_t momento, std::int64_t i) {
+TRegistroHistorico Registro(const char* uf, TFamiliaStatus familia, std::int64_t momento, std::int64_t i) {
   TRegistroHistorico r;
-  r.MomentoMs = momento, r.UF = uf, r.Familia = familia, r.Ambiente = "producao";
+  r.MomentoMs = momento, r.UF = uf, r.Familia = familia, r.Ambiente = TdoxTipoAmbiente::taProducao;
   r.Endpoint = "https://nfe.sefaz.sp.gov.br/ws/nfestatusservico4.asmx";
   const bool ok = i % 97 != 0;
-  r.Desfecho = ok ? "sucesso" : "falha";
+  r.Desfecho = ok ? TDesfecho::deSucesso : TDesfecho::deFalha;
   r.cStat = ok ? 107 : 108;
   r.xMotivo = ok ? "Serviço em Operação" : "Serviço Paralisado Momentaneamente (topo de SEFAZ)";
-  r.tMed = 1, r.DuracaoMs = 80 + (i * 37) % 900, r.Camada = ok ? "nenhuma" : "cstat";
-  r.SerieCertificado = "00A1B2C3D4E5F60718293A4B5C6D7E8F", r.Origem = "panorama";
+  r.tMed = 1, r.DuracaoMs = 80 + (i * 37) % 900,
+  r.Camada = ok ? TCamadaFalha::cfNenhuma : TCamadaFalha::cfServico;
+  r.SerieCertificado = "00A1B2C3D4E5F60718293A4B5C6D7E8F", r.Origem = TOrigemVerificacao::ovPanorama;
   return r;
 }
 
 std::vector<TRegistroHistorico> Rodada(std::size_t ufs, std::int64_t momento) {
   std::vector<TRegistroHistorico> v;
   for (std::size_t u = 0; u < ufs; ++u)
-    for (const char* f : kFamilias)
+    for (TFamiliaStatus f : kFamilias)
       v.push_back(Registro(kUFs[u], f, momento, static_cast<std::int64_t>(v.size())));
   return v;
 }
@@ -89,7 +92,7 @@ class TMilhao : public benchmark::Fixture {
 BENCHMARK_DEFINE_F(TMilhao, BM_RelatorioMilhao)(benchmark::State& state) {
   THistorico h(FArquivo, true);
   TFiltroHistorico f;
-  f.DesdeMs = 0, f.AteMs = FAte, f.Ambiente = "producao";
+  f.DesdeMs = 0, f.AteMs = FAte, f.Ambiente = TdoxTipoAmbiente::taProducao;
   if (state.range(0) == 1) f.UFs = {"SP"};
   std::size_t servicos = 0;
   for (auto _ : state) servicos = ResumirHistorico(h, f).size();

@@ -9,6 +9,7 @@
 #include "cli/Demonstracao.h"
 #include "cli/Panorama.h"
 #include "cli/Preparacao.h"
+#include "dfe/TConfiguracoes.h"
 #include "tests/support/SimuladorSefaz.h"
 #include "verificacao/TChamadaStatus.h"
 #include "verificacao/TVerificacao.h"
@@ -51,7 +52,7 @@ void PicoMemoria(benchmark::State& st) {
 
 // One status call of one family (the certificate already loaded).
 void BM_ChamadaUnica(benchmark::State& st) {
-  const TFamiliaStatus f = kFamiliasEmOrdem[static_cast<std::size_t>(st.range(0))];
+  const TFamiliaStatus f = Familias()[static_cast<std::size_t>(st.range(0))].Valor;
   TComponentesVerificacao c;
   Aplicar(c, Ambiente().Opcoes, Preparar(Ambiente().Opcoes));
   c.Componente(f).Configuracoes().WebServices().SetUF("SP");

@@ -51,7 +51,7 @@ void TAcompanhamento::Registrar(const std::vector<historico::TRegistroHistorico>
     const int codigo = RodarAoMudar(FAoMudar, AmbienteDaMudanca(m));
     if (codigo != 0)
       Avisar(FAvisouComando, "--ao-mudar terminou com código " + std::to_string(codigo) + " (" + m.UF + " " +
-                                 m.Familia + ")");
+                                 std::string(NomeFamilia(m.Familia)) + ")");
   }
 }
 

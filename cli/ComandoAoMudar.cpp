@@ -67,10 +67,10 @@ std::vector<std::string> AmbienteDaMudanca(const historico::TMudanca& m) {
     motivo.resize(n);
   }
   return {"QUOREL_UF=" + m.UF,
-          "QUOREL_FAMILIA=" + m.Familia,
-          "QUOREL_AMBIENTE=" + m.Ambiente,
-          "QUOREL_DESFECHO_ANTERIOR=" + m.DesfechoAnterior,
-          "QUOREL_DESFECHO=" + m.Desfecho,
+          "QUOREL_FAMILIA=" + std::string(NomeFamilia(m.Familia)),
+          "QUOREL_AMBIENTE=" + std::string(NomeAmbiente(m.Ambiente)),
+          "QUOREL_DESFECHO_ANTERIOR=" + std::string(NomeDesfecho(m.DesfechoAnterior)),
+          "QUOREL_DESFECHO=" + std::string(NomeDesfecho(m.Desfecho)),
           std::string("QUOREL_EM_OPERACAO=") + (m.EmOperacao ? "1" : "0"),
           "QUOREL_CSTAT=" + (m.cStat ? std::to_string(*m.cStat) : std::string()),
           "QUOREL_XMOTIVO=" + motivo};

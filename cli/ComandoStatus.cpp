@@ -22,7 +22,7 @@ bool FalhaLocal(const TDiagnostico& d) {
 // The serial number of the certificate the run loaded; empty when it could not be read.
 std::string SerieCarregada(TComponentesVerificacao& c) {
   try {
-    return c.ZeltNFe1().SSL().CertNumeroSerie();
+    return c.Principal().SSL().CertNumeroSerie();
   } catch (const std::exception&) {
     return {};
   }
@@ -67,9 +67,10 @@ int ExecutarUmaUF(const TOpcoesLinha& o, std::ostream& saida) {
   const TRelatorioVerificacao& r = verificacao.Executar(preparo.Certificado, opcoes);
   const std::string serie = SerieCarregada(componentes);
   const TResultadoEtapa& cert = r.Linha(TEtapaVerificacao::evCertificado);
-  acompanhamento.Registrar(
-      historico::RegistrosDaVerificacao(r, o.Ambiente, serie, historico::AgoraUtcMs(), "linha"), serie,
-      cert.Vencimento.Vazia() ? std::nullopt : std::optional<int>(cert.DiasParaVencer));
+  acompanhamento.Registrar(historico::RegistrosDaVerificacao(r, o.Ambiente, serie, historico::AgoraUtcMs(),
+                                                             historico::TOrigemVerificacao::ovLinha),
+                           serie,
+                           cert.Vencimento.Vazia() ? std::nullopt : std::optional<int>(cert.DiasParaVencer));
   const int codigo = CodigoSaida(r, !o.Proxy.empty());  // raises before anything is printed
   if (o.Json) {
     saida << TextoJson(JsonVerificacao(r, o.Ambiente), 2) << "\n";

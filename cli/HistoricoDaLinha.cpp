@@ -35,24 +35,25 @@ std::string Coluna(std::string s, std::size_t largura, bool direita = false) {
 
 std::string Tabela(const std::vector<TResumoServico>& v, const TFiltroHistorico& f, const fs::path& arquivo) {
   std::ostringstream s;
-  s << "Histórico de " << MomentoBR(*f.DesdeMs) << " a " << MomentoBR(*f.AteMs) << " (" << f.Ambiente
-    << ") — " << arquivo.string() << "\n";
+  s << "Histórico de " << MomentoBR(*f.DesdeMs) << " a " << MomentoBR(*f.AteMs) << " ("
+    << NomeAmbiente(*f.Ambiente) << ") — " << arquivo.string() << "\n";
   if (v.empty()) {
     s << "Nenhuma verificação no período.\n";
     return s.str();
   }
   s << "\nUF  Família  Checagens  Disponível  p50 ms  p95 ms  Quedas\n";
   for (const TResumoServico& r : v) {
-    s << Coluna(r.UF, 4) << Coluna(r.Familia, 7) << Coluna(std::to_string(r.Checagens), 11, true)
-      << Coluna(Porcento(r.Disponibilidade), 12, true) << Coluna(std::to_string(r.P50Ms), 8, true)
-      << Coluna(std::to_string(r.P95Ms), 8, true) << Coluna(std::to_string(r.Quedas.size()), 8, true) << "\n";
+    s << Coluna(r.UF, 4) << Coluna(std::string(NomeFamilia(r.Familia)), 7)
+      << Coluna(std::to_string(r.Checagens), 11, true) << Coluna(Porcento(r.Disponibilidade), 12, true)
+      << Coluna(std::to_string(r.P50Ms), 8, true) << Coluna(std::to_string(r.P95Ms), 8, true)
+      << Coluna(std::to_string(r.Quedas.size()), 8, true) << "\n";
   }
   bool titulo = false;
   for (const TResumoServico& r : v) {
     for (const TQueda& q : r.Quedas) {
       if (!titulo) s << "\nQuedas:\n", titulo = true;
-      s << "  " << r.UF << " " << r.Familia << ": de " << MomentoBR(q.InicioMs) << " a " << MomentoBR(q.FimMs)
-        << " (" << q.Checagens << (q.Checagens == 1 ? " checagem" : " checagens")
+      s << "  " << r.UF << " " << NomeFamilia(r.Familia) << ": de " << MomentoBR(q.InicioMs) << " a "
+        << MomentoBR(q.FimMs) << " (" << q.Checagens << (q.Checagens == 1 ? " checagem" : " checagens")
         << (q.EmAndamento ? ", em andamento" : "") << ")";
       for (std::size_t i = 0; i < q.Motivos.size(); ++i) s << (i ? "; " : ": ") << TextoVisivel(q.Motivos[i]);
       s << "\n";
@@ -74,7 +75,7 @@ nlohmann::json Json(const std::vector<TResumoServico>& v, const TFiltroHistorico
                         {"motivos", q.Motivos}});
     }
     servicos.push_back({{"uf", r.UF},
-                        {"familia", r.Familia},
+                        {"familia", NomeFamilia(r.Familia)},
                         {"checagens", r.Checagens},
                         {"emOperacao", r.EmOperacao},
                         {"chamadas", r.Chamadas},
@@ -86,7 +87,7 @@ nlohmann::json Json(const std::vector<TResumoServico>& v, const TFiltroHistorico
   return {{"arquivo", arquivo.string()},
           {"desde", MomentoISO(*f.DesdeMs)},
           {"ate", MomentoISO(*f.AteMs)},
-          {"ambiente", f.Ambiente},
+          {"ambiente", NomeAmbiente(*f.Ambiente)},
           {"servicos", servicos}};
 }
 
@@ -106,11 +107,12 @@ void Csv(THistorico& h, const TFiltroHistorico& f, std::ostream& saida) {
            "serie_certificado,origem,servidor_verificado\r\n";
   h.Percorrer(f, [&](const TRegistroHistorico& r) {
     const auto opcional = [](const std::optional<std::int64_t>& v) { return v ? std::to_string(*v) : ""; };
-    saida << MomentoISO(r.MomentoMs) << ',' << r.UF << ',' << r.Familia << ',' << r.Ambiente << ','
-          << CampoCsv(r.Endpoint, true) << ',' << r.Desfecho << ',' << opcional(r.cStat) << ','
-          << CampoCsv(r.xMotivo, true) << ',' << opcional(r.tMed) << ',' << r.DuracaoMs << ',' << r.Camada
-          << ',' << CampoCsv(r.SerieCertificado, true) << ',' << r.Origem << ','
-          << (r.ServidorVerificado ? (*r.ServidorVerificado ? "1" : "0") : "") << "\r\n";
+    saida << MomentoISO(r.MomentoMs) << ',' << r.UF << ',' << NomeFamilia(r.Familia) << ','
+          << NomeAmbiente(r.Ambiente) << ',' << CampoCsv(r.Endpoint, true) << ',' << NomeDesfecho(r.Desfecho)
+          << ',' << opcional(r.cStat) << ',' << CampoCsv(r.xMotivo, true) << ',' << opcional(r.tMed) << ','
+          << r.DuracaoMs << ',' << NomeCamada(r.Camada) << ',' << CampoCsv(r.SerieCertificado, true) << ','
+          << NomeOrigem(r.Origem) << ',' << (r.ServidorVerificado ? (*r.ServidorVerificado ? "1" : "0") : "")
+          << "\r\n";
   });
 }
 
@@ -144,8 +146,8 @@ int ExecutarHistorico(const TOpcoesLinha& o, std::ostream& saida) {
   if (*f.AteMs < *f.DesdeMs) throw EArgumento("--ate é anterior a --desde");
   f.UFs = o.UFsHistorico;
   for (TFamiliaStatus fam : kFamiliasEmOrdem)
-    if (o.Familias.Contem(fam)) f.Familias.emplace_back(NomeFamilia(fam));
-  f.Ambiente = NomeAmbiente(o.Ambiente);
+    if (o.Familias.Contem(fam)) f.Familias.push_back(fam);
+  f.Ambiente = o.Ambiente;
 
   const fs::path arquivo = ArquivoHistorico(o);
   try {

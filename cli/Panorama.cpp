@@ -12,7 +12,6 @@
 #include "cli/SaidaVerificacao.h"
 #include "dfe/SincronizacaoAdiada.h"
 #include "historico/RegistrosDeVerificacao.h"
-#include "verificacao/ApresentacaoCelula.h"
 #include "verificacao/ResumoConfianca.h"
 #include "xml/TextoVisivel.h"
 
@@ -26,8 +25,8 @@ using TRelogio = TLimiteChamadas::TRelogio;
 // serves the UF) and a short code, 8 columns wide, in its colour.
 std::string TextoCelula(const TCelula& c, const TResultadoPanorama& r, const TPaleta& p) {
   const TEndpoint* e = c.Endpoint >= 0 ? &r.Endpoints[static_cast<std::size_t>(c.Endpoint)] : nullptr;
-  const TApresentacaoCelula a = ApresentacaoDaCelula(c.Estado);
-  std::string marca = a.Icone < 0 ? " " : MarcaIcone(a.Icone), codigo;
+  const TAspecto a = AspectoDaCelula(c.Estado);
+  std::string marca = a.Marca == TMarca::mNenhuma ? " " : TextoMarca(a.Marca), codigo;
   switch (c.Estado) {
     case TEstadoCelula::ecEmOperacao:
       codigo = std::to_string(e->Resposta.Retorno.cStat);
@@ -61,7 +60,7 @@ std::string TextoCelula(const TCelula& c, const TResultadoPanorama& r, const TPa
     largura += 2;
   }
   if (largura < 9) t.append(9 - largura, ' ');
-  return p.Texto(a.Cor, t);
+  return p.Texto(a.Tinta, t);
 }
 
 }  // namespace
@@ -158,13 +157,13 @@ nlohmann::json JsonPanorama(const TResultadoPanorama& r, const TOpcoesLinha& o) 
       if (!o.Familias.Contem(f)) continue;
       const TCelula& c = r.Celulas[iu][Indice(f)];
       linha[std::string(NomeFamilia(f))] = {
-          {"estado", ApresentacaoDaCelula(c.Estado).Nome},
+          {"estado", NomeEstadoCelula(c.Estado)},
           {"endpoint", c.Endpoint < 0 ? nlohmann::json(nullptr) : nlohmann::json(c.Endpoint)},
           {"texto", c.Texto}};
     }
     ufs[tabela[iu].sigla] = std::move(linha);
   }
-  return {{"ambiente", o.Ambiente == TdoxTipoAmbiente::taProducao ? "producao" : "homologacao"},
+  return {{"ambiente", NomeAmbiente(o.Ambiente)},
           {"rodada", r.Rodada},
           {"duracaoMs", r.DuracaoMs},
           {"internet", r.InternetOnline},
@@ -200,7 +199,8 @@ int ExecutarPanorama(const TOpcoesLinha& o, std::ostream& saida) {
     const auto inicio = TRelogio::now();
     const TResultadoPanorama& r = panorama.Rodar();
     acompanhamento.Registrar(
-        historico::RegistrosDoPanorama(r, o.Ambiente, historico::AgoraUtcMs(), "panorama"),
+        historico::RegistrosDoPanorama(r, o.Ambiente, historico::AgoraUtcMs(),
+                                       historico::TOrigemVerificacao::ovPanorama),
         r.SerieCertificado,
         r.Validade.Vencimento.Vazia() ? std::nullopt : std::optional<int>(r.Validade.DiasParaVencer));
     codigo = CodigoSaidaPanorama(r, o);

@@ -15,50 +15,102 @@ namespace {
 
 constexpr const char* kReset = "\033[0m";
 
-const char* CorAnsi(std::uint32_t cor) {
-  switch (cor) {
-    case clGreen:
+const char* Ansi(TTinta t) {
+  switch (t) {
+    case TTinta::tVerde:
       return "\033[32m";
-    case clRed:
+    case TTinta::tVermelho:
       return "\033[31m";
-    case clBlue:
+    case TTinta::tAzul:
       return "\033[34m";
-    default:
-      return "";
+    case TTinta::tNenhuma:
+      break;
   }
+  return "";
 }
 
-constexpr std::array<const char*, kNumEtapas> kNomesEtapas = {"internet", "certificado", "NFe",
-                                                              "CTe",      "NFCe",        "MDFe"};
-
-std::string Nome(TEtapaVerificacao e) {
-  return kNomesEtapas[Indice(e)];
+const char* Ansi(TMarca m) {
+  switch (m) {
+    case TMarca::mSucesso:
+      return "\033[32m";
+    case TMarca::mFalha:
+      return "\033[31m";
+    case TMarca::mAguardando:
+      return "\033[33m";
+    case TMarca::mContingencia:
+      return "\033[38;5;208m";
+    case TMarca::mNenhuma:
+      break;
+  }
+  return "";
 }
 
 }  // namespace
 
-const char* MarcaIcone(int icone) {
-  switch (icone) {
-    case kIconeFalha:
-      return "✘";
-    case kIconeSucesso:
-      return "✔";
-    case kIconeContingencia:
-      return "?";
-    default:
-      return "…";
+TAspecto AspectoDoDesfecho(TDesfecho d) noexcept {
+  switch (d) {
+    case TDesfecho::deSucesso:
+      return {TMarca::mSucesso, TTinta::tVerde};
+    case TDesfecho::deFalha:
+    case TDesfecho::deImpossivelVerificar:
+      return {TMarca::mFalha, TTinta::tVermelho};
+    case TDesfecho::deNaoAtendida:
+      return {TMarca::mFalha, TTinta::tAzul};
+    case TDesfecho::deContingencia:
+      return {TMarca::mContingencia, TTinta::tAzul};
+    case TDesfecho::deVerificando:
+    case TDesfecho::deErro:  // left as it was under way
+      return {TMarca::mAguardando, TTinta::tAzul};
+    case TDesfecho::deAguardando:
+    case TDesfecho::deNaoSelecionada:
+      break;
   }
+  return {TMarca::mAguardando, TTinta::tNenhuma};
 }
 
-std::string TPaleta::Icone(int icone) const {
-  if (!Cores) return MarcaIcone(icone);
-  static constexpr std::array<const char*, 4> kCores = {"\033[31m", "\033[32m", "\033[33m", "\033[38;5;208m"};
-  const char* cor = icone >= 0 && icone < 4 ? kCores[static_cast<std::size_t>(icone)] : "";
-  return std::string(cor) + MarcaIcone(icone) + kReset;
+TAspecto AspectoDaCelula(TEstadoCelula e) noexcept {
+  switch (e) {
+    case TEstadoCelula::ecEmOperacao:
+      return {TMarca::mSucesso, TTinta::tVerde};
+    case TEstadoCelula::ecFalha:
+    case TEstadoCelula::ecErro:
+    case TEstadoCelula::ecImpossivel:
+      return {TMarca::mFalha, TTinta::tVermelho};
+    case TEstadoCelula::ecNaoAtendida:
+      return {TMarca::mFalha, TTinta::tAzul};
+    case TEstadoCelula::ecContingencia:
+      return {TMarca::mContingencia, TTinta::tAzul};
+    case TEstadoCelula::ecAdiada:
+      return {TMarca::mAguardando, TTinta::tAzul};
+    case TEstadoCelula::ecNaoSelecionada:
+      break;
+  }
+  return {TMarca::mNenhuma, TTinta::tNenhuma};
 }
 
-std::string TPaleta::Texto(std::uint32_t cor, const std::string& texto) const {
-  const char* c = CorAnsi(cor);
+const char* TextoMarca(TMarca m) noexcept {
+  switch (m) {
+    case TMarca::mFalha:
+      return "✘";
+    case TMarca::mSucesso:
+      return "✔";
+    case TMarca::mContingencia:
+      return "?";
+    case TMarca::mAguardando:
+      return "…";
+    case TMarca::mNenhuma:
+      break;
+  }
+  return "";
+}
+
+std::string TPaleta::Marca(TMarca m) const {
+  if (!Cores || m == TMarca::mNenhuma) return TextoMarca(m);
+  return std::string(Ansi(m)) + TextoMarca(m) + kReset;
+}
+
+std::string TPaleta::Texto(TTinta t, const std::string& texto) const {
+  const char* c = Ansi(t);
   if (!Cores || !*c) return texto;
   return c + texto + kReset;
 }
@@ -81,7 +133,8 @@ std::string TabelaVerificacao(const TRelatorioVerificacao& r, const TPaleta& p) 
   s << p.Negrito("UF: " + r.UF) << "\n";
   for (const TResultadoEtapa& l : r.Linhas) {
     if (l.Desfecho == TDesfecho::deNaoSelecionada) continue;
-    s << "  " << p.Icone(l.Icone) << " " << p.Texto(l.Cor, TextoVisivel(l.Texto));
+    const TAspecto a = AspectoDoDesfecho(l.Desfecho);
+    s << "  " << p.Marca(a.Marca) << " " << p.Texto(a.Tinta, TextoVisivel(l.Texto));
     if (l.ChamadaFeita) s << "  (" << l.DuracaoMs << " ms)";
     if (NaoVerificado(l.Servidor)) s << "  " << kMarcaNaoVerificado;
     s << "\n";
@@ -147,10 +200,12 @@ nlohmann::json JsonServidor(const TConfiancaServidor& s) {
 }
 
 nlohmann::json JsonLinha(const TResultadoEtapa& l) {
-  nlohmann::json j = {{"etapa", Nome(l.Etapa)}, {"desfecho", NomeDesfecho(l.Desfecho)},
-                      {"icone", l.Icone},       {"cor", l.Cor},
-                      {"texto", l.Texto},       {"duracaoMs", l.DuracaoMs},
-                      {"erro", l.TextoErro},    {"falha", JsonDiagnostico(l.Diagnostico)}};
+  nlohmann::json j = {{"etapa", NomeEtapa(l.Etapa)},
+                      {"desfecho", NomeDesfecho(l.Desfecho)},
+                      {"texto", l.Texto},
+                      {"duracaoMs", l.DuracaoMs},
+                      {"erro", l.TextoErro},
+                      {"falha", JsonDiagnostico(l.Diagnostico)}};
   if (l.Etapa == TEtapaVerificacao::evCertificado) {
     j["vencimento"] = DataHoraISO(l.Vencimento);
     j["diasParaVencer"] = l.DiasParaVencer;
@@ -159,7 +214,7 @@ nlohmann::json JsonLinha(const TResultadoEtapa& l) {
     j["icpBrasil"] = !l.ForaDaICPBrasil;
     j["avisoICPBrasil"] = l.ForaDaICPBrasil ? kAvisoNaoICPBrasil : "";
   }
-  if (Indice(l.Etapa) >= 2) {
+  if (FamiliaDaEtapa(l.Etapa)) {
     j["chamadaFeita"] = l.ChamadaFeita;
     j["servidor"] = JsonServidor(l.Servidor);
     j.update(JsonRetorno(l.Retorno));
@@ -172,16 +227,17 @@ nlohmann::json JsonLinha(const TResultadoEtapa& l) {
 nlohmann::json JsonVerificacao(const TRelatorioVerificacao& r, TdoxTipoAmbiente ambiente) {
   nlohmann::json linhas = nlohmann::json::array();
   for (const TResultadoEtapa& l : r.Linhas) linhas.push_back(JsonLinha(l));
-  return {{"uf", r.UF},
-          {"ambiente", ambiente == TdoxTipoAmbiente::taProducao ? "producao" : "homologacao"},
-          {"concluida", r.Concluida},
-          {"semCertificado", r.SemCertificado},
-          {"etapaComErro", r.EtapaComErro ? nlohmann::json(Nome(*r.EtapaComErro)) : nlohmann::json(nullptr)},
-          {"mensagem", r.Mensagem},
-          {"dataAtual", r.DataAtual},
-          {"dataCertificado", r.DataCertificado},
-          {"servidoresNaoVerificados", LinhaServidoresNaoVerificados(r)},
-          {"checagens", linhas}};
+  return {
+      {"uf", r.UF},
+      {"ambiente", NomeAmbiente(ambiente)},
+      {"concluida", r.Concluida},
+      {"semCertificado", r.SemCertificado},
+      {"etapaComErro", r.EtapaComErro ? nlohmann::json(NomeEtapa(*r.EtapaComErro)) : nlohmann::json(nullptr)},
+      {"mensagem", r.Mensagem},
+      {"dataAtual", r.DataAtual},
+      {"dataCertificado", r.DataCertificado},
+      {"servidoresNaoVerificados", LinhaServidoresNaoVerificados(r)},
+      {"checagens", linhas}};
 }
 
 }  // namespace quorel::cli

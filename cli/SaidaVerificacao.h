@@ -5,21 +5,33 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "verificacao/TPanorama.h"
 #include "verificacao/TResultadoEtapa.h"
 #include "xml/Codigos.h"
 
 namespace quorel::cli {
 
-// ANSI colours of the chain's outcomes; nothing when Cores is false.
+// How the terminal shows an outcome: a mark ("✔", "✘", "…", "?", or none) and the colours of the
+// mark and of the text. Chosen here, from the outcome alone.
+enum class TMarca : std::uint8_t { mNenhuma, mSucesso, mFalha, mAguardando, mContingencia };
+enum class TTinta : std::uint8_t { tNenhuma, tVerde, tVermelho, tAzul };
+struct TAspecto {
+  TMarca Marca;
+  TTinta Tinta;  // of the text
+};
+TAspecto AspectoDoDesfecho(TDesfecho d) noexcept;
+TAspecto AspectoDaCelula(TEstadoCelula e) noexcept;
+
+// ANSI colours of the outcomes; nothing when Cores is false.
 struct TPaleta {
   bool Cores = false;
-  std::string Icone(int icone) const;  // a coloured mark for an image-list index
-  std::string Texto(std::uint32_t cor, const std::string& texto) const;  // text in a row colour
+  std::string Marca(TMarca m) const;  // the mark in its colour
+  std::string Texto(TTinta t, const std::string& texto) const;
   std::string Negrito(const std::string& texto) const;
 };
 
-// "●"/"?"-style mark for an icon index, without colour.
-const char* MarcaIcone(int icone);
+// The mark's glyph, without colour; "" for none.
+const char* TextoMarca(TMarca m) noexcept;
 
 // Every text that may come from a server is shown visibly (see TextoVisivel): nothing raw reaches
 // the terminal.

@@ -36,6 +36,8 @@ std::string PrepararPasta(std::string pasta) {
 
 }  // namespace
 
+TZeltDFe::TZeltDFe(TConstrucaoAdiada) {}
+
 TZeltDFe::TZeltDFe() {
   Construir();
 }
@@ -98,7 +100,7 @@ void TZeltDFe::GerarException(const std::string& Msg, const std::exception* E) {
   bool tratado = false;
   FazerLog("ERRO: " + texto, tratado);
   // The transport's facts travel on with the message, so the diagnosis reads them, not the text.
-  if (!tratado) throw EZeltDFeException(texto, FatosDaExcecao(E));
+  if (!tratado) throw EZeltDFeException(texto, DetalhesDaExcecao(E));
 }
 
 bool TZeltDFe::Gravar(const std::string& NomeArquivo, const std::string& ConteudoXML,

@@ -104,7 +104,7 @@ class TZeltDFe {
   // Families construct through this and call Construir() in their own constructor, so that the
   // construction steps reach the family's CriarConfiguracoes and GetNameSpaceURI.
   struct TConstrucaoAdiada {};
-  explicit TZeltDFe(TConstrucaoAdiada) {}
+  explicit TZeltDFe(TConstrucaoAdiada);
   void Construir();
 
   virtual std::string LerAbout() const;

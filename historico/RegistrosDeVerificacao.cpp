@@ -2,9 +2,13 @@
 
 #include <chrono>
 
+#include "xml/NomesEnum.h"
+
 namespace quorel::historico {
 
 namespace {
+
+constexpr TNomesEnum<TOrigemVerificacao, 3> kNomesOrigem({"linha", "panorama", "janela"});
 
 std::optional<std::int64_t> CStatLido(const TRetornoStatus& r, bool chamada) {
   if (!chamada || r.cStat == 0) return std::nullopt;
@@ -45,8 +49,12 @@ TDesfecho DesfechoDaCelula(TEstadoCelula e) {
 
 }  // namespace
 
-std::string NomeAmbiente(TdoxTipoAmbiente a) {
-  return a == TdoxTipoAmbiente::taProducao ? "producao" : "homologacao";
+std::string_view NomeOrigem(TOrigemVerificacao o) noexcept {
+  return kNomesOrigem(o);
+}
+
+std::optional<TOrigemVerificacao> OrigemDoNome(std::string_view nome) noexcept {
+  return kNomesOrigem.Valor(nome);
 }
 
 std::int64_t AgoraUtcMs() {
@@ -58,7 +66,7 @@ std::int64_t AgoraUtcMs() {
 std::vector<TRegistroHistorico> RegistrosDaVerificacao(const TRelatorioVerificacao& r,
                                                        TdoxTipoAmbiente Ambiente,
                                                        const std::string& SerieCertificado,
-                                                       std::int64_t MomentoMs, const std::string& Origem) {
+                                                       std::int64_t MomentoMs, TOrigemVerificacao Origem) {
   std::vector<TRegistroHistorico> v;
   for (TFamiliaStatus f : kFamiliasEmOrdem) {
     const TResultadoEtapa& l = r.Linha(EtapaDaFamilia(f));
@@ -68,15 +76,15 @@ std::vector<TRegistroHistorico> RegistrosDaVerificacao(const TRelatorioVerificac
     TRegistroHistorico h;
     h.MomentoMs = MomentoMs;
     h.UF = r.UF;
-    h.Familia = NomeFamilia(f);
-    h.Ambiente = NomeAmbiente(Ambiente);
+    h.Familia = f;
+    h.Ambiente = Ambiente;
     h.Endpoint = l.Retorno.URL;
-    h.Desfecho = NomeDesfecho(l.Desfecho == TDesfecho::deVerificando ? TDesfecho::deErro : l.Desfecho);
+    h.Desfecho = l.Desfecho == TDesfecho::deVerificando ? TDesfecho::deErro : l.Desfecho;
     h.cStat = CStatLido(l.Retorno, l.ChamadaFeita);
     h.xMotivo = l.Retorno.xMotivo.empty() ? l.TextoErro : l.Retorno.xMotivo;
     h.tMed = TMedLido(l.Retorno, l.ChamadaFeita);
     h.DuracaoMs = l.DuracaoMs;
-    h.Camada = NomeCamada(l.Diagnostico.Camada);
+    h.Camada = l.Diagnostico.Camada;
     h.ServidorVerificado = Verificado(l.Servidor);
     h.SerieCertificado = SerieCertificado;
     h.Origem = Origem;
@@ -86,7 +94,7 @@ std::vector<TRegistroHistorico> RegistrosDaVerificacao(const TRelatorioVerificac
 }
 
 std::vector<TRegistroHistorico> RegistrosDoPanorama(const TResultadoPanorama& r, TdoxTipoAmbiente Ambiente,
-                                                    std::int64_t MomentoMs, const std::string& Origem) {
+                                                    std::int64_t MomentoMs, TOrigemVerificacao Origem) {
   std::vector<TRegistroHistorico> v;
   const auto& ufs = TabelaUF();
   for (std::size_t iu = 0; iu < kNumUFs; ++iu) {
@@ -100,10 +108,10 @@ std::vector<TRegistroHistorico> RegistrosDoPanorama(const TResultadoPanorama& r,
       TRegistroHistorico h;
       h.MomentoMs = MomentoMs;
       h.UF = ufs[iu].sigla;
-      h.Familia = NomeFamilia(f);
-      h.Ambiente = NomeAmbiente(Ambiente);
-      h.Desfecho = NomeDesfecho(DesfechoDaCelula(c.Estado));
-      h.Camada = NomeCamada(TCamadaFalha::cfNenhuma);
+      h.Familia = f;
+      h.Ambiente = Ambiente;
+      h.Desfecho = DesfechoDaCelula(c.Estado);
+      h.Camada = TCamadaFalha::cfNenhuma;
       h.SerieCertificado = r.SerieCertificado;
       h.Origem = Origem;
       h.xMotivo = c.Texto;
@@ -114,7 +122,7 @@ std::vector<TRegistroHistorico> RegistrosDoPanorama(const TResultadoPanorama& r,
         h.tMed = TMedLido(s.Retorno, s.Executou);
         h.xMotivo = s.Retorno.xMotivo.empty() ? s.TextoErro : s.Retorno.xMotivo;
         h.DuracaoMs = s.DuracaoMs;
-        h.Camada = NomeCamada(s.Diagnostico.Camada);
+        h.Camada = s.Diagnostico.Camada;
         h.ServidorVerificado = Verificado(s.Servidor);
       }
       v.push_back(std::move(h));

@@ -14,18 +14,15 @@
 
 namespace quorel::historico {
 
-// "producao" or "homologacao".
-std::string NomeAmbiente(TdoxTipoAmbiente a);
-
 // Now, UTC milliseconds since 1970.
 std::int64_t AgoraUtcMs();
 
 std::vector<TRegistroHistorico> RegistrosDaVerificacao(const TRelatorioVerificacao& r,
                                                        TdoxTipoAmbiente Ambiente,
                                                        const std::string& SerieCertificado,
-                                                       std::int64_t MomentoMs, const std::string& Origem);
+                                                       std::int64_t MomentoMs, TOrigemVerificacao Origem);
 
 std::vector<TRegistroHistorico> RegistrosDoPanorama(const TResultadoPanorama& r, TdoxTipoAmbiente Ambiente,
-                                                    std::int64_t MomentoMs, const std::string& Origem);
+                                                    std::int64_t MomentoMs, TOrigemVerificacao Origem);
 
 }  // namespace quorel::historico

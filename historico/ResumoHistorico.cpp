@@ -20,14 +20,11 @@ struct TAmostra {
 };
 
 struct TGrupo {
-  std::string UF, Familia;
+  std::string UF;
+  TFamiliaStatus Familia;
   std::vector<TAmostra> Amostras;
   std::vector<std::string> Motivos;
 };
-
-bool ChamadaFeita(std::string_view desfecho) {
-  return desfecho == "sucesso" || desfecho == "falha" || desfecho == "erro";
-}
 
 // "cStat 108: Serviço Paralisado Momentaneamente", "tls: ...", "contingencia".
 // Columns: 3 cstat, 4 xmotivo, 5 desfecho, 6 camada.
@@ -36,8 +33,8 @@ std::string Motivo(const TComandoSqlite& c) {
   if (!c.Nulo(3)) {
     m = "cStat " + std::to_string(c.Inteiro(3));
   } else {
-    const std::string_view camada = c.TextoVista(6);
-    m = std::string(camada.empty() || camada == "nenhuma" ? c.TextoVista(5) : camada);
+    const auto camada = CamadaDoNome(c.TextoVista(6));
+    m = std::string(!camada || *camada == TCamadaFalha::cfNenhuma ? c.TextoVista(5) : NomeCamada(*camada));
   }
   const std::string_view x = c.TextoVista(4);
   if (!x.empty()) m += ": " + std::string(x);
@@ -48,7 +45,7 @@ std::string Motivo(const TComandoSqlite& c) {
 TResumoServico Resumir(TGrupo& g) {
   TResumoServico r;
   r.UF = std::move(g.UF);
-  r.Familia = std::move(g.Familia);
+  r.Familia = g.Familia;
   std::vector<std::int64_t> duracoes;
   std::optional<TQueda> queda;
   for (const TAmostra& a : g.Amostras) {
@@ -77,11 +74,6 @@ TResumoServico Resumir(TGrupo& g) {
   return r;
 }
 
-int OrdemFamilia(const std::string& f) {
-  static constexpr std::string_view kOrdem[] = {"NFe", "CTe", "NFCe", "MDFe"};
-  return static_cast<int>(std::find(std::begin(kOrdem), std::end(kOrdem), f) - std::begin(kOrdem));
-}
-
 }  // namespace
 
 std::int64_t Percentil(std::vector<std::int64_t>& valores, double p) {
@@ -106,20 +98,22 @@ std::vector<TResumoServico> ResumirHistorico(THistorico& h, const TFiltroHistori
                                  {true, "verificacoes_resumo", {}});
   std::vector<TGrupo> grupos;
   while (c.Passo()) {
-    const std::string_view desfecho = c.TextoVista(5);
-    if (desfecho == "nao-atendida") continue;  // the UF has no such service: not a check
-    const std::string_view uf = c.TextoVista(1), familia = c.TextoVista(2);
-    if (grupos.empty() || grupos.back().UF != uf || grupos.back().Familia != familia)
-      grupos.push_back({std::string(uf), std::string(familia), {}, {}});
+    const auto desfecho = DesfechoDaColuna(c, 5);
+    const auto familia = FamiliaDaColuna(c, 2);
+    // Not a check: the UF has no such service, or a name this release does not know.
+    if (!desfecho || !familia || !ServicoExiste(*desfecho)) continue;
+    const std::string_view uf = c.TextoVista(1);
+    if (grupos.empty() || grupos.back().UF != uf || grupos.back().Familia != *familia)
+      grupos.push_back({std::string(uf), *familia, {}, {}});
     TGrupo& g = grupos.back();
     TAmostra a;
     a.MomentoMs = c.Inteiro(3);
     a.DuracaoMs = c.Inteiro(6);
     a.EmOperacao = !c.Nulo(4) && c.Inteiro(4) == 107;
-    a.Chamada = ChamadaFeita(desfecho);
+    a.Chamada = HouveChamada(*desfecho);
     if (!a.EmOperacao) {
       const auto m = motivos.find(c.Inteiro(0));
-      std::string texto = m == motivos.end() ? std::string(desfecho) : m->second;
+      std::string texto = m == motivos.end() ? std::string(NomeDesfecho(*desfecho)) : m->second;
       const auto igual = std::find(g.Motivos.begin(), g.Motivos.end(), texto);
       a.Motivo = static_cast<std::uint32_t>(igual - g.Motivos.begin());
       if (igual == g.Motivos.end()) g.Motivos.push_back(std::move(texto));
@@ -131,7 +125,7 @@ std::vector<TResumoServico> ResumirHistorico(THistorico& h, const TFiltroHistori
   for (TGrupo& g : grupos) v.push_back(Resumir(g));
   // By UF, then families in chain order, as every other view shows them.
   std::sort(v.begin(), v.end(), [](const TResumoServico& a, const TResumoServico& b) {
-    return a.UF != b.UF ? a.UF < b.UF : OrdemFamilia(a.Familia) < OrdemFamilia(b.Familia);
+    return a.UF != b.UF ? a.UF < b.UF : a.Familia < b.Familia;
   });
   return v;
 }

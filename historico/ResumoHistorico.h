@@ -24,7 +24,7 @@ struct TQueda {
 
 struct TResumoServico {
   std::string UF;
-  std::string Familia;
+  TFamiliaStatus Familia = TFamiliaStatus::fsNFe;
   std::int64_t Checagens = 0;   // checks counted (a UF without the service counts none)
   std::int64_t EmOperacao = 0;  // of them, answered with cStat 107
   std::int64_t Chamadas = 0;    // of them, with a call made (the latency figures' sample)

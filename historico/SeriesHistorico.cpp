@@ -13,7 +13,6 @@ namespace quorel::historico {
 
 namespace {
 
-constexpr std::array<const char*, 4> kOrdem = {"NFe", "CTe", "NFCe", "MDFe"};
 constexpr int kLargura = 900, kAltura = 420;
 constexpr int kEsq = 70, kDir = 150, kTopo = 40, kBase = 60;
 
@@ -45,28 +44,27 @@ std::size_t TSerieHistorico::Falhas() const {
       std::count_if(Pontos.begin(), Pontos.end(), [](const TPontoHistorico& p) { return !p.EmOperacao; }));
 }
 
-const char* CorDaFamilia(const std::string& Familia) {
-  if (Familia == "NFe") return "#1F77B4";
-  if (Familia == "CTe") return "#FF7F0E";
-  if (Familia == "NFCe") return "#2CA02C";
-  return "#9467BD";
+const char* CorDaFamilia(TFamiliaStatus Familia) noexcept {
+  // Told apart by people with a colour-vision deficiency too (the "tableau" palette).
+  static constexpr std::array<const char*, 8> kCores = {"#1F77B4", "#FF7F0E", "#2CA02C", "#9467BD",
+                                                        "#8C564B", "#E377C2", "#7F7F7F", "#17BECF"};
+  return kCores[Indice(Familia) % kCores.size()];
 }
 
 std::vector<TSerieHistorico> SeriesHistorico(THistorico& h, const TFiltroHistorico& f) {
   std::vector<TSerieHistorico> series;
-  for (const char* familia : kOrdem) series.push_back({familia, {}});
+  for (TFamiliaStatus familia : kFamiliasEmOrdem) series.push_back({familia, {}});
   TComandoSqlite c = h.Consultar(f, "familia, momento_ms, duracao_ms, cstat, desfecho");
   while (c.Passo()) {
-    const std::string_view desfecho = c.TextoVista(4);
-    if (desfecho == "nao-atendida") continue;
-    const auto it = std::find(kOrdem.begin(), kOrdem.end(), c.TextoVista(0));
-    if (it == kOrdem.end()) continue;
+    const auto desfecho = DesfechoDaColuna(c, 4);
+    const auto familia = FamiliaDaColuna(c, 0);
+    if (!desfecho || !familia || !ServicoExiste(*desfecho)) continue;
     TPontoHistorico p;
     p.MomentoMs = c.Inteiro(1);
     p.DuracaoMs = c.Inteiro(2);
     p.EmOperacao = !c.Nulo(3) && c.Inteiro(3) == 107;
-    p.Chamada = desfecho == "sucesso" || desfecho == "falha" || desfecho == "erro";
-    series[static_cast<std::size_t>(it - kOrdem.begin())].Pontos.push_back(p);
+    p.Chamada = HouveChamada(*desfecho);
+    series[Indice(*familia)].Pontos.push_back(p);
   }
   std::erase_if(series, [](const TSerieHistorico& s) { return s.Pontos.empty(); });
   return series;
@@ -121,7 +119,7 @@ std::string GraficoSvg(const std::vector<TSerieHistorico>& Series, const std::st
   int legenda = 0;
   for (const auto& serie : Series) {
     const char* cor = CorDaFamilia(serie.Familia);
-    s << "<g class=\"serie\" data-familia=\"" << Xml(serie.Familia)
+    s << "<g class=\"serie\" data-familia=\"" << Xml(NomeFamilia(serie.Familia))
       << "\">\n<polyline fill=\"none\" stroke=\"" << cor << "\" stroke-width=\"1.5\" points=\"";
     bool primeiro = true;
     for (const auto& p : serie.Pontos) {
@@ -140,7 +138,7 @@ std::string GraficoSvg(const std::vector<TSerieHistorico>& Series, const std::st
     const int ly = kTopo + 10 + legenda++ * 20;
     s << "<line x1=\"" << kLargura - kDir + 15 << "\" y1=\"" << ly << "\" x2=\"" << kLargura - kDir + 40
       << "\" y2=\"" << ly << "\" stroke=\"" << cor << "\" stroke-width=\"3\"/>\n<text x=\""
-      << kLargura - kDir + 46 << "\" y=\"" << ly + 4 << "\">" << Xml(serie.Familia) << " ("
+      << kLargura - kDir + 46 << "\" y=\"" << ly + 4 << "\">" << Xml(NomeFamilia(serie.Familia)) << " ("
       << serie.Pontos.size() << ", " << serie.Falhas() << " falhas)</text>\n</g>\n";
   }
   const int ly = kTopo + 10 + legenda * 20;

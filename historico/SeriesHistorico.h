@@ -18,7 +18,7 @@ struct TPontoHistorico {
 };
 
 struct TSerieHistorico {
-  std::string Familia;  // "NFe", ...
+  TFamiliaStatus Familia = TFamiliaStatus::fsNFe;
   std::vector<TPontoHistorico> Pontos;
   std::size_t Falhas() const;
 };
@@ -33,6 +33,6 @@ std::string GraficoSvg(const std::vector<TSerieHistorico>& Series, const std::st
                        std::int64_t DesdeMs, std::int64_t AteMs);
 
 // The colour of a family's series, "#RRGGBB" (the same in the window and in the file).
-const char* CorDaFamilia(const std::string& Familia);
+const char* CorDaFamilia(TFamiliaStatus Familia) noexcept;
 
 }  // namespace quorel::historico

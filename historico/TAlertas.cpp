@@ -9,7 +9,7 @@ std::vector<TMudanca> TAlertas::Comparar(const std::vector<TRegistroHistorico>& 
   const auto agora = FRelogio ? FRelogio() : std::chrono::steady_clock::now();
   std::vector<TMudanca> v;
   for (const TRegistroHistorico& r : Registros) {
-    if (r.Desfecho == "nao-atendida") continue;
+    if (!r.ServicoExiste()) continue;
     const bool emOperacao = r.EmOperacao();
     const auto [it, novo] = FEstados.try_emplace({r.UF, r.Familia, r.Ambiente});
     TEstado& e = it->second;

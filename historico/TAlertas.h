@@ -21,9 +21,11 @@ namespace quorel::historico {
 inline constexpr std::chrono::minutes kSilencioAlertas{10};
 
 struct TMudanca {
-  std::string UF, Familia, Ambiente;
-  std::string DesfechoAnterior, Desfecho;  // "sucesso", "falha", ... of the last state told and of now
-  bool EmOperacao = false;                 // the new state
+  std::string UF;
+  TFamiliaStatus Familia = TFamiliaStatus::fsNFe;
+  TdoxTipoAmbiente Ambiente = TdoxTipoAmbiente::taProducao;
+  TDesfecho DesfechoAnterior = TDesfecho::deErro, Desfecho = TDesfecho::deErro;  // last told, now
+  bool EmOperacao = false;                                                       // the new state
   std::optional<std::int64_t> cStat;
   std::string xMotivo;
 };
@@ -40,13 +42,13 @@ class TAlertas {
  private:
   struct TEstado {
     bool EmOperacao = false;  // the state last told (or the baseline)
-    std::string Desfecho;
+    TDesfecho Desfecho = TDesfecho::deErro;
     std::optional<std::chrono::steady_clock::time_point> UltimoAlerta;
   };
 
   std::chrono::steady_clock::duration FSilencio;
   TRelogio FRelogio;
-  std::map<std::tuple<std::string, std::string, std::string>, TEstado> FEstados;
+  std::map<std::tuple<std::string, TFamiliaStatus, TdoxTipoAmbiente>, TEstado> FEstados;
 };
 
 }  // namespace quorel::historico

@@ -59,6 +59,18 @@ std::string Marcadores(std::size_t n) {
 
 }  // namespace
 
+std::optional<TFamiliaStatus> FamiliaDaColuna(const TComandoSqlite& c, int coluna) {
+  const std::string_view nome = c.TextoVista(coluna);
+  for (const TFamilia& f : Familias()) {
+    if (f.Nome == nome) return f.Valor;
+  }
+  return std::nullopt;
+}
+
+std::optional<TDesfecho> DesfechoDaColuna(const TComandoSqlite& c, int coluna) {
+  return DesfechoDoNome(c.TextoVista(coluna));
+}
+
 fs::path ArquivoHistoricoPadrao() {
   return PastaDadosUsuario() / "historico.sqlite";
 }
@@ -126,17 +138,17 @@ void THistorico::Gravar(const std::vector<TRegistroHistorico>& registros) {
     for (const TRegistroHistorico& r : registros) {
       c.Ligar(1, r.MomentoMs)
           .Ligar(2, r.UF)
-          .Ligar(3, r.Familia)
-          .Ligar(4, r.Ambiente)
+          .Ligar(3, NomeFamilia(r.Familia))
+          .Ligar(4, NomeAmbiente(r.Ambiente))
           .Ligar(5, Cortado(r.Endpoint))
-          .Ligar(6, r.Desfecho)
+          .Ligar(6, NomeDesfecho(r.Desfecho))
           .Ligar(7, r.cStat)
           .Ligar(8, Cortado(r.xMotivo))
           .Ligar(9, r.tMed)
           .Ligar(10, r.DuracaoMs)
-          .Ligar(11, r.Camada)
+          .Ligar(11, NomeCamada(r.Camada))
           .Ligar(12, Cortado(r.SerieCertificado))
-          .Ligar(13, r.Origem);
+          .Ligar(13, NomeOrigem(r.Origem));
       if (r.ServidorVerificado) {
         c.Ligar(14, std::int64_t{*r.ServidorVerificado ? 1 : 0});
       } else {
@@ -162,15 +174,15 @@ TComandoSqlite THistorico::Consultar(const TFiltroHistorico& f, std::string_view
   if (f.AteMs) sql += " AND momento_ms <= ?";
   if (!f.UFs.empty()) sql += " AND uf IN (" + Marcadores(f.UFs.size()) + ")";
   if (!f.Familias.empty()) sql += " AND familia IN (" + Marcadores(f.Familias.size()) + ")";
-  if (!f.Ambiente.empty()) sql += " AND ambiente = ?";
+  if (f.Ambiente) sql += " AND ambiente = ?";
   if (c.Ordenado) sql += " ORDER BY uf, familia, momento_ms";
   TComandoSqlite comando = FBanco.Preparar(sql);
   int i = 1;
   if (f.DesdeMs) comando.Ligar(i++, *f.DesdeMs);
   if (f.AteMs) comando.Ligar(i++, *f.AteMs);
   for (const std::string& uf : f.UFs) comando.Ligar(i++, uf);
-  for (const std::string& fam : f.Familias) comando.Ligar(i++, fam);
-  if (!f.Ambiente.empty()) comando.Ligar(i++, f.Ambiente);
+  for (TFamiliaStatus fam : f.Familias) comando.Ligar(i++, NomeFamilia(fam));
+  if (f.Ambiente) comando.Ligar(i++, NomeAmbiente(*f.Ambiente));
   return comando;
 }
 
@@ -181,19 +193,25 @@ void THistorico::Percorrer(const TFiltroHistorico& f,
                                "duracao_ms, camada, serie_certificado, origem, servidor_verificado");
   TRegistroHistorico r;
   while (c.Passo()) {
+    const auto familia = FamiliaDaColuna(c, 2);
+    const auto ambiente = AmbienteDoNome(c.TextoVista(3));
+    const auto desfecho = DesfechoDaColuna(c, 5);
+    const auto camada = CamadaDoNome(c.TextoVista(10));
+    const auto origem = OrigemDoNome(c.TextoVista(12));
+    if (!familia || !ambiente || !desfecho || !camada || !origem) continue;
     r.MomentoMs = c.Inteiro(0);
     r.UF = c.TextoVista(1);
-    r.Familia = c.TextoVista(2);
-    r.Ambiente = c.TextoVista(3);
+    r.Familia = *familia;
+    r.Ambiente = *ambiente;
     r.Endpoint = c.TextoVista(4);
-    r.Desfecho = c.TextoVista(5);
+    r.Desfecho = *desfecho;
     r.cStat = c.Nulo(6) ? std::nullopt : std::optional<std::int64_t>(c.Inteiro(6));
     r.xMotivo = c.TextoVista(7);
     r.tMed = c.Nulo(8) ? std::nullopt : std::optional<std::int64_t>(c.Inteiro(8));
     r.DuracaoMs = c.Inteiro(9);
-    r.Camada = c.TextoVista(10);
+    r.Camada = *camada;
     r.SerieCertificado = c.TextoVista(11);
-    r.Origem = c.TextoVista(12);
+    r.Origem = *origem;
     r.ServidorVerificado = c.Nulo(13) ? std::nullopt : std::optional<bool>(c.Inteiro(13) != 0);
     visita(r);
   }

@@ -28,11 +28,11 @@ std::filesystem::path ArquivoHistoricoPadrao();
 
 // Which rows a query reads; every bound optional.
 struct TFiltroHistorico {
-  std::optional<std::int64_t> DesdeMs{};  // inclusive
-  std::optional<std::int64_t> AteMs{};    // inclusive
-  std::vector<std::string> UFs{};         // empty: all
-  std::vector<std::string> Familias{};    // empty: all
-  std::string Ambiente{};                 // "producao", "homologacao"; empty: both
+  std::optional<std::int64_t> DesdeMs{};       // inclusive
+  std::optional<std::int64_t> AteMs{};         // inclusive
+  std::vector<std::string> UFs{};              // empty: all
+  std::vector<TFamiliaStatus> Familias{};      // empty: all
+  std::optional<TdoxTipoAmbiente> Ambiente{};  // empty: both
 };
 
 // How a query reads: ordered by UF, family, then time (else in storage order), through a named index,
@@ -42,6 +42,10 @@ struct TConsultaHistorico {
   std::string_view Indice{};
   std::string_view Condicao{};
 };
+
+// The model's values of a row's name columns; empty for a name this release does not know.
+std::optional<TFamiliaStatus> FamiliaDaColuna(const TComandoSqlite& c, int coluna);
+std::optional<TDesfecho> DesfechoDaColuna(const TComandoSqlite& c, int coluna);
 
 class THistorico {
  public:
@@ -53,7 +57,8 @@ class THistorico {
   // Appends the rows in one transaction (all or none). Raises EHistorico.
   void Gravar(const std::vector<TRegistroHistorico>& registros);
 
-  // Calls visita for each row the filter keeps, ordered by UF, family, then time. Raises EHistorico.
+  // Calls visita for each row the filter keeps, ordered by UF, family, then time; a row whose names
+  // this release does not know (written by a newer one) is skipped. Raises EHistorico.
   void Percorrer(const TFiltroHistorico& f, const std::function<void(const TRegistroHistorico&)>& visita);
 
   // A statement over the rows the filter keeps, of the given columns (a SELECT list). Raises EHistorico.

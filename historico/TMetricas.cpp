@@ -9,10 +9,6 @@ namespace quorel::historico {
 
 namespace {
 
-bool ChamadaFeita(const std::string& desfecho) {
-  return desfecho == "sucesso" || desfecho == "falha" || desfecho == "erro";
-}
-
 // The shortest text that reads back as v ("0.1", not "0.10000000000000001"); never depends on
 // the locale.
 std::string Numero(double v) {
@@ -56,13 +52,13 @@ std::string EscaparRotulo(std::string_view v) {
 void TMetricas::Registrar(const std::vector<TRegistroHistorico>& Registros) {
   const std::lock_guard trava(FTrava);
   for (const TRegistroHistorico& r : Registros) {
-    if (r.Desfecho == "nao-atendida") continue;
+    if (!r.ServicoExiste()) continue;
     TServico& s = FServicos[{r.UF, r.Familia, r.Ambiente}];
     s.EmOperacao = r.EmOperacao();
     s.cStat = r.cStat.value_or(0);
     s.MomentoMs = r.MomentoMs;
     if (r.ServidorVerificado) s.ServidorVerificado = r.ServidorVerificado;
-    if (!ChamadaFeita(r.Desfecho)) continue;
+    if (!r.HouveChamada()) continue;
     const double segundos = static_cast<double>(r.DuracaoMs) / 1000.0;
     std::size_t i = 0;
     while (i < kLimitesDuracao.size() && segundos > kLimitesDuracao[i]) ++i;
@@ -82,8 +78,9 @@ std::string TMetricas::Texto() const {
   const std::lock_guard trava(FTrava);
   std::ostringstream s;
   const auto rotulos = [](const TChave& k) {
-    return "uf=\"" + EscaparRotulo(std::get<0>(k)) + "\",familia=\"" + EscaparRotulo(std::get<1>(k)) +
-           "\",ambiente=\"" + EscaparRotulo(std::get<2>(k)) + "\"";
+    return "uf=\"" + EscaparRotulo(std::get<0>(k)) + "\",familia=\"" +
+           EscaparRotulo(NomeFamilia(std::get<1>(k))) + "\",ambiente=\"" +
+           EscaparRotulo(NomeAmbiente(std::get<2>(k))) + "\"";
   };
   Cabecalho(s, "quorel_servico_em_operacao", "gauge",
             "1 quando a última verificação do serviço respondeu cStat 107, senão 0.");

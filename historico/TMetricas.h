@@ -41,7 +41,7 @@ class TMetricas {
     std::uint64_t Contagem = 0;
     double Soma = 0;
   };
-  using TChave = std::tuple<std::string, std::string, std::string>;  // uf, family, environment
+  using TChave = std::tuple<std::string, TFamiliaStatus, TdoxTipoAmbiente>;
 
   mutable std::mutex FTrava;
   std::map<TChave, TServico> FServicos;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "security/DonoC.h"
+#include "security/FatosTransporte.h"
 #include "xml/Excecoes.h"
 
 namespace quorel {
@@ -18,7 +19,7 @@ class ETransporteCurl : public EZeltDFeException {
  public:
   ETransporteCurl(int codigo, const std::string& mensagem) : EZeltDFeException(mensagem), FCodigo(codigo) {}
   ETransporteCurl(const std::string& mensagem, TFatosTransporte fatos)
-      : EZeltDFeException(mensagem, fatos), FCodigo(fatos.CodigoCurl) {}
+      : EZeltDFeException(mensagem, ComoDetalhes(fatos)), FCodigo(fatos.CodigoCurl) {}
   int Codigo() const { return FCodigo; }
 
  private:

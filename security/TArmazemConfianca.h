@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "security/ColecaoCertificados.h"
+#include "security/FatosTransporte.h"
 #include "security/OpenSSLPtr.h"
-#include "xml/FatosTransporte.h"
 
 namespace quorel {
 

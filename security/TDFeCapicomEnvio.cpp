@@ -58,7 +58,7 @@ void TDFeCapicom::ExecutarEnvio(const std::string& DataMsg, std::string& Resp) {
     throw EZeltDFeException("Erro Interno: " + std::to_string(FReqResp.InternalErrorCode()) +
                                 "\r\nErro HTTP: " + std::to_string(FReqResp.HTTPResultCode()) + "\r\n" +
                                 e.what(),
-                            FatosDaExcecao(&e));
+                            DetalhesDaExcecao(&e));
   }
 }
 

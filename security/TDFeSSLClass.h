@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "security/FatosTransporte.h"
 #include "security/TiposSSL.h"
 #include "xml/DataHora.h"
-#include "xml/FatosTransporte.h"
 
 namespace quorel {
 

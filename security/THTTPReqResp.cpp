@@ -61,19 +61,19 @@ void THTTPReqResp::Execute(const std::string& DataMsg, std::string& Resp) {
     r = FTransporte.Postar(FURL, DataMsg, cabecalhos);
   } catch (const ETransporteCurl& e) {
     throw ESOAPHTTPException(std::string(e.what()) + " - URL:" + FURL + " - SOAPAction:" + FSoapAction,
-                             FTransporte.UltimosFatos());
+                             ComoDetalhes(FTransporte.UltimosFatos()));
   }
   FUltimoCorpo = r.Corpo;
   if (r.Status >= 300 && r.Status != 500)
     throw ESOAPHTTPException(Formatar("%s (%d) - '%s'", r.Frase, static_cast<int>(r.Status), FURL),
-                             FTransporte.UltimosFatos());
+                             ComoDetalhes(FTransporte.UltimosFatos()));
   Resp += r.Corpo;
   // Judged on the media type: servers add "; charset=..." to their error pages.
   const std::string midia = TipoDeMidia(r.TipoConteudo);
   if (midia == "text/plain" || midia == "text/html")
     throw ESOAPHTTPException("Received content of invalid Content-Type setting: " + r.TipoConteudo +
                                  " - SOAP expects \"text/xml\"",
-                             FTransporte.UltimosFatos());
+                             ComoDetalhes(FTransporte.UltimosFatos()));
 }
 
 }  // namespace quorel

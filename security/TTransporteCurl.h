@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "security/Curl.h"
+#include "security/FatosTransporte.h"
 #include "security/TConfiguracoesInternet.h"
-#include "xml/FatosTransporte.h"
 
 namespace quorel {
 

@@ -23,12 +23,12 @@ std::string TZeltHTTPReqResp::Execute(const std::string& DataMsg) {
     if (r.Corpo.empty())
       throw EZeltHTTPReqResp("Erro: Requisição não enviada.\r\n" + std::to_string(r.Status) + " - " +
                                  (r.Frase.empty() ? "Resposta vazia" : r.Frase + " (resposta vazia)"),
-                             FTransporte.UltimosFatos());
+                             ComoDetalhes(FTransporte.UltimosFatos()));
     return std::move(r.Corpo);
   } catch (const ETransporteCurl& e) {
     throw EZeltHTTPReqResp(
         "Erro: Requisição não enviada.\r\n" + std::to_string(e.Codigo()) + " - " + e.what(),
-        FTransporte.UltimosFatos());
+        ComoDetalhes(FTransporte.UltimosFatos()));
   }
 }
 

@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "dfe/status/TCTeStatusServico.h"
-#include "dfe/status/TMDFeStatusServico.h"
-#include "dfe/status/TNFeStatusServico.h"
+#include "dfe/TDFeWebService.h"
+#include "dfe/status/TCamposStatusServico.h"
+#include "security/FatosTransporte.h"
 #include "security/TConfiguracoesInternet.h"
 #include "verificacao/TComponentesVerificacao.h"
 #include "xml/Excecoes.h"
@@ -51,9 +51,11 @@ bool VerificaServidor() {
   }
 }
 
-template <class TComponente>
-TRespostaStatus Executar(TComponente& c, TFamiliaStatus familia) {
-  auto& servico = c.WebServices().StatusServico();
+}  // namespace
+
+TRespostaStatus ExecutarStatusServico(TComponentesVerificacao& Componentes, TFamiliaStatus familia) {
+  TZeltDFe& c = Componentes.Componente(familia);
+  const auto [servico, campos] = Familia(familia).Kit.ServicoStatus(c);
   TRespostaStatus r;
   r.Familia = familia;
   TEscutaTransmissao escuta(c);
@@ -74,7 +76,7 @@ TRespostaStatus Executar(TComponente& c, TFamiliaStatus familia) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio)
           .count();
 
-  r.Retorno = {servico.Campos(), servico.URL(), servico.VersaoServico()};
+  r.Retorno = {campos.Campos(), servico.URL(), servico.VersaoServico()};
   const TRetornoStatus& ret = r.Retorno;
   // A call that returned posted; one that raised tells through its exception whether it did.
   if (r.Executou)
@@ -89,12 +91,6 @@ TRespostaStatus Executar(TComponente& c, TFamiliaStatus familia) {
         {escuta.Transmitiu, escuta.CodigoInterno, escuta.CodigoHTTP, r.TextoErro, VerificaServidor(), fatos});
   }
   return r;
-}
-
-}  // namespace
-
-TRespostaStatus ExecutarStatusServico(TComponentesVerificacao& Componentes, TFamiliaStatus Familia) {
-  return Componentes.Visitar(Familia, [Familia](auto& c) { return Executar(c, Familia); });
 }
 
 }  // namespace quorel

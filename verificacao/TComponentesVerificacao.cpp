@@ -3,38 +3,11 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "dfe/TConfiguracoes.h"
+#include "dfe/TZeltNFe.h"
 #include "security/SenhaEmbaralhada.h"
 
 namespace quorel {
-
-namespace {
-
-// The designed settings every component shares.
-void ConfigurarComum(TZeltDFe& c) {
-  TConfiguracoes& cfg = c.Configuracoes();
-  cfg.Geral().SetSSLLib(TSSLLib::libCapicomSoap);
-  cfg.Geral().SetFormatoAlerta(TComponentesVerificacao::kFormatoAlerta);
-  cfg.WebServices().SetUF("MA");
-  cfg.WebServices().SetAmbiente(TdoxTipoAmbiente::taProducao);
-  cfg.WebServices().SetAguardarConsultaRet(0);
-  cfg.WebServices().SetQuebradeLinha("|");
-}
-
-std::string Pasta(const std::filesystem::path& base, const char* sub) {
-  return (base / sub).string();
-}
-
-template <class TArquivos, class FDocumento>
-void Apontar(TArquivos& a, TDownloadConf& download, FDocumento documento, const std::string& logs,
-             const std::string& schemas) {
-  download.SetPathDownload(logs);
-  a.SetPathSalvar(logs);
-  documento(logs);
-  a.SetPathEvento(logs);
-  a.SetPathSchemas(schemas);
-}
-
-}  // namespace
 
 TCertificadoEscolhido::~TCertificadoEscolhido() {
   ApagarSegredo(Senha);
@@ -46,86 +19,43 @@ TAjustesComponentes::~TAjustesComponentes() {
 
 TComponentesVerificacao::TComponentesVerificacao(TConjuntoFamilias Familias) {
   if (Familias.Vazio()) Familias.Incluir(TFamiliaStatus::fsNFe);
-  if (Familias.Contem(TFamiliaStatus::fsNFe)) FNFe = std::make_unique<TZeltNFe>();
-  if (Familias.Contem(TFamiliaStatus::fsNFCe)) FNFCe = std::make_unique<TZeltNFe>();
-  if (Familias.Contem(TFamiliaStatus::fsCTe)) FCTe = std::make_unique<TZeltCTe>();
-  if (Familias.Contem(TFamiliaStatus::fsMDFe)) FMDFe = std::make_unique<TZeltMDFe>();
-  ParaCada(ConfigurarComum);
-  if (FNFe) FNFe->Configuracoes().Geral().SetVersaoDF(TdoxVersaoDF::ve400);
-  if (FNFCe) {
-    FNFCe->Configuracoes().Geral().SetModeloDF(TdoxModeloDF::moNFCe);
-    FNFCe->Configuracoes().Geral().SetVersaoDF(TdoxVersaoDF::ve400);
-  }
-  if (FCTe) FCTe->Configuracoes().Geral().SetVersaoDF(TVersaoCTe::ve400);
-  if (FMDFe) {
-    FMDFe->Configuracoes().Geral().SetVersaoDF(TVersaoMDFe::ve300);
-    FMDFe->Configuracoes().Geral().SetRetirarAcentos(false);
+  for (const TFamilia& f : quorel::Familias()) {
+    if (!Familias.Contem(f.Valor)) continue;
+    FComponentes[Indice(f.Valor)] = f.Kit.Criar();
   }
 }
 
 TComponentesVerificacao::~TComponentesVerificacao() = default;
 
-void TComponentesVerificacao::FaltaComponente(TFamiliaStatus f) {
-  throw std::logic_error("Componente da família " + std::string(NomeFamilia(f)) + " não foi criado");
-}
-
 TZeltDFe& TComponentesVerificacao::Componente(TFamiliaStatus f) {
-  return Visitar(f, [](TZeltDFe& c) -> TZeltDFe& { return c; });
+  if (!Tem(f))
+    throw std::logic_error("Componente da família " + std::string(NomeFamilia(f)) + " não foi criado");
+  return *FComponentes[Indice(f)];
 }
 
-bool TComponentesVerificacao::Tem(TFamiliaStatus f) const {
-  switch (f) {
-    case TFamiliaStatus::fsNFe:
-      return FNFe != nullptr;
-    case TFamiliaStatus::fsCTe:
-      return FCTe != nullptr;
-    case TFamiliaStatus::fsNFCe:
-      return FNFCe != nullptr;
-    case TFamiliaStatus::fsMDFe:
-      break;
-  }
-  return FMDFe != nullptr;
+TZeltNFe& TComponentesVerificacao::ZeltNFe1() {
+  return static_cast<TZeltNFe&>(Componente(TFamiliaStatus::fsNFe));
 }
 
 TZeltDFe& TComponentesVerificacao::Principal() {
-  for (TFamiliaStatus f : kFamiliasEmOrdem) {
-    if (Tem(f)) return Componente(f);
+  for (auto& c : FComponentes) {
+    if (c) return *c;
   }
-  FaltaComponente(TFamiliaStatus::fsNFe);  // the constructor always builds one
+  return Componente(TFamiliaStatus::fsNFe);  // the constructor always builds one: this raises
 }
 
 void TComponentesVerificacao::ParaCada(const std::function<void(TZeltDFe&)>& f) {
-  for (TFamiliaStatus fam : kFamiliasEmOrdem) {
-    if (Tem(fam)) f(Componente(fam));
+  for (auto& c : FComponentes) {
+    if (c) f(*c);
   }
 }
 
 void TComponentesVerificacao::DefinirPastas(const std::filesystem::path& PastaLogs,
                                             const std::filesystem::path& PastaSchemas) {
-  // Download, save, document and event paths, then schemas; NF-e, CT-e, NFC-e, MDF-e.
-  if (FNFe) {
-    TArquivosConfNFe& a = FNFe->Configuracoes().Arquivos();
-    Apontar(
-        a, a.DownloadNFe(), [&a](const std::string& p) { a.SetPathNFe(p); }, Pasta(PastaLogs, "NFe"),
-        Pasta(PastaSchemas, "NFe/"));
-  }
-  if (FCTe) {
-    TArquivosConfCTe& a = FCTe->Configuracoes().Arquivos();
-    Apontar(
-        a, a.DownloadCTe(), [&a](const std::string& p) { a.SetPathCTe(p); }, Pasta(PastaLogs, "CTe"),
-        Pasta(PastaSchemas, "CTe/"));
-  }
-  if (FNFCe) {
-    TArquivosConfNFe& a = FNFCe->Configuracoes().Arquivos();
-    Apontar(
-        a, a.DownloadNFe(), [&a](const std::string& p) { a.SetPathNFe(p); }, Pasta(PastaLogs, "NFCe"),
-        Pasta(PastaSchemas, "NFe/"));
-  }
-  if (FMDFe) {
-    TArquivosConfMDFe& a = FMDFe->Configuracoes().Arquivos();
-    Apontar(
-        a, a.DownloadMDFe(), [&a](const std::string& p) { a.SetPathMDFe(p); }, Pasta(PastaLogs, "MDFe"),
-        Pasta(PastaSchemas, "MDFe/"));
+  for (const TFamilia& f : quorel::Familias()) {
+    if (!Tem(f.Valor)) continue;
+    f.Kit.ApontarPastas(*FComponentes[Indice(f.Valor)], (PastaLogs / f.Nome).string(),
+                        (PastaSchemas / f.PastaSchemas).string());
   }
 }
 
@@ -153,9 +83,9 @@ void TComponentesVerificacao::Ajustar(const TAjustesComponentes& a) {
 }
 
 void TComponentesVerificacao::CriarPastasDeLogs(const std::filesystem::path& PastaLogs) {
-  for (const char* sub : {"NFe", "NFCe", "CTe", "MDFe"}) {
+  for (const TFamilia& f : Familias()) {
     std::error_code e;
-    std::filesystem::create_directories(PastaLogs / sub, e);
+    std::filesystem::create_directories(PastaLogs / f.Nome, e);
   }
 }
 

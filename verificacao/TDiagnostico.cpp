@@ -6,6 +6,7 @@
 #include <array>
 #include <initializer_list>
 
+#include "xml/NomesEnum.h"
 #include "xml/Texto.h"
 
 namespace quorel {
@@ -184,11 +185,16 @@ std::string TextoDoElemento(std::string_view xml, std::string_view nome, bool ap
 
 }  // namespace
 
+constexpr TNomesEnum<TCamadaFalha, 10> kNomesCamada({"nenhuma", "local", "resolucao-nome", "conexao-tcp",
+                                                     "proxy", "tls", "http", "soap", "cstat",
+                                                     "tls-servidor"});
+
 std::string_view NomeCamada(TCamadaFalha c) {
-  static constexpr std::array<std::string_view, 10> kNomes = {
-      "nenhuma", "local", "resolucao-nome", "conexao-tcp", "proxy",
-      "tls",     "http",  "soap",           "cstat",       "tls-servidor"};
-  return kNomes[static_cast<std::size_t>(c)];
+  return kNomesCamada(c);
+}
+
+std::optional<TCamadaFalha> CamadaDoNome(std::string_view nome) {
+  return kNomesCamada.Valor(nome);
 }
 
 std::string_view DescricaoCamada(TCamadaFalha c) {

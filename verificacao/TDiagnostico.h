@@ -4,15 +4,17 @@
 // the server refused the client certificate), the HTTP exchange, the SOAP layer, or the service
 // itself answering a cStat other than 107. Local faults and SEFAZ faults read apart.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "xml/FatosTransporte.h"
+#include "security/FatosTransporte.h"
 
 namespace quorel {
 
-enum class TCamadaFalha {
+enum class TCamadaFalha : std::uint8_t {
   cfNenhuma,        // the call succeeded
   cfLocal,          // before anything went out: address table, schemas, saving, certificate, settings
   cfResolucaoNome,  // the server's name did not resolve
@@ -28,6 +30,8 @@ enum class TCamadaFalha {
 // Stable identifier for machine-readable output: "nenhuma", "local", "resolucao-nome", "conexao-tcp",
 // "proxy", "tls", "http", "soap", "cstat", "tls-servidor".
 std::string_view NomeCamada(TCamadaFalha c);
+// The layer of a name as written above; empty when unknown.
+std::optional<TCamadaFalha> CamadaDoNome(std::string_view nome);
 // Portuguese name of the layer for people ("Conexão TCP", ...).
 std::string_view DescricaoCamada(TCamadaFalha c);
 

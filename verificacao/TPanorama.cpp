@@ -9,6 +9,7 @@
 #include "dfe/TConfiguracoes.h"
 #include "verificacao/EVerificacao.h"
 #include "verificacao/TSondaInternet.h"
+#include "xml/NomesEnum.h"
 
 namespace quorel {
 
@@ -28,32 +29,27 @@ int IndiceUF(std::string_view sigla) {
   return -1;
 }
 
-// The layout of a family's status service, by the component's own type.
-constexpr TLayOut LayoutDoStatus(const TZeltNFe&) {
-  return TLayOut::LayNfeStatusServico;
-}
-constexpr TLayOutCTe LayoutDoStatus(const TZeltCTe&) {
-  return TLayOutCTe::LayCTeStatusServico;
-}
-constexpr TLayOutMDFe LayoutDoStatus(const TZeltMDFe&) {
-  return TLayOutMDFe::LayMDFeStatusServico;
-}
-
-// The status service address of a family for the UF the component is set to; empty when none.
-std::string UrlStatus(TComponentesVerificacao& c, TFamiliaStatus f) {
-  return c.Visitar(f, [](auto& z) {
-    double versao = 0;
-    std::string url;
-    z.LerServicoDeParams(LayoutDoStatus(z), versao, url);
-    return url;
-  });
-}
+constexpr TNomesEnum<TEstadoCelula, 8> kNomesEstado({"em-operacao", "falha", "erro", "nao-atendida",
+                                                     "contingencia", "impossivel-verificar", "adiada",
+                                                     "nao-selecionada"});
+constexpr TNomesEnum<TEstadoCelula, 8> kDescricoesEstado(
+    {"em operação", "fora de operação", "erro na consulta", "não atendida", "contingência (internet offline)",
+     "impossível verificar (certificado vencido)", "aguardando a próxima consulta permitida",
+     "não consultada"});
 
 std::string IdCertificado(const TCertificadoEscolhido& c) {
   return c.NumeroSerie.empty() ? c.ArquivoPFX : c.NumeroSerie;
 }
 
 }  // namespace
+
+std::string_view NomeEstadoCelula(TEstadoCelula e) noexcept {
+  return kNomesEstado(e);
+}
+
+std::string_view DescricaoEstadoCelula(TEstadoCelula e) noexcept {
+  return kDescricoesEstado(e);
+}
 
 bool TConjuntoUFs::Contem(std::string_view sigla) const {
   const int i = IndiceUF(sigla);
@@ -121,7 +117,7 @@ void TPanorama::Resolver() {
       }
       std::string url;
       try {
-        url = UrlStatus(c, f);
+        url = Familia(f).Kit.UrlStatus(c.Componente(f));
       } catch (const std::exception& e) {
         cel.Estado = TEstadoCelula::ecErro;
         cel.Texto = e.what();
@@ -129,12 +125,11 @@ void TPanorama::Resolver() {
       }
       if (url.empty()) {
         cel.Estado = TEstadoCelula::ecNaoAtendida;
-        cel.Texto = std::string(NomeFamilia(f)) + ": Estado " + uf + " não atendida.";
+        cel.Texto = std::string(Familia(f).Prefixo) + "Estado " + uf + " não atendida.";
         continue;
       }
       // NF-e and NFC-e ask the same document; other families never share an address with them.
-      const std::string chave =
-          (f == TFamiliaStatus::fsNFCe ? std::string("NFe") : std::string(NomeFamilia(f))) + "|" + url;
+      const std::string chave = std::string(Familia(f).Documento) + "|" + url;
       auto [it, novo] = porUrl.emplace(chave, static_cast<int>(FResultado.Endpoints.size()));
       if (novo) {
         TEndpoint e;

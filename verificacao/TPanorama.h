@@ -78,7 +78,7 @@ struct TEndpoint {
   TLimiteChamadas::TEspera Espera;  // set when this round did not ask it
 };
 
-enum class TEstadoCelula {
+enum class TEstadoCelula : std::uint8_t {
   ecEmOperacao,
   ecFalha,
   ecErro,
@@ -88,6 +88,11 @@ enum class TEstadoCelula {
   ecAdiada,
   ecNaoSelecionada  // the UF or the family was left out
 };
+
+// Stable machine name of a state ("em-operacao", "falha", ...) and its short text for people ("em
+// operação", ...). Never raise.
+std::string_view NomeEstadoCelula(TEstadoCelula e) noexcept;
+std::string_view DescricaoEstadoCelula(TEstadoCelula e) noexcept;
 
 struct TCelula {
   TEstadoCelula Estado = TEstadoCelula::ecErro;

@@ -1,30 +1,36 @@
 #include "verificacao/TResultadoEtapa.h"
 
-#include "xml/Texto.h"
+#include "xml/NomesEnum.h"
 
 namespace quorel {
 
 namespace {
-constexpr std::array<std::string_view, kNumFamilias> kNomesFamilias = {"NFe", "CTe", "NFCe", "MDFe"};
+constexpr TNomesEnum<TDesfecho, 9> kNomesDesfecho({"aguardando", "verificando", "sucesso", "falha",
+                                                   "contingencia", "impossivel-verificar", "nao-atendida",
+                                                   "erro", "nao-selecionada"});
+constexpr TNomesEnum<TdoxTipoAmbiente, 2> kNomesAmbiente({"producao", "homologacao"});
+}  // namespace
+
+std::string_view NomeAmbiente(TdoxTipoAmbiente a) noexcept {
+  return kNomesAmbiente(a);
 }
 
-std::string_view NomeFamilia(TFamiliaStatus f) {
-  return kNomesFamilias[Indice(f)];
+std::optional<TdoxTipoAmbiente> AmbienteDoNome(std::string_view nome) noexcept {
+  return kNomesAmbiente.Valor(nome);
 }
 
-std::optional<TFamiliaStatus> FamiliaDoNome(std::string_view nome) {
-  const std::string m = Maiusculas(Aparar(nome));
-  for (TFamiliaStatus f : kFamiliasEmOrdem) {
-    if (Maiusculas(NomeFamilia(f)) == m) return f;
-  }
-  return std::nullopt;
+std::string_view NomeEtapa(TEtapaVerificacao e) {
+  if (e == TEtapaVerificacao::evInternet) return "internet";
+  if (e == TEtapaVerificacao::evCertificado) return "certificado";
+  return NomeFamilia(*FamiliaDaEtapa(e));
 }
 
 std::string_view NomeDesfecho(TDesfecho d) {
-  static constexpr std::array<std::string_view, 9> kNomes = {
-      "aguardando",           "verificando",  "sucesso", "falha",          "contingencia",
-      "impossivel-verificar", "nao-atendida", "erro",    "nao-selecionada"};
-  return kNomes[static_cast<std::size_t>(d)];
+  return kNomesDesfecho(d);
+}
+
+std::optional<TDesfecho> DesfechoDoNome(std::string_view nome) {
+  return kNomesDesfecho.Valor(nome);
 }
 
 }  // namespace quorel

@@ -1,7 +1,7 @@
 #pragma once
-// What one verification shows: six rows (internet, certificate, NF-e, CT-e, NFC-e, MDF-e), each an
-// outcome drawn as an icon of the image list, a text colour and a text, plus the facts behind it
-// that a front end may print (status reply fields, timing, the failing layer of a call).
+// What one verification shows: a row for the internet, one for the certificate and one per family,
+// each an outcome and a text, plus the facts behind it (status reply fields, timing, the failing
+// layer of a call). No presentation: each front end draws an outcome its own way.
 
 #include <array>
 #include <cstdint>
@@ -10,89 +10,61 @@
 #include <string_view>
 
 #include "status/TCamposRetornoStatus.h"
+#include "verificacao/Familias.h"
 #include "verificacao/TDiagnostico.h"
+#include "xml/Codigos.h"
 #include "xml/DataHora.h"
 
 namespace quorel {
 
-// The window toolkit's colour values, 0x00BBGGRR.
-inline constexpr std::uint32_t clBlue = 0xFF0000;
-inline constexpr std::uint32_t clGreen = 0x008000;
-inline constexpr std::uint32_t clRed = 0x0000FF;
-// The system colour the row labels are designed with (a toolkit system-colour value).
-inline constexpr std::uint32_t clWindowText = 0xFF000008;
-
-// Indices into the window's image list.
-inline constexpr int kIconeFalha = 0;         // red ball
-inline constexpr int kIconeSucesso = 1;       // green ball
-inline constexpr int kIconeAguardando = 2;    // yellow ball: waiting or under way
-inline constexpr int kIconeContingencia = 3;  // orange disc with a question mark
-
-// The checks, in chain order.
-enum class TEtapaVerificacao { evInternet, evCertificado, evNFe, evCTe, evNFCe, evMDFe };
-inline constexpr std::size_t kNumEtapas = 6;
-
-// The four status families, in chain order.
-enum class TFamiliaStatus { fsNFe, fsCTe, fsNFCe, fsMDFe };
-inline constexpr std::size_t kNumFamilias = 4;
-inline constexpr std::array<TFamiliaStatus, kNumFamilias> kFamiliasEmOrdem = {
-    TFamiliaStatus::fsNFe, TFamiliaStatus::fsCTe, TFamiliaStatus::fsNFCe, TFamiliaStatus::fsMDFe};
+// The checks, in chain order: the internet, the certificate, then one per family (EtapaDaFamilia);
+// the four designed service rows are named.
+enum class TEtapaVerificacao : std::uint8_t { evInternet, evCertificado, evNFe, evCTe, evNFCe, evMDFe };
+inline constexpr std::size_t kNumEtapas = 2 + kNumFamilias;
 
 constexpr TEtapaVerificacao EtapaDaFamilia(TFamiliaStatus f) {
-  return static_cast<TEtapaVerificacao>(static_cast<int>(f) + 2);
+  return static_cast<TEtapaVerificacao>(Indice(f) + 2);
 }
 constexpr std::size_t Indice(TEtapaVerificacao e) {
   return static_cast<std::size_t>(e);
 }
-constexpr std::size_t Indice(TFamiliaStatus f) {
-  return static_cast<std::size_t>(f);
+// The family a service row checks; empty for the internet and the certificate.
+constexpr std::optional<TFamiliaStatus> FamiliaDaEtapa(TEtapaVerificacao e) {
+  if (Indice(e) < 2) return std::nullopt;
+  return static_cast<TFamiliaStatus>(Indice(e) - 2);
 }
+// "internet", "certificado", then the family's name.
+std::string_view NomeEtapa(TEtapaVerificacao e);
 
-// "NFe", "CTe", "NFCe", "MDFe".
-std::string_view NomeFamilia(TFamiliaStatus f);
-// The family of a name as written above (letter case ignored); empty when unknown.
-std::optional<TFamiliaStatus> FamiliaDoNome(std::string_view nome);
-
-// A set of families; all four by default.
-class TConjuntoFamilias {
- public:
-  constexpr TConjuntoFamilias() = default;
-  static constexpr TConjuntoFamilias Nenhuma() {
-    TConjuntoFamilias c;
-    c.FBits = 0;
-    return c;
-  }
-  constexpr bool Contem(TFamiliaStatus f) const { return (FBits >> Indice(f)) & 1u; }
-  constexpr TConjuntoFamilias& Incluir(TFamiliaStatus f) {
-    FBits |= 1u << Indice(f);
-    return *this;
-  }
-  constexpr TConjuntoFamilias& Excluir(TFamiliaStatus f) {
-    FBits &= ~(1u << Indice(f));
-    return *this;
-  }
-  constexpr bool Vazio() const { return FBits == 0; }
-  friend constexpr bool operator==(TConjuntoFamilias, TConjuntoFamilias) = default;
-
- private:
-  unsigned FBits = 0xFu;
-};
+// "producao", "homologacao": the environment's machine name.
+std::string_view NomeAmbiente(TdoxTipoAmbiente a) noexcept;
+std::optional<TdoxTipoAmbiente> AmbienteDoNome(std::string_view nome) noexcept;
 
 // What a row ended as.
-enum class TDesfecho {
-  deAguardando,           // reset: yellow, default text; the check has not run (yet)
+enum class TDesfecho : std::uint8_t {
+  deAguardando,           // reset, default text; the check has not run (yet)
   deVerificando,          // under way; also what a check that raised is left showing
-  deSucesso,              // green: internet online, certificate valid, service in operation
-  deFalha,                // red: internet offline, certificate expired, service not in operation
-  deContingencia,         // orange, blue text: no call made (offline, or NFC-e with an expired certificate)
-  deImpossivelVerificar,  // red: no call made, the certificate has expired
-  deNaoAtendida,          // red icon, blue text: the address table serves no NFC-e for the UF
+  deSucesso,              // internet online, certificate valid, service in operation
+  deFalha,                // internet offline, certificate expired, service not in operation
+  deContingencia,         // no call made: offline, or NFC-e with an expired certificate
+  deImpossivelVerificar,  // no call made, the certificate has expired
+  deNaoAtendida,          // the address table serves no such service for the UF
   deErro,                 // the check raised; the chain ended here
   deNaoSelecionada,       // the family was left out of this run
 };
 
 // Stable identifier of an outcome for machine-readable output ("sucesso", "falha", ...).
 std::string_view NomeDesfecho(TDesfecho d);
+// The outcome of a name as written above; empty when unknown.
+std::optional<TDesfecho> DesfechoDoNome(std::string_view nome);
+// A status call went out and ended: answered (in operation or not) or failed on the way.
+constexpr bool HouveChamada(TDesfecho d) {
+  return d == TDesfecho::deSucesso || d == TDesfecho::deFalha || d == TDesfecho::deErro;
+}
+// Counts as a check of a service: the UF has such a service (a "não atendida" row is no outage).
+constexpr bool ServicoExiste(TDesfecho d) {
+  return d != TDesfecho::deNaoAtendida;
+}
 
 // A status call's reply as a check reports it: the reply's fields (as the call object kept them),
 // the address asked and the layout version of the request ("4.00", "3.00").
@@ -104,8 +76,6 @@ struct TRetornoStatus : TCamposRetornoStatus {
 struct TResultadoEtapa {
   TEtapaVerificacao Etapa = TEtapaVerificacao::evInternet;
   TDesfecho Desfecho = TDesfecho::deAguardando;
-  int Icone = kIconeAguardando;
-  std::uint32_t Cor = clWindowText;
   std::string Texto;
 
   // Service checks: whether a call was made, and its reply.

@@ -15,34 +15,10 @@ namespace quorel {
 
 namespace {
 
-// The texts of each family's row.
-struct TTextosFamilia {
-  const char* Reinicio;
-  const char* Prefixo;
-  const char* PrefixoFalha;
-  const char* VerificandoServico;
-};
-
-constexpr std::array<TTextosFamilia, kNumFamilias> kTextos = {{
-    {"Status da NFe", "NFe: ", "NFe: ", "Verificando Serviço da NFe..."},
-    {"Status do CTe", "CTe: ", "CTe: ", "Verificando Serviço da CTe..."},
-    {"Status da NFCe", "NFCe: ", "NFCe: ", "Verificando Serviço da NFCe..."},
-    {"Status da MDFe", "MDFe: ", "MDFe:: ", "Verificando Serviço da MDFe..."},
-}};
-
-const TTextosFamilia& Textos(TFamiliaStatus f) {
-  return kTextos[Indice(f)];
-}
-
 std::string TextoReinicio(TEtapaVerificacao e) {
-  switch (e) {
-    case TEtapaVerificacao::evInternet:
-      return "Status da Internet";
-    case TEtapaVerificacao::evCertificado:
-      return "Status do Certificado";
-    default:
-      return Textos(static_cast<TFamiliaStatus>(Indice(e) - 2)).Reinicio;
-  }
+  if (e == TEtapaVerificacao::evInternet) return "Status da Internet";
+  if (e == TEtapaVerificacao::evCertificado) return "Status do Certificado";
+  return std::string(Familia(*FamiliaDaEtapa(e)).Reinicio);
 }
 
 std::int64_t MsDesde(std::chrono::steady_clock::time_point inicio) {
@@ -109,10 +85,8 @@ void TVerificacao::Reiniciar(const TOpcoesVerificacao& o) {
   for (TResultadoEtapa& l : FRelatorio.Linhas) {
     TResultadoEtapa novo;
     novo.Etapa = l.Etapa;
-    novo.Cor = l.Cor;  // text colours are not reset; each check sets its own
     novo.Texto = TextoReinicio(l.Etapa);
-    const std::size_t i = Indice(l.Etapa);
-    if (i >= 2 && !o.Familias.Contem(static_cast<TFamiliaStatus>(i - 2)))
+    if (const auto f = FamiliaDaEtapa(l.Etapa); f && !o.Familias.Contem(*f))
       novo.Desfecho = TDesfecho::deNaoSelecionada;
     l = std::move(novo);
     Avisar(l);
@@ -133,20 +107,20 @@ void TVerificacao::Configurar(const TCertificadoEscolhido& c, const TOpcoesVerif
 
 void TVerificacao::VerificarInternet() {
   TResultadoEtapa& l = FRelatorio.Linha(TEtapaVerificacao::evInternet);
-  Mostrar(l, TDesfecho::deVerificando, kIconeAguardando, clBlue, "Verificando Status da internet...");
+  Mostrar(l, TDesfecho::deVerificando, "Verificando Status da internet...");
   const auto inicio = std::chrono::steady_clock::now();
   const bool online = FSonda.Conectar();
   l.DuracaoMs = MsDesde(inicio);
   if (online) {
-    Mostrar(l, TDesfecho::deSucesso, kIconeSucesso, clGreen, kInternetOnline);
+    Mostrar(l, TDesfecho::deSucesso, kInternetOnline);
   } else {
-    Mostrar(l, TDesfecho::deFalha, kIconeFalha, clRed, kInternetOffline);
+    Mostrar(l, TDesfecho::deFalha, kInternetOffline);
   }
 }
 
 bool TVerificacao::VerificarCertificado() {
   TResultadoEtapa& l = FRelatorio.Linha(TEtapaVerificacao::evCertificado);
-  Mostrar(l, TDesfecho::deVerificando, kIconeAguardando, clBlue, l.Texto);
+  Mostrar(l, TDesfecho::deVerificando, l.Texto);
   const auto inicio = std::chrono::steady_clock::now();
   TValidadeCertificado v;
   bool icpBrasil = false;
@@ -166,12 +140,11 @@ bool TVerificacao::VerificarCertificado() {
   l.VenceEmBreve = v.VenceEmBreve;
   l.AvisoVencimento = v.Aviso();
   l.ForaDaICPBrasil = !icpBrasil;
-  Mostrar(l, TDesfecho::deVerificando, kIconeAguardando, clBlue, "Verificando Status da Certificado...");
+  Mostrar(l, TDesfecho::deVerificando, "Verificando Status da Certificado...");
   if (v.Vencido) {
-    Mostrar(l, TDesfecho::deFalha, kIconeFalha, clRed, "Certificado: Vencido em " + v.TextoVencimento);
+    Mostrar(l, TDesfecho::deFalha, "Certificado: Vencido em " + v.TextoVencimento);
   } else {
-    Mostrar(l, TDesfecho::deSucesso, kIconeSucesso, clGreen,
-            "Certificado: Válido! Vencendo em " + v.TextoVencimento);
+    Mostrar(l, TDesfecho::deSucesso, "Certificado: Válido! Vencendo em " + v.TextoVencimento);
   }
   return true;
 }
@@ -197,12 +170,9 @@ TVerificacao::TPlano TVerificacao::Planejar(TFamiliaStatus f, const TOpcoesVerif
     // offline or expired run still reaches its contingency rows and the closing message.
     bool atendida = true;
     std::optional<std::string> erroConsulta;
-    if (f == TFamiliaStatus::fsNFCe) {
+    if (Familia(f).PodeNaoAtender) {
       try {
-        double versao = 0;
-        std::string url;
-        FComponentes.ZeltNFCe1().LerServicoDeParams(TLayOut::LayNfeStatusServico, versao, url);
-        atendida = !url.empty();
+        atendida = !Familia(f).Kit.UrlStatus(FComponentes.Componente(f)).empty();
       } catch (const std::exception& e) {
         erroConsulta = e.what();
       }
@@ -224,37 +194,35 @@ TVerificacao::TPlano TVerificacao::Planejar(TFamiliaStatus f, const TOpcoesVerif
 
 void TVerificacao::MostrarInicio(const TPlano& p) {
   TResultadoEtapa& l = FRelatorio.Linha(p.Etapa());
-  Mostrar(l, TDesfecho::deVerificando, kIconeAguardando, clBlue, l.Texto);
+  Mostrar(l, TDesfecho::deVerificando, l.Texto);
   if (p.Erro) return;
   l.Vencimento = p.Validade.Vencimento;
   l.DiasParaVencer = p.Validade.DiasParaVencer;
   l.VenceEmBreve = p.Validade.VenceEmBreve;
   l.AvisoVencimento = p.Validade.Aviso();
-  Mostrar(l, TDesfecho::deVerificando, kIconeAguardando, clBlue, Textos(p.Familia).VerificandoServico);
+  Mostrar(l, TDesfecho::deVerificando, std::string(Familia(p.Familia).Verificando));
 }
 
 bool TVerificacao::Concluir(TPlano& p) {
   TResultadoEtapa& l = FRelatorio.Linha(p.Etapa());
-  const TTextosFamilia& t = Textos(p.Familia);
+  const TFamilia& t = Familia(p.Familia);
   if (p.Erro) {
     EncerrarComErro(l.Etapa, *p.Erro);
     return false;
   }
   switch (p.Decisao) {
     case TPlano::TDecisao::NaoAtendida:
-      Mostrar(l, TDesfecho::deNaoAtendida, kIconeFalha, clBlue,
-              "NFCe: Estado " + FRelatorio.UF + " não atendida.");
+      Mostrar(l, TDesfecho::deNaoAtendida,
+              std::string(t.Prefixo) + "Estado " + FRelatorio.UF + " não atendida.");
       return true;
     case TPlano::TDecisao::Contingencia:
-      Mostrar(l, TDesfecho::deContingencia, kIconeContingencia, clBlue,
-              std::string(t.Prefixo) + "Contigência Ativo");
+      Mostrar(l, TDesfecho::deContingencia, std::string(t.Prefixo) + "Contigência Ativo");
       return true;
     case TPlano::TDecisao::Vencido:
-      if (p.Familia == TFamiliaStatus::fsNFCe) {
-        Mostrar(l, TDesfecho::deContingencia, kIconeContingencia, clBlue, "NFCe: Contigência Ativo");
+      if (t.ContingenciaComVencido) {
+        Mostrar(l, TDesfecho::deContingencia, std::string(t.Prefixo) + "Contigência Ativo");
       } else {
-        Mostrar(l, TDesfecho::deImpossivelVerificar, kIconeFalha, clRed,
-                std::string(t.Prefixo) + "Impossível Verificar");
+        Mostrar(l, TDesfecho::deImpossivelVerificar, std::string(t.Prefixo) + "Impossível Verificar");
       }
       return true;
     case TPlano::TDecisao::Chamar:
@@ -273,11 +241,11 @@ bool TVerificacao::Concluir(TPlano& p) {
   }
   const std::string& xMotivo = r.Retorno.xMotivo;
   if (r.EmOperacao) {
-    Mostrar(l, TDesfecho::deSucesso, kIconeSucesso, clGreen, t.Prefixo + xMotivo);
+    Mostrar(l, TDesfecho::deSucesso, std::string(t.Prefixo) + xMotivo);
   } else {
     // A reply without a status document has no reason to show: the failing layer stands in.
-    Mostrar(l, TDesfecho::deFalha, kIconeFalha, clRed,
-            t.PrefixoFalha + (xMotivo.empty() ? r.Diagnostico.Texto : xMotivo));
+    Mostrar(l, TDesfecho::deFalha,
+            std::string(t.PrefixoFalha) + (xMotivo.empty() ? r.Diagnostico.Texto : xMotivo));
   }
   return true;
 }
@@ -341,10 +309,8 @@ void TVerificacao::EncerrarComErro(TEtapaVerificacao e, const std::string& Mensa
   if (FOnFim) FOnFim(FRelatorio);
 }
 
-void TVerificacao::Mostrar(TResultadoEtapa& l, TDesfecho d, int icone, std::uint32_t cor, std::string texto) {
+void TVerificacao::Mostrar(TResultadoEtapa& l, TDesfecho d, std::string texto) {
   l.Desfecho = d;
-  l.Icone = icone;
-  l.Cor = cor;
   l.Texto = std::move(texto);
   Avisar(l);
 }

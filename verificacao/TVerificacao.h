@@ -60,7 +60,7 @@ class TVerificacao {
   const TRelatorioVerificacao& Executar(const TCertificadoEscolhido& Certificado,
                                         const TOpcoesVerificacao& Opcoes);
 
-  // The rows as the last run left them (text colours carry over from run to run).
+  // The rows as the last run left them.
   const TRelatorioVerificacao& Relatorio() const { return FRelatorio; }
 
  private:
@@ -76,7 +76,7 @@ class TVerificacao {
   void ExecutarServicos(const TOpcoesVerificacao& o);
   void ExecutarServicosConcorrentes(const TOpcoesVerificacao& o);
   void EncerrarComErro(TEtapaVerificacao e, const std::string& Mensagem);
-  void Mostrar(TResultadoEtapa& l, TDesfecho d, int icone, std::uint32_t cor, std::string texto);
+  void Mostrar(TResultadoEtapa& l, TDesfecho d, std::string texto);
   void Avisar(const TResultadoEtapa& l) const;
 
   TComponentesVerificacao& FComponentes;

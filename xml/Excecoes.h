@@ -5,32 +5,33 @@
 #include <stdexcept>
 #include <string>
 
-#include "xml/FatosTransporte.h"
-
 namespace quorel {
 
-// The framework's one exception: its message, and what the transport learned when a post failed
-// (copied along when one exception is rethrown as another, so the facts reach the diagnosis).
+// What the layer that raised learned about a failure, for the layers above to read as facts rather
+// than from the prose of the message. Each layer derives its own (security/FatosTransporte.h).
+struct TDetalhesFalha {
+  virtual ~TDetalhesFalha() = default;
+};
+
+// The framework's one exception: its message, and the facts of the failure when a layer attached
+// them (copied along when one exception is rethrown as another, so the facts reach the diagnosis).
 class EZeltDFeException : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-  EZeltDFeException(const std::string& mensagem, TFatosTransporte fatos)
-      : std::runtime_error(mensagem), FFatos(std::make_shared<const TFatosTransporte>(std::move(fatos))) {}
-  EZeltDFeException(const std::string& mensagem, std::shared_ptr<const TFatosTransporte> fatos)
-      : std::runtime_error(mensagem), FFatos(std::move(fatos)) {}
+  EZeltDFeException(const std::string& mensagem, std::shared_ptr<const TDetalhesFalha> detalhes)
+      : std::runtime_error(mensagem), FDetalhes(std::move(detalhes)) {}
 
-  // Null unless the failure came from (or through) a post. Never raises.
-  const TFatosTransporte* FatosTransporte() const noexcept { return FFatos.get(); }
-  const std::shared_ptr<const TFatosTransporte>& FatosCompartilhados() const noexcept { return FFatos; }
+  // Null when none were attached. Never raises.
+  const std::shared_ptr<const TDetalhesFalha>& Detalhes() const noexcept { return FDetalhes; }
 
  private:
-  std::shared_ptr<const TFatosTransporte> FFatos;
+  std::shared_ptr<const TDetalhesFalha> FDetalhes;
 };
 
-// The transport facts an exception carries, if it is one of ours; null otherwise. Never raises.
-inline std::shared_ptr<const TFatosTransporte> FatosDaExcecao(const std::exception* e) noexcept {
+// The facts an exception carries, if it is one of ours; null otherwise. Never raises.
+inline std::shared_ptr<const TDetalhesFalha> DetalhesDaExcecao(const std::exception* e) noexcept {
   const auto* z = dynamic_cast<const EZeltDFeException*>(e);
-  return z ? z->FatosCompartilhados() : nullptr;
+  return z ? z->Detalhes() : nullptr;
 }
 
 class EZeltNFeException : public EZeltDFeException {

@@ -25,9 +25,11 @@ historico::TRegistroHistorico Linha(const char* uf, const char* familia, std::in
                                     std::optional<std::int64_t> cstat, std::int64_t duracao,
                                     const char* desfecho = nullptr) {
   historico::TRegistroHistorico r;
-  r.UF = uf, r.Familia = familia, r.Ambiente = "producao", r.MomentoMs = kAgora - horasAtras * kHora;
-  r.cStat = cstat, r.DuracaoMs = duracao, r.Origem = "janela";
-  r.Desfecho = desfecho ? desfecho : (cstat == 107 ? "sucesso" : "falha");
+  r.UF = uf, r.Familia = *FamiliaDoNome(familia), r.Ambiente = TdoxTipoAmbiente::taProducao;
+  r.MomentoMs = kAgora - horasAtras * kHora;
+  r.cStat = cstat, r.DuracaoMs = duracao, r.Origem = historico::TOrigemVerificacao::ovJanela;
+  r.Desfecho =
+      desfecho ? *DesfechoDoNome(desfecho) : (cstat == 107 ? TDesfecho::deSucesso : TDesfecho::deFalha);
   return r;
 }
 

@@ -425,10 +425,10 @@ void CadeiaJanelaTest::HistoricoGuardaCadaVerificacaoEMonitorarAvisaAMudanca() {
   QCOMPARE(v.size(), std::size_t(8));
   int cte108 = 0;
   for (const auto& r : v) {
-    QCOMPARE(r.Origem, std::string("janela"));
+    QCOMPARE(historico::NomeOrigem(r.Origem), std::string_view("janela"));
     QCOMPARE(r.SerieCertificado, item.NumeroSerie);
     QCOMPARE(r.UF, std::string("SP"));
-    cte108 += r.Familia == "CTe" && r.cStat == 108;
+    cte108 += r.Familia == TFamiliaStatus::fsCTe && r.cStat == 108;
   }
   QCOMPARE(cte108, 1);
   QVERIFY(!j.findChild<QLabel*>("AvisoHistorico")->isVisible());

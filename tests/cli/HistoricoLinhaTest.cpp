@@ -90,20 +90,21 @@ TEST_F(HistoricoLinha, ChainRunAppendsOneRowPerServiceWithTheSerialNeverTheHolde
   const auto v = Linhas(Arquivo());
   ASSERT_EQ(v.size(), 4u);
   for (const TRegistroHistorico& r : v) {
-    SCOPED_TRACE(r.Familia);
+    SCOPED_TRACE(NomeFamilia(r.Familia));
     EXPECT_EQ(r.UF, "SP");
-    EXPECT_EQ(r.Ambiente, "producao");
-    EXPECT_EQ(r.Origem, "linha");
+    EXPECT_EQ(NomeAmbiente(r.Ambiente), "producao");
+    EXPECT_EQ(NomeOrigem(r.Origem), "linha");
     EXPECT_EQ(r.SerieCertificado, fatos.NumeroSerie);
     EXPECT_EQ(r.Endpoint.rfind("https://127.0.0.1:", 0), 0u);
     EXPECT_TRUE(r.tMed.has_value());
     // The simulator's server certificate comes from the test root, which no store trusts.
     EXPECT_EQ(r.ServidorVerificado, std::optional<bool>(false));
-    const bool nfe = r.Familia == "NFe" || r.Familia == "NFCe";  // the simulator's rule covers both
+    const bool nfe = r.Familia == TFamiliaStatus::fsNFe ||
+                     r.Familia == TFamiliaStatus::fsNFCe;  // the simulator's rule covers both
     EXPECT_EQ(r.cStat, nfe ? 108 : 107);
-    EXPECT_EQ(r.Desfecho, nfe ? "falha" : "sucesso");
-    EXPECT_EQ(r.Camada, nfe ? "cstat" : "nenhuma");
-    for (const std::string& campo : {r.SerieCertificado, r.Endpoint, r.xMotivo, r.Camada})
+    EXPECT_EQ(NomeDesfecho(r.Desfecho), nfe ? "falha" : "sucesso");
+    EXPECT_EQ(NomeCamada(r.Camada), nfe ? "cstat" : "nenhuma");
+    for (const std::string& campo : {r.SerieCertificado, r.Endpoint, r.xMotivo})
       EXPECT_EQ(campo.find(fatos.SubjectName.substr(3, 12)), std::string::npos)
           << "holder's name in " << campo;
   }
@@ -282,7 +283,7 @@ TEST_F(HistoricoLinha, PanoramaRoundAppendsOneRowPerUf) {
   const auto v = Linhas(Arquivo());
   ASSERT_EQ(v.size(), 27u);
   for (const TRegistroHistorico& r : v) {
-    EXPECT_EQ(r.Origem, "panorama") << r.UF;
+    EXPECT_EQ(NomeOrigem(r.Origem), "panorama") << r.UF;
     EXPECT_EQ(r.cStat, 107) << r.UF;
     EXPECT_FALSE(r.SerieCertificado.empty()) << r.UF;
   }

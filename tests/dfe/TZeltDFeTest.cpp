@@ -10,6 +10,7 @@
 #include "dfe/TZeltCTe.h"
 #include "dfe/TZeltMDFe.h"
 #include "dfe/TZeltNFe.h"
+#include "security/FatosTransporte.h"
 #include "tests/support/PastaTemporaria.h"
 #include "xml/Excecoes.h"
 
@@ -76,21 +77,21 @@ TEST_F(Componente, GerarExceptionKeepsTheTransportFactsOfTheCause) {
   TFatosTransporte fatos;
   fatos.CodigoCurl = 7;
   fatos.Fase = TFaseTransporte::ftConexao;
-  const EZeltDFeException causa("Failed to connect", fatos);
+  const EZeltDFeException causa("Failed to connect", ComoDetalhes(fatos));
   try {
     nfe.GerarException("Falhou", &causa);
     ADD_FAILURE() << "no exception";
   } catch (const EZeltDFeException& e) {
     EXPECT_STREQ(e.what(), "Falhou\r\nFailed to connect");
-    ASSERT_NE(e.FatosTransporte(), nullptr);
-    EXPECT_EQ(e.FatosTransporte()->CodigoCurl, 7);
-    EXPECT_EQ(e.FatosTransporte()->Fase, TFaseTransporte::ftConexao);
+    ASSERT_NE(FatosTransporte(e), nullptr);
+    EXPECT_EQ(FatosTransporte(e)->CodigoCurl, 7);
+    EXPECT_EQ(FatosTransporte(e)->Fase, TFaseTransporte::ftConexao);
   }
   const std::runtime_error alheia("falha alheia");
   try {
     nfe.GerarException("Falhou", &alheia);
   } catch (const EZeltDFeException& e) {
-    EXPECT_EQ(e.FatosTransporte(), nullptr);
+    EXPECT_EQ(FatosTransporte(e), nullptr);
   }
 }
 

@@ -18,8 +18,8 @@ using TRelogio = std::chrono::steady_clock;
 
 TRegistroHistorico Estado(bool emOperacao, const char* uf = "SP") {
   TRegistroHistorico r;
-  r.UF = uf, r.Familia = "NFe", r.Ambiente = "producao";
-  r.Desfecho = emOperacao ? "sucesso" : "falha";
+  r.UF = uf, r.Familia = TFamiliaStatus::fsNFe, r.Ambiente = TdoxTipoAmbiente::taProducao;
+  r.Desfecho = emOperacao ? TDesfecho::deSucesso : TDesfecho::deFalha;
   r.cStat = emOperacao ? 107 : 108;
   r.xMotivo = emOperacao ? "Serviço em Operação" : "Serviço Paralisado Momentaneamente";
   return r;
@@ -65,8 +65,8 @@ TEST(Alertas, OneAlertPerChangeAtMostOncePerQuietPeriodAndTheLastWordIsTold) {
       if (!m.empty()) {
         EXPECT_EQ(m[0].UF, "SP") << c.nome;
         EXPECT_EQ(m[0].EmOperacao, p.emOperacao) << c.nome;
-        EXPECT_EQ(m[0].Desfecho, p.emOperacao ? "sucesso" : "falha") << c.nome;
-        EXPECT_EQ(m[0].DesfechoAnterior, p.emOperacao ? "falha" : "sucesso") << c.nome;
+        EXPECT_EQ(NomeDesfecho(m[0].Desfecho), p.emOperacao ? "sucesso" : "falha") << c.nome;
+        EXPECT_EQ(NomeDesfecho(m[0].DesfechoAnterior), p.emOperacao ? "falha" : "sucesso") << c.nome;
       }
     }
   }

@@ -20,17 +20,17 @@ TRegistroHistorico Registro(std::string uf, std::string familia, std::int64_t mo
   TRegistroHistorico r;
   r.MomentoMs = momento;
   r.UF = std::move(uf);
-  r.Familia = std::move(familia);
-  r.Ambiente = "producao";
+  r.Familia = *FamiliaDoNome(familia);
+  r.Ambiente = TdoxTipoAmbiente::taProducao;
   r.Endpoint = "https://127.0.0.1/ws";
-  r.Desfecho = cstat == 107 ? "sucesso" : "falha";
+  r.Desfecho = cstat == 107 ? TDesfecho::deSucesso : TDesfecho::deFalha;
   r.cStat = cstat;
   r.xMotivo = cstat == 107 ? "Serviço em Operação" : "Serviço Paralisado Momentaneamente";
   r.tMed = 1;
   r.DuracaoMs = 120;
-  r.Camada = cstat == 107 ? "nenhuma" : "cstat";
+  r.Camada = cstat == 107 ? TCamadaFalha::cfNenhuma : TCamadaFalha::cfServico;
   r.SerieCertificado = "00A1B2";
-  r.Origem = "linha";
+  r.Origem = TOrigemVerificacao::ovLinha;
   return r;
 }
 
@@ -62,7 +62,8 @@ TEST(Historico, NewFileGetsTheCurrentSchemaInWalModeAndKeepsEveryField) {
     r.ServidorVerificado = true;
     TRegistroHistorico sem = Registro("SP", "CTe", 1000, 0);
     sem.cStat.reset(), sem.tMed.reset();
-    sem.Desfecho = "erro", sem.Camada = "tls", sem.xMotivo = std::string(5000, 'x');
+    sem.Desfecho = TDesfecho::deErro, sem.Camada = TCamadaFalha::cfHandshakeTLS,
+    sem.xMotivo = std::string(5000, 'x');
     h.Gravar({r, sem});
   }
   EXPECT_EQ(Pragma(arquivo, "journal_mode"), "wal");
@@ -76,7 +77,7 @@ TEST(Historico, NewFileGetsTheCurrentSchemaInWalModeAndKeepsEveryField) {
   EXPECT_FALSE(v[0].cStat.has_value());
   EXPECT_FALSE(v[0].tMed.has_value());
   EXPECT_FALSE(v[0].ServidorVerificado.has_value());
-  EXPECT_EQ(v[0].Camada, "tls");
+  EXPECT_EQ(NomeCamada(v[0].Camada), "tls");
   EXPECT_EQ(v[0].xMotivo.size(), kMaxTextoCampo) << "a server's long text is bounded";
 }
 
@@ -115,7 +116,7 @@ TEST(Historico, FiltersKeepTheWindowUfsFamiliesAndEnvironment) {
   TPastaTemporaria pasta("hist-filtro");
   THistorico h(pasta / "h.sqlite");
   TRegistroHistorico homolog = Registro("SP", "NFe", 300);
-  homolog.Ambiente = "homologacao";
+  homolog.Ambiente = TdoxTipoAmbiente::taHomologacao;
   h.Gravar({Registro("SP", "NFe", 100), Registro("SP", "CTe", 200), Registro("MG", "NFe", 300),
             Registro("RS", "MDFe", 400), homolog});
   struct TCaso {
@@ -129,9 +130,9 @@ TEST(Historico, FiltersKeepTheWindowUfsFamiliesAndEnvironment) {
       {"ate 200", {.AteMs = 200}, 2},
       {"janela 200..300", {.DesdeMs = 200, .AteMs = 300}, 3},
       {"uf SP,RS", {.UFs = {"SP", "RS"}}, 4},
-      {"familia NFe", {.Familias = {"NFe"}}, 3},
-      {"producao", {.Ambiente = "producao"}, 4},
-      {"uf MG NFe desde 301", {.DesdeMs = 301, .UFs = {"MG"}, .Familias = {"NFe"}}, 0},
+      {"familia NFe", {.Familias = {TFamiliaStatus::fsNFe}}, 3},
+      {"producao", {.Ambiente = TdoxTipoAmbiente::taProducao}, 4},
+      {"uf MG NFe desde 301", {.DesdeMs = 301, .UFs = {"MG"}, .Familias = {TFamiliaStatus::fsNFe}}, 0},
   };
   for (const TCaso& c : casos) EXPECT_EQ(Todos(h, c.filtro).size(), c.linhas) << c.nome;
 }

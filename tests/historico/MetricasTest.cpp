@@ -20,7 +20,8 @@ namespace {
 TRegistroHistorico Linha(const char* uf, const char* familia, const char* desfecho,
                          std::optional<std::int64_t> cstat, std::int64_t duracao, std::int64_t momento) {
   TRegistroHistorico r;
-  r.UF = uf, r.Familia = familia, r.Ambiente = "producao", r.Desfecho = desfecho, r.cStat = cstat;
+  r.UF = uf, r.Familia = *FamiliaDoNome(familia), r.Ambiente = TdoxTipoAmbiente::taProducao;
+  r.Desfecho = *DesfechoDoNome(desfecho), r.cStat = cstat;
   r.DuracaoMs = duracao, r.MomentoMs = momento;
   return r;
 }

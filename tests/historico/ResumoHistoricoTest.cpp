@@ -13,9 +13,10 @@ TRegistroHistorico Linha(const char* uf, const char* familia, std::int64_t momen
                          std::optional<std::int64_t> cstat, std::int64_t duracao,
                          const char* camada = "nenhuma", const char* xmotivo = "") {
   TRegistroHistorico r;
-  r.MomentoMs = momento, r.UF = uf, r.Familia = familia, r.Ambiente = "producao";
-  r.Desfecho = desfecho, r.cStat = cstat, r.DuracaoMs = duracao, r.Camada = camada, r.xMotivo = xmotivo;
-  r.Origem = "linha";
+  r.MomentoMs = momento, r.UF = uf, r.Familia = *FamiliaDoNome(familia);
+  r.Ambiente = TdoxTipoAmbiente::taProducao, r.Desfecho = *DesfechoDoNome(desfecho), r.cStat = cstat;
+  r.DuracaoMs = duracao, r.Camada = *CamadaDoNome(camada), r.xMotivo = xmotivo;
+  r.Origem = TOrigemVerificacao::ovLinha;
   return r;
 }
 
@@ -55,7 +56,7 @@ TEST_F(ResumoHistorico, AvailabilityPercentilesAndOutagesPerUfAndFamily) {
   EXPECT_EQ(v[0].UF, "MG") << "ordered by UF";
 
   const TResumoServico& sp = De(v, "SP");
-  EXPECT_EQ(sp.Familia, "NFe");
+  EXPECT_EQ(sp.Familia, TFamiliaStatus::fsNFe);
   EXPECT_EQ(sp.Checagens, 10);
   EXPECT_EQ(sp.EmOperacao, 8);
   EXPECT_DOUBLE_EQ(sp.Disponibilidade, 0.8);
@@ -90,9 +91,9 @@ TEST_F(ResumoHistorico, WindowAndFiltersNarrowTheFigures) {
   const TCaso casos[] = {
       {"desde 4500: the outage starts inside the window", {.DesdeMs = 4500}, 1, 6, 5000},
       {"ate 3500: no outage yet in SP", {.AteMs = 3500}, 2, 3, -1},
-      {"only CTe", {.Familias = {"CTe"}}, 1, -1, -1},
+      {"only CTe", {.Familias = {TFamiliaStatus::fsCTe}}, 1, -1, -1},
       {"only SP", {.UFs = {"SP"}}, 1, 10, 4000},
-      {"homologation has nothing", {.Ambiente = "homologacao"}, 0, -1, -1},
+      {"homologation has nothing", {.Ambiente = TdoxTipoAmbiente::taHomologacao}, 0, -1, -1},
   };
   for (const TCaso& c : casos) {
     const auto v = ResumirHistorico(FHistorico, c.filtro);

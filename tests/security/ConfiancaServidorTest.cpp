@@ -164,8 +164,8 @@ TEST_F(ConfiancaServidor, StrictModeRefusesAnUnprovenServerBeforeTheRequest) {
       EXPECT_EQ(sim.Requisicoes().size(), 1u);
     } catch (const ESOAPHTTPException& e) {
       EXPECT_FALSE(c.Verificado) << e.what();
-      ASSERT_NE(e.FatosTransporte(), nullptr) << e.what();
-      const TConfiancaServidor& s = e.FatosTransporte()->Servidor;
+      ASSERT_NE(FatosTransporte(e), nullptr) << e.what();
+      const TConfiancaServidor& s = FatosTransporte(e)->Servidor;
       EXPECT_TRUE(s.Recusado);
       ConferirFatos(s, c);
       EXPECT_EQ(std::string(e.what()).rfind("Servidor não comprovou sua identidade: " + s.Motivo, 0), 0u)

@@ -245,7 +245,7 @@ TEST_F(TransporteTest, FailuresCarryTheTransportFacts) {
       t->Execute(EnvelopeNFe4(), resp);
       ADD_FAILURE() << "post accepted";
     } catch (const ESOAPHTTPException& e) {
-      const TFatosTransporte* f = e.FatosTransporte();
+      const TFatosTransporte* f = FatosTransporte(e);
       ASSERT_NE(f, nullptr) << e.what();
       EXPECT_EQ(c.Codigos.count(f->CodigoCurl), 1u) << f->CodigoCurl << ": " << e.what();
       EXPECT_EQ(f->CodigoHTTP, c.HTTP);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "dfe/TConfiguracoes.h"
+#include "dfe/TZeltNFe.h"
 #include "tests/support/IniSimulador.h"
 #include "tests/support/PastaTemporaria.h"
 #include "tests/support/PortaLocal.h"
@@ -89,8 +91,6 @@ class VerificacaoTest : public ::testing::Test {
 void EsperarSucesso(const TResultadoEtapa& l, const std::string& texto, const std::string& versao) {
   SCOPED_TRACE(texto);
   EXPECT_EQ(l.Desfecho, TDesfecho::deSucesso);
-  EXPECT_EQ(l.Icone, kIconeSucesso);
-  EXPECT_EQ(l.Cor, clGreen);
   EXPECT_EQ(l.Texto, texto);
   EXPECT_TRUE(l.ChamadaFeita);
   EXPECT_EQ(l.Retorno.cStat, 107);
@@ -117,8 +117,7 @@ TEST_F(VerificacaoTest, TudoEmOperacaoEmSequenciaEConcorrente) {
 
     const TResultadoEtapa& net = r.Linha(TEtapaVerificacao::evInternet);
     EXPECT_EQ(net.Texto, "Internet: Online");
-    EXPECT_EQ(net.Cor, clGreen);
-    EXPECT_EQ(net.Icone, kIconeSucesso);
+    EXPECT_EQ(net.Desfecho, TDesfecho::deSucesso);
     const TResultadoEtapa& cert = r.Linha(TEtapaVerificacao::evCertificado);
     EXPECT_EQ(cert.Texto, "Certificado: Válido! Vencendo em " + DataBR(vence));
     EXPECT_FALSE(cert.VenceEmBreve);
@@ -184,14 +183,11 @@ TEST_F(VerificacaoTest, InternetOfflineDaContingenciaSemChamadas) {
   const TRelatorioVerificacao& r = Rodar();
   const TResultadoEtapa& net = r.Linha(TEtapaVerificacao::evInternet);
   EXPECT_EQ(net.Texto, "Internet: Offline");
-  EXPECT_EQ(net.Icone, kIconeFalha);
-  EXPECT_EQ(net.Cor, clRed);
+  EXPECT_EQ(net.Desfecho, TDesfecho::deFalha);
   EXPECT_EQ(r.Linha(TEtapaVerificacao::evCertificado).Desfecho, TDesfecho::deSucesso);
   for (TFamiliaStatus f : kFamiliasEmOrdem) {
     const TResultadoEtapa& l = Linha(r, f);
     EXPECT_EQ(l.Desfecho, TDesfecho::deContingencia);
-    EXPECT_EQ(l.Icone, kIconeContingencia);
-    EXPECT_EQ(l.Cor, clBlue);
     EXPECT_EQ(l.Texto, std::string(NomeFamilia(f)) + ": Contigência Ativo");
     EXPECT_FALSE(l.ChamadaFeita);
   }
@@ -220,19 +216,16 @@ TEST_F(VerificacaoTest, CertificadoVencidoNaoChamaOsServicos) {
   const TRelatorioVerificacao& r = Rodar();
   const TResultadoEtapa& cert = r.Linha(TEtapaVerificacao::evCertificado);
   EXPECT_EQ(cert.Texto, "Certificado: Vencido em " + DataBR(vence));
-  EXPECT_EQ(cert.Cor, clRed);
-  EXPECT_EQ(cert.Icone, kIconeFalha);
+  EXPECT_EQ(cert.Desfecho, TDesfecho::deFalha);
   EXPECT_EQ(Linha(r, TFamiliaStatus::fsNFe).Texto, "NFe: Impossível Verificar");
   EXPECT_EQ(Linha(r, TFamiliaStatus::fsCTe).Texto, "CTe: Impossível Verificar");
   EXPECT_EQ(Linha(r, TFamiliaStatus::fsMDFe).Texto, "MDFe: Impossível Verificar");
   for (TFamiliaStatus f : {TFamiliaStatus::fsNFe, TFamiliaStatus::fsCTe, TFamiliaStatus::fsMDFe}) {
-    EXPECT_EQ(Linha(r, f).Icone, kIconeFalha);
-    EXPECT_EQ(Linha(r, f).Cor, clRed);
+    EXPECT_EQ(Linha(r, f).Desfecho, TDesfecho::deImpossivelVerificar);
   }
   const TResultadoEtapa& nfce = Linha(r, TFamiliaStatus::fsNFCe);
   EXPECT_EQ(nfce.Texto, "NFCe: Contigência Ativo");
-  EXPECT_EQ(nfce.Icone, kIconeContingencia);
-  EXPECT_EQ(nfce.Cor, clBlue);
+  EXPECT_EQ(nfce.Desfecho, TDesfecho::deContingencia);
   EXPECT_TRUE(r.Concluida);
   EXPECT_EQ(sim.Requisicoes().size(), antes);
 }
@@ -245,7 +238,6 @@ TEST_F(VerificacaoTest, AvisoDeVencimentoEmTrintaDias) {
   const TRelatorioVerificacao& r = Rodar({.UF = "SP", .Familias = TConjuntoFamilias::Nenhuma()});
   const TResultadoEtapa& cert = r.Linha(TEtapaVerificacao::evCertificado);
   EXPECT_EQ(cert.Desfecho, TDesfecho::deSucesso);
-  EXPECT_EQ(cert.Icone, kIconeSucesso);
   EXPECT_TRUE(cert.VenceEmBreve);
   EXPECT_EQ(cert.DiasParaVencer, 12);
   // The row shows the date only; the warning travels beside it.
@@ -306,8 +298,6 @@ TEST_F(VerificacaoTest, ServicoForaDeOperacaoEmVermelho) {
   const TRelatorioVerificacao& r = Rodar({.UF = "SP", .Concorrente = true});
   const TResultadoEtapa& cte = Linha(r, TFamiliaStatus::fsCTe);
   EXPECT_EQ(cte.Desfecho, TDesfecho::deFalha);
-  EXPECT_EQ(cte.Icone, kIconeFalha);
-  EXPECT_EQ(cte.Cor, clRed);
   EXPECT_EQ(cte.Texto, "CTe: Serviço Paralisado Momentaneamente (curto prazo)");
   EXPECT_EQ(cte.Retorno.cStat, 108);
   EXPECT_EQ(cte.Diagnostico.Camada, TCamadaFalha::cfServico);
@@ -332,15 +322,12 @@ TEST_F(VerificacaoTest, ErroDeTransmissaoEncerraACadeia) {
     EXPECT_EQ(FObservado.Fins, 1);
     const TResultadoEtapa& cte = Linha(r, TFamiliaStatus::fsCTe);
     EXPECT_EQ(cte.Desfecho, TDesfecho::deErro);
-    EXPECT_EQ(cte.Icone, kIconeAguardando);
-    EXPECT_EQ(cte.Cor, clBlue);
     EXPECT_EQ(cte.Texto, "Verificando Serviço da CTe...");
     EXPECT_EQ(cte.TextoErro, r.Mensagem);
     EXPECT_NE(cte.Diagnostico.Camada, TCamadaFalha::cfLocal);
     EXPECT_EQ(Linha(r, TFamiliaStatus::fsNFe).Desfecho, TDesfecho::deSucesso);
     for (TFamiliaStatus f : {TFamiliaStatus::fsNFCe, TFamiliaStatus::fsMDFe}) {
       EXPECT_EQ(Linha(r, f).Desfecho, TDesfecho::deAguardando);
-      EXPECT_EQ(Linha(r, f).Icone, kIconeAguardando);
     }
     EXPECT_EQ(Linha(r, TFamiliaStatus::fsNFCe).Texto, "Status da NFCe");
     EXPECT_EQ(Linha(r, TFamiliaStatus::fsMDFe).Texto, "Status da MDFe");
@@ -360,7 +347,6 @@ TEST_F(VerificacaoTest, SemCertificadoParaNoInicio) {
                           "Status do CTe",      "Status da NFCe",        "Status da MDFe"};
   for (std::size_t i = 0; i < kNumEtapas; ++i) {
     EXPECT_EQ(r.Linhas[i].Texto, textos[i]);
-    EXPECT_EQ(r.Linhas[i].Icone, kIconeAguardando);
     EXPECT_EQ(r.Linhas[i].Desfecho, TDesfecho::deAguardando);
   }
   EXPECT_EQ(FObservado.Fins, 1);
@@ -377,8 +363,6 @@ TEST_F(VerificacaoTest, NFCeNaoAtendidaNaUF) {
     const TResultadoEtapa& nfce = Linha(r, TFamiliaStatus::fsNFCe);
     EXPECT_EQ(nfce.Desfecho, TDesfecho::deNaoAtendida);
     EXPECT_EQ(nfce.Texto, "NFCe: Estado MG não atendida.");
-    EXPECT_EQ(nfce.Icone, kIconeFalha);
-    EXPECT_EQ(nfce.Cor, clBlue);
     EXPECT_TRUE(r.Concluida);
   }
   // Online, the other three families were asked for MG; offline, nothing was sent.

@@ -3,8 +3,11 @@
 // (libcurl's code, the HTTP status, the TLS alert, how far the exchange got, what the server proved)
 // instead of the prose of a message. Plain values: no library handle lives here.
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "xml/Excecoes.h"
 
 namespace quorel {
 
@@ -40,7 +43,7 @@ struct TConfiancaServidor {
   bool Recusado = false;
 };
 
-struct TFatosTransporte {
+struct TFatosTransporte final : TDetalhesFalha {
   int CodigoCurl = 0;       // libcurl's result (0 = the exchange completed)
   int CodigoHTTP = 0;       // HTTP status of the reply; 0 without one
   int CodigoProxy = 0;      // HTTP status of the proxy's CONNECT reply; 0 without a proxy tunnel
@@ -51,6 +54,15 @@ struct TFatosTransporte {
   bool ViaProxy = false;
   TConfiancaServidor Servidor;
 };
+
+// The facts as an exception carries them.
+inline std::shared_ptr<const TDetalhesFalha> ComoDetalhes(TFatosTransporte f) {
+  return std::make_shared<const TFatosTransporte>(std::move(f));
+}
+// The transport facts an exception carries; null when it carries none (or is not ours). Never raises.
+std::shared_ptr<const TFatosTransporte> FatosDaExcecao(const std::exception* e) noexcept;
+// The same, for one of ours seen directly. Never raises.
+const TFatosTransporte* FatosTransporte(const EZeltDFeException& e) noexcept;
 
 // OpenSSL's short name of a TLS alert description ("unknown_ca"); "alerta N" for an unknown number.
 std::string NomeAlertaTLS(int descricao);

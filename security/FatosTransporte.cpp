@@ -1,6 +1,14 @@
-#include "xml/FatosTransporte.h"
+#include "security/FatosTransporte.h"
 
 namespace quorel {
+
+std::shared_ptr<const TFatosTransporte> FatosDaExcecao(const std::exception* e) noexcept {
+  return std::dynamic_pointer_cast<const TFatosTransporte>(DetalhesDaExcecao(e));
+}
+
+const TFatosTransporte* FatosTransporte(const EZeltDFeException& e) noexcept {
+  return dynamic_cast<const TFatosTransporte*>(e.Detalhes().get());
+}
 
 std::string NomeAlertaTLS(int descricao) {
   // TLS 1.2/1.3 alert descriptions (RFC 8446 §6), the names as the RFC spells them.
