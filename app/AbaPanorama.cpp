@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QThread>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/Aparencia.h"
 #include "app/Apresentador.h"
@@ -136,6 +137,7 @@ TAbaPanorama::TAbaPanorama(TContexto Contexto, QWidget* Pai) : QWidget(Pai), FCo
 }
 
 TAbaPanorama::~TAbaPanorama() {
+  FParada.request_stop();  // the calls under way end now, not at their time-out
   if (FTrabalho) FTrabalho->wait();
 }
 
@@ -190,15 +192,22 @@ bool TAbaPanorama::Preparar() {
 }
 
 void TAbaPanorama::Atualizar() {
-  if (EmExecucao() || !Preparar()) return;
-  FAtualizar->setEnabled(false);
+  if (EmExecucao()) {
+    // Asked again during a round: that round ends now and a fresh one follows.
+    FRepetir = true;
+    FParada.request_stop();
+    return;
+  }
+  if (!Preparar()) return;
+  FParada = std::stop_source();
   FAmbiente->setEnabled(false);
   FResumo->setText(QStringLiteral("Consultando as 27 UFs..."));
   FErro.reset();
   TPanorama* panorama = FPanorama.get();
-  FTrabalho.reset(QThread::create([this, panorama] {
+  FTrabalho.reset(QThread::create([this, panorama, parada = FParada.get_token()] {
     try {
-      const TResultadoPanorama r = panorama->Rodar();
+      const TResultadoPanorama r = panorama->Rodar(parada);
+      if (r.Cancelada) return;  // a stopped round shows nothing of its own
       QMetaObject::invokeMethod(
           this, [this, r] { MostrarResultado(r); }, Qt::QueuedConnection);
     } catch (const std::exception& e) {
@@ -234,8 +243,11 @@ void TAbaPanorama::AoTerminar() {
   if (!FTrabalho) return;
   FTrabalho->wait();
   FTrabalho.reset();
-  FAtualizar->setEnabled(true);
   FAmbiente->setEnabled(true);
+  if (std::exchange(FRepetir, false)) {
+    Atualizar();
+    return;
+  }
   if (FErro) {
     FResumo->setText(QStringLiteral("A consulta não foi feita."));
     FContexto.Apresentador->Avisar(this, TTipoAviso::taErro, TextoSeguro(*FErro));

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "security/TArmazemCertificados.h"
@@ -46,7 +47,8 @@ class TAbaPanorama : public QWidget {
   explicit TAbaPanorama(TContexto Contexto, QWidget* Pai = nullptr);
   ~TAbaPanorama() override;
 
-  // "Atualizar": one round on the worker thread (nothing while one is running).
+  // "Atualizar": one round on the worker thread; asked again during a round, that round's calls end at
+  // once and a fresh round follows.
   void Atualizar();
   bool EmExecucao() const { return static_cast<bool>(FTrabalho); }
   QTableWidget* Tabela() const { return FTabela; }
@@ -74,6 +76,8 @@ class TAbaPanorama : public QWidget {
   std::string FSerieDoPanorama;
   TdoxTipoAmbiente FAmbienteDoPanorama = TdoxTipoAmbiente::taProducao;
   std::unique_ptr<QThread> FTrabalho;
+  std::stop_source FParada;
+  bool FRepetir = false;
   std::optional<std::string> FErro;
   std::map<std::size_t, QDateTime> FRespondidoEm;  // by endpoint index
   std::array<std::array<int, kNumFamilias>, kNumUFs> FIcones{};

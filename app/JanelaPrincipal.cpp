@@ -398,6 +398,8 @@ void TJanelaPrincipal::IniciarVerificacao() {
   TOpcoesVerificacao opcoes;
   opcoes.UF = FUFs->currentText().toStdString();
   opcoes.Concorrente = true;
+  FParada = std::stop_source();
+  opcoes.Parada = FParada.get_token();
   if (!certificado.Vazio()) FUF->setText(FUFs->currentText());
 
   DefinirOcupado(true);
@@ -469,7 +471,7 @@ void TJanelaPrincipal::AoFim(const TRelatorioVerificacao& r) {
   RegistrarHistorico(historico::RegistrosDaVerificacao(r, TdoxTipoAmbiente::taProducao, FNumeroSerie,
                                                        historico::AgoraUtcMs(),
                                                        historico::TOrigemVerificacao::ovJanela));
-  if (!FFechando) {
+  if (!FFechando && !r.Cancelada) {
     if (r.SemCertificado) {
       FApresentador->Avisar(this, TTipoAviso::taAtencao, TextoSeguro(r.Mensagem));
     } else if (r.Concluida) {
@@ -501,6 +503,7 @@ void TJanelaPrincipal::DefinirOcupado(bool ocupado) {
 
 void TJanelaPrincipal::EsperarTrabalho() {
   if (!FTrabalho) return;
+  FParada.request_stop();    // the probe and the calls under way end now, not at their time-out
   FPedidoSenha.Abandonar();  // a worker waiting for a password gives up now
   FTrabalho->wait();
   FTrabalho.reset();

@@ -12,6 +12,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "app/Aparencia.h"
@@ -130,6 +131,7 @@ class TJanelaPrincipal : public QWidget {
   std::unique_ptr<TVerificacao> FCadeia;
   TPedidoSenha FPedidoSenha;
   std::unique_ptr<QThread> FTrabalho;
+  std::stop_source FParada;  // of the run under way
   bool FFimPendente = false;
   bool FFechando = false;
   bool FMostrada = false;

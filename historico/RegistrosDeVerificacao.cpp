@@ -103,8 +103,11 @@ std::vector<TRegistroHistorico> RegistrosDoPanorama(const TResultadoPanorama& r,
       if (c.Estado == TEstadoCelula::ecAdiada || c.Estado == TEstadoCelula::ecNaoSelecionada) continue;
       const TEndpoint* e = c.Endpoint >= 0 ? &r.Endpoints[static_cast<std::size_t>(c.Endpoint)] : nullptr;
       const bool chamada = e && e->Consultado && r.InternetOnline && !r.Validade.Vencido;
-      // An answer kept from an earlier round is not a check of this one.
-      if (chamada && e->Espera.Motivo != TLimiteChamadas::TMotivo::mcNenhum) continue;
+      // An answer kept from an earlier round (held back by the rate rules, or left by a stop) is not
+      // a check of this one.
+      if (chamada && e->RodadaConsultada != r.Rodada) continue;
+      // A stopped round ended before reaching this cell: nothing was decided.
+      if (!chamada && r.Cancelada && c.Endpoint >= 0) continue;
       TRegistroHistorico h;
       h.MomentoMs = MomentoMs;
       h.UF = ufs[iu].sigla;

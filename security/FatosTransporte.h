@@ -52,6 +52,7 @@ struct TFatosTransporte final : TDetalhesFalha {
   int AlertaTLS = -1;
   TFaseTransporte Fase = TFaseTransporte::ftNenhuma;
   bool ViaProxy = false;
+  bool Cancelada = false;  // a stop was requested: the post was ended, not failed
   TConfiancaServidor Servidor;
 };
 

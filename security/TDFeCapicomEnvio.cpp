@@ -46,6 +46,7 @@ void TDFeCapicom::PrepararEnvio(const std::string& URL, const std::string& SoapA
   FReqResp.SetProxyPass(FpDFeSSL.ProxyPass());
   FReqResp.SetTimeOut(FpDFeSSL.TimeOut());
   FReqResp.Transporte().SetVerificarServidor(FpDFeSSL.VerificarServidor());
+  FReqResp.Transporte().SetParada(FpDFeSSL.Parada());
   FReqResp.SetUrl(URL);
   FReqResp.SetSoapAction(SoapAction);
   FReqResp.SetMimeType(FMimeType);

@@ -44,6 +44,7 @@ void TDFeCapicomSoap::PrepararEnvio(const std::string& URL, const std::string& S
   FIndyReqResp.SetReceiveTimeout(FpDFeSSL.TimeOut());
   FIndyReqResp.Transporte().SetMaterialTLS(material);
   FIndyReqResp.Transporte().SetVerificarServidor(FpDFeSSL.VerificarServidor());
+  FIndyReqResp.Transporte().SetParada(FpDFeSSL.Parada());
   // SOAP 1.2 servers dispatch on the action of the Content-Type; some refuse a post without it.
   FIndyReqResp.SetContentType(FMimeType + "; charset=utf-8" +
                               (SoapAction.empty() ? std::string() : "; action=\"" + SoapAction + "\""));

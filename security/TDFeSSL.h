@@ -6,6 +6,7 @@
 #include <functional>
 #include <istream>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,10 @@ class TDFeSSL {
   // TTransporteCurl::SetVerificarServidor). Off by default: its trust is only recorded.
   bool VerificarServidor() const { return FVerificarServidor; }
   void SetVerificarServidor(bool v) { FVerificarServidor = v; }
+  // A stop requested on this token ends the post under way and refuses the next ones (see
+  // TTransporteCurl::SetParada); the default token is never stopped.
+  const std::stop_token& Parada() const { return FParada; }
+  void SetParada(std::stop_token v) { FParada = std::move(v); }
   const std::string& NameSpaceURI() const { return FNameSpaceURI; }
   void SetNameSpaceURI(const std::string& v) { FNameSpaceURI = v; }
   bool UseCertificateHTTP() const { return FUseCertificateHTTP; }
@@ -138,6 +143,7 @@ class TDFeSSL {
   TSSLLib FSSLLib = TSSLLib::libNone;
   std::int32_t FTimeOut = 5000;
   bool FVerificarServidor = false;
+  std::stop_token FParada;
   bool FUseCertificateHTTP = true;
 };
 

@@ -12,6 +12,7 @@
 #include "security/ErroOpenSSL.h"
 #include "security/TArmazemConfianca.h"
 #include "security/TMaterialTLS.h"
+#include "security/TransferenciaCurl.h"
 
 namespace quorel {
 namespace {
@@ -44,21 +45,12 @@ std::string EsquemaDaUrl(CURL* h) {
 // Runs the transfer with each phase under its own time-out: connecting (TCP, proxy, TLS handshake)
 // under libcurl's connect time-out; once connected, the request must be sent within envio; once
 // sent, the whole reply must arrive within recepcao. libcurl has one time-out for the whole
-// transfer only, so the phases are watched here, waking no later than the running phase's end.
-// `fase` tells how far the exchange got (sending or receiving; earlier phases are read from libcurl's
-// timings by the caller).
-CURLcode Transferir(CURL* h, curl_off_t tamanhoPedido, int envio, int recepcao, std::string& erro,
-                    TFaseTransporte& fase) {
-  UniqueCURLM multi(curl_multi_init());
-  if (!multi) throw ETransporteCurl(CURLE_OUT_OF_MEMORY, "curl_multi_init: memória insuficiente");
-  if (const CURLMcode c = curl_multi_add_handle(multi.get(), h); c != CURLM_OK)
-    throw ETransporteCurl(CURLE_FAILED_INIT, std::string("curl_multi_add_handle: ") + curl_multi_strerror(c));
-  struct TRemover {
-    CURLM* M;
-    CURL* H;
-    ~TRemover() { curl_multi_remove_handle(M, H); }
-  } remover{multi.get(), h};
-
+// transfer only, so the phases are watched here, waking no later than the running phase's end. A stop
+// requested on `parada` ends it at once with CURLE_ABORTED_BY_CALLBACK. `fase` tells how far the
+// exchange got (sending or receiving; earlier phases are read from libcurl's timings by the caller).
+CURLcode Transferir(CURL* h, curl_off_t tamanhoPedido, int envio, int recepcao, std::stop_token parada,
+                    std::string& erro, TFaseTransporte& fase) {
+  TTransferenciaCurl transferencia(h, std::move(parada));
   std::optional<TRelogio::time_point> conectado, enviado;
   // How far the exchange got, from libcurl's own counters; also when it ended within one perform
   // call (connected, sent and reset before this loop looked).
@@ -76,17 +68,14 @@ CURLcode Transferir(CURL* h, curl_off_t tamanhoPedido, int envio, int recepcao, 
     }
   };
   for (;;) {
-    int ativos = 0;
-    if (const CURLMcode c = curl_multi_perform(multi.get(), &ativos); c != CURLM_OK)
-      throw ETransporteCurl(CURLE_FAILED_INIT, std::string("curl_multi_perform: ") + curl_multi_strerror(c));
+    const std::optional<CURLcode> fim = transferencia.Avancar();
     const auto agora = TRelogio::now();
-    int naFila = 0;
-    while (const CURLMsg* m = curl_multi_info_read(multi.get(), &naFila)) {
-      if (m->msg != CURLMSG_DONE) continue;
-      observar(agora);
-      return m->data.result;
-    }
     observar(agora);
+    if (fim) return *fim;
+    if (transferencia.Cancelada()) {
+      erro = kMsgTransferenciaCancelada;
+      return CURLE_ABORTED_BY_CALLBACK;
+    }
 
     std::optional<TRelogio::time_point> prazo;
     if (enviado)
@@ -104,8 +93,7 @@ CURLcode Transferir(CURL* h, curl_off_t tamanhoPedido, int envio, int recepcao, 
       const auto resta = std::chrono::ceil<std::chrono::milliseconds>(*prazo - agora).count();
       esperaMs = static_cast<int>(std::min<long long>(esperaMs, resta));
     }
-    if (const CURLMcode c = curl_multi_poll(multi.get(), nullptr, 0, esperaMs, nullptr); c != CURLM_OK)
-      throw ETransporteCurl(CURLE_FAILED_INIT, std::string("curl_multi_poll: ") + curl_multi_strerror(c));
+    transferencia.Aguardar(esperaMs);
   }
 }
 
@@ -338,6 +326,13 @@ TRespostaHTTP TTransporteCurl::Postar(const std::string& url, std::string_view c
   FUltimosFatos = TFatosTransporte{};
   TConfiguracoesInternet conf(FArquivoConfiguracoes.empty() ? TConfiguracoesInternet::CaminhoPadrao()
                                                             : FArquivoConfiguracoes);
+  if (FParada.stop_requested()) {
+    FUltimoCodigo = CURLE_ABORTED_BY_CALLBACK;
+    FUltimosFatos.CodigoCurl = CURLE_ABORTED_BY_CALLBACK;
+    FUltimosFatos.Fase = TFaseTransporte::ftPreparo;
+    FUltimosFatos.Cancelada = true;
+    throw ETransporteCurl(kMsgTransferenciaCancelada, FUltimosFatos);
+  }
   conf.Ler();
   if (conf.Offline()) {
     FUltimoCodigo = CURLE_COULDNT_CONNECT;
@@ -432,7 +427,8 @@ TRespostaHTTP TTransporteCurl::Postar(const std::string& url, std::string_view c
 
   std::string erroTempo;
   TFaseTransporte fase = TFaseTransporte::ftConexao;
-  const CURLcode rc = Transferir(h, static_cast<curl_off_t>(corpo.size()), envio, recepcao, erroTempo, fase);
+  const CURLcode rc =
+      Transferir(h, static_cast<curl_off_t>(corpo.size()), envio, recepcao, FParada, erroTempo, fase);
   long status = 0, codigoProxy = 0, verificacao = 0;
   QUOREL_CURLINFO(h, CURLINFO_RESPONSE_CODE, &status);
   QUOREL_CURLINFO(h, CURLINFO_HTTP_CONNECTCODE, &codigoProxy);
@@ -444,6 +440,7 @@ TRespostaHTTP TTransporteCurl::Postar(const std::string& url, std::string_view c
   fatos.CodigoProxy = static_cast<int>(codigoProxy);
   fatos.VerificacaoTLS = verificacao;
   fatos.ViaProxy = !proxy.empty();
+  fatos.Cancelada = rc == CURLE_ABORTED_BY_CALLBACK && erroTempo == kMsgTransferenciaCancelada;
   ctx.ConcluirConfianca(https);
   if (fatos.Servidor.Recusado)
     fatos.Fase = TFaseTransporte::ftTLS;

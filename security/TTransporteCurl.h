@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,9 @@ class TTransporteCurl {
   // key or no secure renegotiation) fails the post before the request is sent, with
   // "Servidor não comprovou sua identidade: <motivo>". Also on when the internet settings say so.
   void SetVerificarServidor(bool v) { FVerificarServidor = v; }
+  // A stop requested on this token ends a post at once, or refuses the next one, raising
+  // ETransporteCurl "Verificação cancelada" with Cancelada in its facts.
+  void SetParada(std::stop_token parada) { FParada = std::move(parada); }
   void SetArquivoConfiguracoes(std::filesystem::path arquivo) { FArquivoConfiguracoes = std::move(arquivo); }
   void SetAgenteUsuario(std::string agente) { FAgente = std::move(agente); }
   void SetLimiteResposta(std::size_t bytes) { FLimiteResposta = bytes; }
@@ -93,6 +97,7 @@ class TTransporteCurl {
   std::string FBundleLido;
   std::shared_ptr<const TArmazemConfianca> FArmazemComBundle;
   bool FVerificarServidor = false;
+  std::stop_token FParada;
   std::filesystem::path FArquivoConfiguracoes;  // empty = TConfiguracoesInternet::CaminhoPadrao()
   std::string FAgente = "Quorel";
   std::size_t FLimiteResposta = LimitePadraoResposta;

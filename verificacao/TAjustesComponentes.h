@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <stop_token>
 #include <string>
 
 #include "xml/Codigos.h"
@@ -36,6 +37,8 @@ struct TAjustesComponentes {
   // Strict mode: a SEFAZ server that does not prove who it is fails its call (layer tls-servidor).
   // Also on when internet-settings.ini says VerificarServidor=1.
   bool VerificarServidor = false;
+  // A stop requested here ends the calls under way at once and refuses later ones.
+  std::stop_token Parada{};
 
   ~TAjustesComponentes();  // wipes ProxySenha
 };

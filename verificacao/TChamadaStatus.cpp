@@ -6,6 +6,7 @@
 #include "dfe/status/TCamposStatusServico.h"
 #include "security/FatosTransporte.h"
 #include "security/TConfiguracoesInternet.h"
+#include "security/TransferenciaCurl.h"
 #include "verificacao/TComponentesVerificacao.h"
 #include "xml/Excecoes.h"
 
@@ -58,6 +59,11 @@ TRespostaStatus ExecutarStatusServico(TComponentesVerificacao& Componentes, TFam
   const auto [servico, campos] = Familia(familia).Kit.ServicoStatus(c);
   TRespostaStatus r;
   r.Familia = familia;
+  if (c.SSL().Parada().stop_requested()) {
+    r.Cancelada = true;
+    r.TextoErro = kMsgTransferenciaCancelada;
+    return r;
+  }
   TEscutaTransmissao escuta(c);
   std::shared_ptr<const TFatosTransporte> fatos;
   const auto inicio = std::chrono::steady_clock::now();
@@ -83,6 +89,8 @@ TRespostaStatus ExecutarStatusServico(TComponentesVerificacao& Componentes, TFam
     r.Servidor = c.SSL().FatosTransporte().Servidor;
   else if (fatos)
     r.Servidor = fatos->Servidor;
+  r.Cancelada = !r.Executou && fatos && fatos->Cancelada;
+  r.Tentou = r.Executou || escuta.Transmitiu;
   if (r.Executou) {
     r.Diagnostico = DiagnosticarResposta(r.EmOperacao ? 107 : ret.cStat, ret.xMotivo, servico.RetornoWS(),
                                          c.SSL().HTTPResultCode());

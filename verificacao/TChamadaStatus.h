@@ -28,10 +28,15 @@ struct TRespostaStatus {
   TDiagnostico Diagnostico;
   // What the server proved in the post (Avaliado false when no TLS handshake reached its certificate).
   TConfiancaServidor Servidor;
+  // A stop was requested: the call was ended (or never made), and says nothing about the service.
+  bool Cancelada = false;
+  // The transport was asked to post: a request may have reached the server (a cancelled call too).
+  bool Tentou = false;
 };
 
 // Runs Executar of the family's WebServices().StatusServico() with the component's current
-// settings. Never raises: whatever Executar raises is caught and described.
+// settings; nothing when a stop was requested on the component's facade (TDFeSSL::Parada) before it
+// began. Never raises: whatever Executar raises is caught and described.
 TRespostaStatus ExecutarStatusServico(TComponentesVerificacao& Componentes, TFamiliaStatus Familia);
 
 }  // namespace quorel

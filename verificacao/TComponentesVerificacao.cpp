@@ -73,6 +73,7 @@ void TComponentesVerificacao::Ajustar(const TAjustesComponentes& a) {
     cfg.WebServices().SetProxyPass(a.ProxySenha);
     cfg.WebServices().SetAmbiente(a.Ambiente);
     z.SSL().SetVerificarServidor(a.VerificarServidor);
+    z.SSL().SetParada(a.Parada);
     if (!a.IniServicos.empty()) {
       cfg.Arquivos().SetIniServicos(a.IniServicos);
       cfg.WebServices().LerParams();

@@ -68,7 +68,8 @@ TEstadoCelula EstadoDaResposta(const TRespostaStatus& r) {
   return r.EmOperacao ? TEstadoCelula::ecEmOperacao : TEstadoCelula::ecFalha;
 }
 
-TPanorama::TPanorama(TOpcoesPanorama Opcoes) : FOpcoes(std::move(Opcoes)) {}
+TPanorama::TPanorama(TOpcoesPanorama Opcoes)
+    : FOpcoes(std::move(Opcoes)), FCertificado(IdCertificado(FOpcoes.Ajustes.Certificado)) {}
 
 TPanorama::~TPanorama() = default;
 
@@ -145,19 +146,28 @@ void TPanorama::Resolver() {
   FResolvido = true;
 }
 
-void TPanorama::ChamarEndpoints(const std::vector<int>& indices) {
+void TPanorama::ChamarEndpoints(const std::vector<int>& indices, const std::stop_token& parada) {
   const std::size_t n = std::min<std::size_t>(std::max(1u, FOpcoes.Concorrencia), indices.size());
   // Sized before any thread starts: a worker only touches its own entry.
   if (FTrabalhadores.size() < n) FTrabalhadores.resize(n);
   std::atomic<std::size_t> proximo{0};
+  std::vector<char> tentouCancelada(FResultado.Endpoints.size());  // a worker writes only its own
   auto trabalhar = [&](std::size_t t) {
-    for (std::size_t i = proximo++; i < indices.size(); i = proximo++) {
+    for (std::size_t i = proximo++; i < indices.size() && !parada.stop_requested(); i = proximo++) {
       const auto indice = static_cast<std::size_t>(indices[i]);
       TEndpoint& e = FResultado.Endpoints[indice];
       try {
         TComponentesVerificacao& c = ComponentesPara(FTrabalhadores[t], e);
-        c.Componente(e.Familia).Configuracoes().WebServices().SetUF(e.UFRepresentante);
-        e.Resposta = ExecutarStatusServico(c, e.Familia);
+        TZeltDFe& z = c.Componente(e.Familia);
+        z.Configuracoes().WebServices().SetUF(e.UFRepresentante);
+        z.SSL().SetParada(parada);
+        TRespostaStatus r = ExecutarStatusServico(c, e.Familia);
+        // A call ended by the stop says nothing: the endpoint keeps its earlier answer.
+        if (r.Cancelada) {
+          tentouCancelada[indice] = r.Tentou;
+          continue;
+        }
+        e.Resposta = std::move(r);
       } catch (const std::exception& x) {
         // The worker's components could not be set up (the services INI went away since the
         // round began): this endpoint fails, the others go on.
@@ -168,23 +178,32 @@ void TPanorama::ChamarEndpoints(const std::vector<int>& indices) {
         r.Diagnostico = DiagnosticarExcecao({false, 0, 0, x.what()});
         e.Resposta = std::move(r);
       }
+      e.RodadaConsultada = FResultado.Rodada;
       if (FOnEndpoint) {
         const std::lock_guard trava(FAviso);
         FOnEndpoint(indice, e);
       }
     }
   };
-  std::vector<std::jthread> threads;
-  for (std::size_t t = 1; t < n; ++t) threads.emplace_back(trabalhar, t);
-  if (n > 0) trabalhar(0);
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t t = 1; t < n; ++t) threads.emplace_back(trabalhar, t);
+    if (n > 0) trabalhar(0);
+  }
+  // A post cut short may have reached the server: the rate rules count it.
+  for (std::size_t i = 0; i < tentouCancelada.size(); ++i) {
+    if (tentouCancelada[i])
+      FLimite.Registrar(FResultado.Endpoints[i].URL, FCertificado, TRelogioPanorama::now(), 0);
+  }
 }
 
-const TResultadoPanorama& TPanorama::Rodar() {
+const TResultadoPanorama& TPanorama::Rodar(std::stop_token parada) {
   const auto inicio = TRelogioPanorama::now();
   ++FResultado.Rodada;
   if (!FResolvido) Resolver();
 
-  FResultado.InternetOnline = TSondaInternet(FOpcoes.Sonda).Conectar();
+  FResultado.Cancelada = false;
+  FResultado.InternetOnline = TSondaInternet(FOpcoes.Sonda).Conectar(parada);
   try {
     auto& ssl = Resolvedor().Principal().SSL();
     FResultado.Validade = AvaliarValidade(ssl.CertDataVenc(), TDataHora::Agora());
@@ -194,8 +213,8 @@ const TResultadoPanorama& TPanorama::Rodar() {
   }
 
   std::vector<int> chamar;
-  if (FResultado.InternetOnline && !FResultado.Validade.Vencido) {
-    const std::string cert = IdCertificado(FOpcoes.Ajustes.Certificado);
+  if (FResultado.InternetOnline && !FResultado.Validade.Vencido && !parada.stop_requested()) {
+    const std::string& cert = FCertificado;
     const auto relogio = [this] { return FOpcoes.Relogio ? FOpcoes.Relogio() : TRelogioPanorama::now(); };
     const auto agora = relogio();
     for (std::size_t i = 0; i < FResultado.Endpoints.size(); ++i) {
@@ -203,14 +222,16 @@ const TResultadoPanorama& TPanorama::Rodar() {
       e.Espera = FOpcoes.IntervaloSeg ? FLimite.Consultar(e.URL, cert, agora) : TLimiteChamadas::TEspera{};
       if (e.Espera.Motivo == TLimiteChamadas::TMotivo::mcNenhum) chamar.push_back(static_cast<int>(i));
     }
-    ChamarEndpoints(chamar);
+    ChamarEndpoints(chamar, parada);
     const auto fim = relogio();
     for (int i : chamar) {
       TEndpoint& e = FResultado.Endpoints[static_cast<std::size_t>(i)];
+      if (e.RodadaConsultada != FResultado.Rodada) continue;
       e.Consultado = true;
       FLimite.Registrar(e.URL, cert, fim, e.Resposta.Retorno.cStat);
     }
   }
+  FResultado.Cancelada = parada.stop_requested();
   PreencherCelulas();
   FResultado.DuracaoMs = MsDesde(inicio);
   return FResultado;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,7 +74,8 @@ struct TEndpoint {
   TFamiliaStatus Familia = TFamiliaStatus::fsNFe;  // the family of the representative call
   std::string UFRepresentante;                     // the UF whose cUF goes in the request
   std::vector<std::pair<std::string, TFamiliaStatus>> Atende;
-  bool Consultado = false;  // asked at least once
+  bool Consultado = false;        // answered (or failed) at least once: Resposta holds the last
+  unsigned RodadaConsultada = 0;  // the round that last asked it (Resposta is that round's)
   TRespostaStatus Resposta;
   TLimiteChamadas::TEspera Espera;  // set when this round did not ask it
 };
@@ -109,6 +111,8 @@ struct TResultadoPanorama {
   std::array<std::array<TCelula, kNumFamilias>, kNumUFs> Celulas{};
   unsigned Rodada = 0;
   std::int64_t DuracaoMs = 0;
+  // The round was stopped: endpoints it did not get to keep their earlier answer (RodadaConsultada).
+  bool Cancelada = false;
 };
 
 // The state of a cell whose endpoint was asked this round.
@@ -128,9 +132,10 @@ class TPanorama {
   void SetOnEndpoint(TOnEndpoint v) { FOnEndpoint = std::move(v); }
 
   // One round: probe, certificate, then every endpoint the rate rules allow, at once up to the
-  // bound. Raises EVerificacao when the certificate cannot be read, and what reading the services
-  // INI raises; a call that fails never raises (it is described in its endpoint).
-  const TResultadoPanorama& Rodar();
+  // bound. A stop requested on `parada` ends the calls under way at once and starts no more; the
+  // round then says Cancelada. Raises EVerificacao when the certificate cannot be read, and what
+  // reading the services INI raises; a call that fails never raises (it is described in its endpoint).
+  const TResultadoPanorama& Rodar(std::stop_token parada = {});
   const TResultadoPanorama& Resultado() const { return FResultado; }
   const TOpcoesPanorama& Opcoes() const { return FOpcoes; }
 
@@ -149,7 +154,7 @@ class TPanorama {
   TComponentesVerificacao& ComponentesPara(TTrabalhador& t, const TEndpoint& e);
   TComponentesVerificacao& Resolvedor();
   void Resolver();
-  void ChamarEndpoints(const std::vector<int>& indices);
+  void ChamarEndpoints(const std::vector<int>& indices, const std::stop_token& parada);
   void PreencherCelulas();
 
   TOpcoesPanorama FOpcoes;
@@ -157,6 +162,7 @@ class TPanorama {
   std::unique_ptr<TComponentesVerificacao> FResolvedor;
   std::vector<TTrabalhador> FTrabalhadores;
   TLimiteChamadas FLimite;
+  std::string FCertificado;  // the rate rules' key of the certificate
   TResultadoPanorama FResultado;
   bool FResolvido = false;
   TOnEndpoint FOnEndpoint;

@@ -116,6 +116,9 @@ struct TRelatorioVerificacao {
   bool SemCertificado = false;
   // The chain reached its end; Mensagem holds the closing message.
   bool Concluida = false;
+  // A stop was requested and ended the run; Mensagem holds kMsgVerificacaoCancelada. Rows not decided
+  // by then keep what they showed; their checks say nothing about the services.
+  bool Cancelada = false;
   // The check that raised and ended the chain; Mensagem holds the exception's message.
   std::optional<TEtapaVerificacao> EtapaComErro;
   std::string Mensagem;

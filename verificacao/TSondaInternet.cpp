@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "security/Curl.h"
+#include "security/TransferenciaCurl.h"
 #include "xml/Excecoes.h"
 #include "xml/Texto.h"
 
@@ -41,7 +42,7 @@ std::string TSondaInternet::URL() const {
   return "http://" + h + "/";
 }
 
-bool TSondaInternet::Conectar() const {
+bool TSondaInternet::Conectar(std::stop_token parada) const {
   UniqueCURL h;
   try {
     h = NovoHandleCurl();
@@ -52,10 +53,10 @@ bool TSondaInternet::Conectar() const {
     QUOREL_CURLOPT(h.get(), CURLOPT_NOSIGNAL, 1L);
     // A direct connection, as the probe means: proxy variables of the environment do not apply.
     QUOREL_CURLOPT(h.get(), CURLOPT_PROXY, "");
+    return ExecutarCancelavel(h.get(), std::move(parada)) == CURLE_OK;
   } catch (const ETransporteCurl& e) {
     throw EZeltDFeException(std::string("Sonda de internet: ") + e.what());
   }
-  return curl_easy_perform(h.get()) == CURLE_OK;
 }
 
 }  // namespace quorel

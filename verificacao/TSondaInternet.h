@@ -3,6 +3,7 @@
 // Only the connection is made; nothing is sent. QUOREL_PROBE_HOST, or the constructor, points the
 // probe elsewhere ("host" or "host:port"; tests use 127.0.0.1).
 
+#include <stop_token>
 #include <string>
 
 namespace quorel {
@@ -23,9 +24,10 @@ class TSondaInternet {
   const std::string& Host() const { return FHost; }
   long TempoLimiteMs() const { return FTempoLimiteMs; }
 
-  // True when the TCP connection succeeded within the time-out. Never raises for network
-  // failures; raises EZeltDFeException only when libcurl itself cannot be set up.
-  bool Conectar() const;
+  // True when the TCP connection succeeded within the time-out; false also when a stop was
+  // requested on `parada` meanwhile (at once). Never raises for network failures; raises
+  // EZeltDFeException only when libcurl itself cannot be set up.
+  bool Conectar(std::stop_token parada = {}) const;
 
   // The URL the probe connects to ("http://host:port/").
   std::string URL() const;

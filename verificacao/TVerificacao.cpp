@@ -62,14 +62,14 @@ const TRelatorioVerificacao& TVerificacao::Executar(const TCertificadoEscolhido&
     return FRelatorio;
   }
   Configurar(Certificado, Opcoes);
-  VerificarInternet();
-  if (!VerificarCertificado()) return FRelatorio;
+  if (!VerificarInternet(Opcoes.Parada) || Cancelar(Opcoes.Parada)) return FRelatorio;
+  if (!VerificarCertificado() || Cancelar(Opcoes.Parada)) return FRelatorio;
   if (Opcoes.Concorrente) {
     ExecutarServicosConcorrentes(Opcoes);
   } else {
     ExecutarServicos(Opcoes);
   }
-  if (!FRelatorio.EtapaComErro) {
+  if (!FRelatorio.EtapaComErro && !FRelatorio.Cancelada) {
     FRelatorio.Concluida = true;
     FRelatorio.Mensagem = kMsgProcessoRealizado;
     if (FOnFim) FOnFim(FRelatorio);
@@ -80,6 +80,7 @@ const TRelatorioVerificacao& TVerificacao::Executar(const TCertificadoEscolhido&
 void TVerificacao::Reiniciar(const TOpcoesVerificacao& o) {
   FRelatorio.SemCertificado = false;
   FRelatorio.Concluida = false;
+  FRelatorio.Cancelada = false;
   FRelatorio.EtapaComErro.reset();
   FRelatorio.Mensagem.clear();
   for (TResultadoEtapa& l : FRelatorio.Linhas) {
@@ -102,20 +103,23 @@ void TVerificacao::Configurar(const TCertificadoEscolhido& c, const TOpcoesVerif
   });
   FComponentes.ParaCada([&](TZeltDFe& z) { z.Configuracoes().WebServices().SetUF(o.UF); });
   FComponentes.ParaCada([&](TZeltDFe& z) { z.Configuracoes().WebServices().SetAmbiente(o.Ambiente); });
+  FComponentes.ParaCada([&](TZeltDFe& z) { z.SSL().SetParada(o.Parada); });
   FRelatorio.UF = o.UF;
 }
 
-void TVerificacao::VerificarInternet() {
+bool TVerificacao::VerificarInternet(const std::stop_token& parada) {
   TResultadoEtapa& l = FRelatorio.Linha(TEtapaVerificacao::evInternet);
   Mostrar(l, TDesfecho::deVerificando, "Verificando Status da internet...");
   const auto inicio = std::chrono::steady_clock::now();
-  const bool online = FSonda.Conectar();
+  const bool online = FSonda.Conectar(parada);
   l.DuracaoMs = MsDesde(inicio);
+  if (parada.stop_requested()) return !Cancelar(parada);
   if (online) {
     Mostrar(l, TDesfecho::deSucesso, kInternetOnline);
   } else {
     Mostrar(l, TDesfecho::deFalha, kInternetOffline);
   }
+  return true;
 }
 
 bool TVerificacao::VerificarCertificado() {
@@ -230,6 +234,10 @@ bool TVerificacao::Concluir(TPlano& p) {
   }
 
   const TRespostaStatus& r = p.Resposta;
+  if (r.Cancelada) {
+    FRelatorio.Cancelada = true;
+    return false;
+  }
   l.ChamadaFeita = true;
   l.Retorno = r.Retorno;
   l.DuracaoMs = r.DuracaoMs;
@@ -256,8 +264,9 @@ void TVerificacao::ExecutarServicos(const TOpcoesVerificacao& o) {
     if (!p.Selecionada) continue;
     MostrarInicio(p);
     if (!p.Erro && p.Decisao == TPlano::TDecisao::Chamar) p.Resposta = ExecutarStatusServico(FComponentes, f);
-    if (!Concluir(p)) return;
+    if (!Concluir(p)) break;
   }
+  Cancelar(o.Parada);
 }
 
 void TVerificacao::ExecutarServicosConcorrentes(const TOpcoesVerificacao& o) {
@@ -296,6 +305,7 @@ void TVerificacao::ExecutarServicosConcorrentes(const TOpcoesVerificacao& o) {
   for (auto& c : chamadas) {
     if (c.valid()) c.wait();
   }
+  Cancelar(o.Parada);
 }
 
 void TVerificacao::EncerrarComErro(TEtapaVerificacao e, const std::string& Mensagem) {
@@ -307,6 +317,16 @@ void TVerificacao::EncerrarComErro(TEtapaVerificacao e, const std::string& Mensa
   FRelatorio.Mensagem = Mensagem;
   Avisar(l);
   if (FOnFim) FOnFim(FRelatorio);
+}
+
+bool TVerificacao::Cancelar(const std::stop_token& parada) {
+  if (!parada.stop_requested() && !FRelatorio.Cancelada) return false;
+  // A run that already ended (a check raised, or the stop was told) is not told again.
+  if (FRelatorio.EtapaComErro || FRelatorio.Mensagem == kMsgVerificacaoCancelada) return true;
+  FRelatorio.Cancelada = true;
+  FRelatorio.Mensagem = kMsgVerificacaoCancelada;
+  if (FOnFim) FOnFim(FRelatorio);
+  return true;
 }
 
 void TVerificacao::Mostrar(TResultadoEtapa& l, TDesfecho d, std::string texto) {

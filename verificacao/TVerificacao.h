@@ -14,6 +14,7 @@
 // rows stay reset.
 
 #include <functional>
+#include <stop_token>
 #include <string>
 
 #include "verificacao/TComponentesVerificacao.h"
@@ -28,6 +29,9 @@ struct TOpcoesVerificacao {
   TdoxTipoAmbiente Ambiente = TdoxTipoAmbiente::taProducao;
   TConjuntoFamilias Familias{};  // families left out keep their reset row, marked deNaoSelecionada
   bool Concorrente = false;
+  // A stop requested here ends the run at once: the probe and the calls under way are cut short,
+  // the rows not decided stay as they are, and the report says Cancelada.
+  std::stop_token Parada{};
 };
 
 // The visible texts of the chain.
@@ -36,6 +40,7 @@ inline constexpr const char* kMsgSemCertificado =
 inline constexpr const char* kMsgProcessoRealizado = "Processo Realizado. Verifique Resultados Obtidos!";
 inline constexpr const char* kInternetOnline = "Internet: Online";
 inline constexpr const char* kInternetOffline = "Internet: Offline";
+inline constexpr const char* kMsgVerificacaoCancelada = "Verificação cancelada.";
 
 class TVerificacao {
  public:
@@ -49,7 +54,7 @@ class TVerificacao {
   // Every visible change of a row (icon, colour or text).
   const TOnLinha& OnLinha() const { return FOnLinha; }
   void SetOnLinha(TOnLinha v) { FOnLinha = std::move(v); }
-  // The end of a run: no certificate, closing message, or a check that raised.
+  // The end of a run: no certificate, closing message, a check that raised, or a stop.
   const TOnFim& OnFim() const { return FOnFim; }
   void SetOnFim(TOnFim v) { FOnFim = std::move(v); }
 
@@ -68,7 +73,7 @@ class TVerificacao {
 
   void Reiniciar(const TOpcoesVerificacao& o);
   void Configurar(const TCertificadoEscolhido& c, const TOpcoesVerificacao& o);
-  void VerificarInternet();
+  bool VerificarInternet(const std::stop_token& parada);
   bool VerificarCertificado();
   TPlano Planejar(TFamiliaStatus f, const TOpcoesVerificacao& o);
   void MostrarInicio(const TPlano& p);
@@ -76,6 +81,8 @@ class TVerificacao {
   void ExecutarServicos(const TOpcoesVerificacao& o);
   void ExecutarServicosConcorrentes(const TOpcoesVerificacao& o);
   void EncerrarComErro(TEtapaVerificacao e, const std::string& Mensagem);
+  // Ends the run for a stop request; true when one was made.
+  bool Cancelar(const std::stop_token& parada);
   void Mostrar(TResultadoEtapa& l, TDesfecho d, std::string texto);
   void Avisar(const TResultadoEtapa& l) const;
 

@@ -3,15 +3,19 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "app/AbaHistorico.h"
 #include "app/AbaPanorama.h"
@@ -51,6 +55,19 @@ std::string IniCompleto(const std::string& base) {
   return saida;
 }
 
+// Runs the window's events until the simulator has recorded n requests: the run needs the GUI thread
+// (the password prompt, its rows) while the test waits.
+bool EsperarRequisicoes(const TSimuladorSefaz& sim, std::size_t n) {
+  QEventLoop laco;
+  std::atomic<bool> chegaram = false;
+  std::jthread espera([&] {
+    chegaram = sim.EsperarRequisicoes(n, std::chrono::seconds(60));
+    QMetaObject::invokeMethod(&laco, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  laco.exec();
+  return chegaram;
+}
+
 int IndiceUF(const char* sigla) {
   for (int i = 0; i < kNumUFs; ++i)
     if (std::string(TabelaUF()[i].sigla) == sigla) return i;
@@ -73,6 +90,7 @@ class CadeiaJanelaTest : public QObject {
   void SemCertificadoMostraAMensagem();
   void SenhaCanceladaEncerraComMensagemClara();
   void GuiNaoBloqueiaDuranteAChamada();
+  void FecharDuranteAChamadaEncerraNaHora();
   void PanoramaDas27UFsComAsRegrasDeFrequencia();
   void ConfiancaAoLadoDaLinhaEModoEstritoPelaAbaPanorama();
   void HistoricoGuardaCadaVerificacaoEMonitorarAvisaAMudanca();
@@ -91,6 +109,7 @@ class CadeiaJanelaTest : public QObject {
   std::shared_ptr<TApresentadorTeste> FApresentador;
   std::unique_ptr<TPortaLocal> FInternet;
   std::unique_ptr<TJanelaPrincipal> FJanela;
+  long FTempoLimiteMs = 5000;
 };
 
 void CadeiaJanelaTest::init() {
@@ -100,6 +119,7 @@ void CadeiaJanelaTest::init() {
 }
 
 void CadeiaJanelaTest::cleanup() {
+  FTempoLimiteMs = 5000;
   FJanela.reset();
   FInternet.reset();
   FCasa.reset();
@@ -114,7 +134,7 @@ TJanelaPrincipal& CadeiaJanelaTest::Abrir(const TSimuladorSefaz& sim, const std:
   o.PastaSchemas = schemas.empty() ? std::string(QUOREL_SOURCE_DIR) + "/resources/Schemas" : schemas;
   o.IniServicos = ini;
   o.HostSonda = hostSonda;
-  o.TempoLimiteMs = 5000;
+  o.TempoLimiteMs = FTempoLimiteMs;
   o.Apresentador = FApresentador;
   FJanela = std::make_unique<TJanelaPrincipal>(o);
   FJanela->show();
@@ -310,6 +330,31 @@ void CadeiaJanelaTest::GuiNaoBloqueiaDuranteAChamada() {
   QVERIFY(viuVerificando);
   QVERIFY(botoesDesligados);
   Comparar(TEtapaVerificacao::evMDFe, {kIconeSucesso, kVerde, "MDFe: Serviço em Operação"});
+}
+
+// Closing the window while CT-e waits on a silent server (time-out two minutes) ends the run at once:
+// the close returns with nothing left running, no box is shown, and the call that was cut short
+// leaves no history row (a time-out would have left a failure).
+void CadeiaJanelaTest::FecharDuranteAChamadaEncerraNaHora() {
+  TSimuladorSefaz sim({.Regras = {"caminho=/cte/* falha=silencio"}});
+  FTempoLimiteMs = 120000;
+  TJanelaPrincipal& j = Abrir(sim, FInternet->Host());
+  j.findChild<QComboBox*>("cbUF")->setCurrentText("SP");
+  j.findChild<QPushButton*>("STervo")->click();
+  QVERIFY(EsperarRequisicoes(sim, 4));  // the four calls go at once
+  QElapsedTimer relogio;
+  relogio.start();
+  j.close();
+  qInfo("fechada em %lld ms", static_cast<long long>(relogio.elapsed()));
+  QVERIFY(!j.EmExecucao());
+  QCoreApplication::processEvents();
+  QVERIFY(Avisos().empty());
+  if (fs::exists(j.ArquivoHistorico())) {
+    historico::THistorico h(j.ArquivoHistorico(), true);
+    h.Percorrer({}, [](const historico::TRegistroHistorico& r) {
+      QVERIFY2(r.Familia != TFamiliaStatus::fsCTe, "the cut call was recorded");
+    });
+  }
 }
 
 // The Panorama tab: every UF × family from the engine, cells iconed like the rows with the facts in

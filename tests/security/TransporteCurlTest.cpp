@@ -17,12 +17,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <set>
+#include <stop_token>
 #include <thread>
 
 #include "security/THTTPReqResp.h"
 #include "security/TMaterialTLS.h"
 #include "security/TZeltHTTPReqResp.h"
+#include "security/TransferenciaCurl.h"
 #include "tests/support/Arquivos.h"
 #include "tests/support/MaterialAssinatura.h"
 #include "tests/support/PKI.h"
@@ -307,6 +310,35 @@ TEST_F(TransporteTest, TimeOutBoundsASilentServer) {
   const auto gasto = std::chrono::steady_clock::now() - inicio;
   EXPECT_EQ(t->InternalErrorCode(), 28);       // CURLE_OPERATION_TIMEDOUT
   EXPECT_LT(gasto, std::chrono::seconds(10));  // bounded by the three phases, never the server's will
+}
+
+// A stop request ends a post waiting on a silent server at once, told as a stop (never as the
+// time-out it would otherwise reach), and refuses a post asked for after it without any traffic.
+TEST_F(TransporteTest, AStopEndsThePostUnderWayAndRefusesTheNext) {
+  TSimuladorSefaz sim({.Regras = {"falha=silencio"}});
+  auto t = Soap(sim.Url(), 120000);
+  std::stop_source parada;
+  t->Transporte().SetParada(parada.get_token());
+  auto post = std::async(std::launch::async, [&] {
+    std::string resp;
+    t->Execute(EnvelopeNFe4(), resp);
+  });
+  ASSERT_TRUE(sim.EsperarRequisicoes(1, std::chrono::seconds(60)));
+  parada.request_stop();
+  try {
+    post.get();
+    ADD_FAILURE() << "a stopped post returned";
+  } catch (const ESOAPHTTPException& e) {
+    EXPECT_NE(std::string(e.what()).find(kMsgTransferenciaCancelada), std::string::npos) << e.what();
+    ASSERT_NE(FatosTransporte(e), nullptr);
+    EXPECT_TRUE(FatosTransporte(e)->Cancelada);
+    EXPECT_EQ(FatosTransporte(e)->Fase, TFaseTransporte::ftRecepcao);
+  }
+  std::string resp;
+  EXPECT_THROW(t->Execute(EnvelopeNFe4(), resp), ESOAPHTTPException);
+  EXPECT_TRUE(t->Transporte().UltimosFatos().Cancelada);
+  EXPECT_EQ(t->Transporte().UltimosFatos().Fase, TFaseTransporte::ftPreparo);
+  EXPECT_EQ(sim.Requisicoes().size(), 1u) << "the post asked for after the stop reached the server";
 }
 
 // Each phase has the time-out, not the whole post their sum: a reply later than the time-out after

@@ -1,8 +1,14 @@
 #include "tests/support/SimuladorSefaz.h"
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -96,6 +102,33 @@ bool TSimuladorSefaz::EsperarFim(double segundos) {
 
 std::string TSimuladorSefaz::Url(std::string_view caminho) const {
   return "https://127.0.0.1:" + std::to_string(FPorta) + std::string(caminho);
+}
+
+bool TSimuladorSefaz::EsperarRequisicoes(std::size_t n, std::chrono::milliseconds limite) const {
+  const std::filesystem::path pasta = FPasta.Caminho() / "registro";
+  std::filesystem::create_directories(pasta);
+  // Woken by each recording the simulator renames into place; the count is read after every wake.
+  const int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (fd < 0) throw std::runtime_error(std::string("inotify_init1: ") + std::strerror(errno));
+  const struct TFechar {
+    int Fd;
+    ~TFechar() { ::close(Fd); }
+  } dono{fd};
+  if (inotify_add_watch(fd, pasta.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0)
+    throw std::runtime_error(std::string("inotify_add_watch: ") + std::strerror(errno));
+  const auto prazo = std::chrono::steady_clock::now() + limite;
+  for (;;) {
+    if (Requisicoes().size() >= n) return true;
+    const auto resta =
+        std::chrono::ceil<std::chrono::milliseconds>(prazo - std::chrono::steady_clock::now()).count();
+    if (resta <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(resta)) < 0 && errno != EINTR)
+      throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
+    alignas(inotify_event) char eventos[4096];
+    while (::read(fd, eventos, sizeof eventos) > 0) {
+    }
+  }
 }
 
 std::vector<TRequisicaoGravada> TSimuladorSefaz::Requisicoes() const {

@@ -8,6 +8,7 @@
 // The server certificate is the test PKI's (QUOREL_PKI_DIR, ctest fixture `pki`) and, unless told
 // otherwise, it demands a client certificate issued by the PKI's CA.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,10 @@ class TSimuladorSefaz {
   std::string Url(std::string_view caminho = "/ws") const;
   // Every request recorded so far, in arrival order.
   std::vector<TRequisicaoGravada> Requisicoes() const;
+  // Waits up to `limite` until at least n requests were recorded (each is recorded as it arrives,
+  // before it is answered); true when they were. Raises std::runtime_error when the recordings
+  // folder cannot be watched.
+  bool EsperarRequisicoes(std::size_t n, std::chrono::milliseconds limite) const;
   // Waits up to `segundos` for the simulator to end on its own (time limit); true when it did.
   bool EsperarFim(double segundos);
   // Stops the simulator now (the destructor does it otherwise); returns its exit status.

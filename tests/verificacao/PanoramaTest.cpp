@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -169,6 +171,42 @@ TEST_F(PanoramaTest, AWatchHoldsBackEndpointsAskedWithinTheMinimumInterval) {
   }
   // A held-back endpoint's cells keep showing its last answer.
   EXPECT_EQ(Celula(r, "SP", TFamiliaStatus::fsNFe).Estado, TEstadoCelula::ecEmOperacao);
+}
+
+// A stop during a round: the call waiting on a silent server ends at once, its endpoint keeps no
+// answer from this round (nor counts as asked), the answer that had arrived stays, and the post that
+// was cut short still counts for the rate rules (it reached the server).
+TEST_F(PanoramaTest, AStopEndsTheRoundAndKeepsOnlyWhatWasAnswered) {
+  TSimuladorSefaz sim({.Regras = {"caminho=/cte/* falha=silencio"}});
+  TOpcoesPanorama o = Opcoes(sim);
+  o.Ajustes.TempoLimiteMs = 120000;
+  o.IntervaloSeg = 60;
+  TPanorama p(o);
+  std::promise<void> nfeRespondida;
+  p.SetOnEndpoint([&](std::size_t, const TEndpoint& e) {
+    if (e.Familia == TFamiliaStatus::fsNFe) nfeRespondida.set_value();
+  });
+  std::stop_source parada;
+  auto rodada = std::async(std::launch::async, [&] { return &p.Rodar(parada.get_token()); });
+  ASSERT_EQ(nfeRespondida.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  ASSERT_TRUE(sim.EsperarRequisicoes(2, std::chrono::seconds(60)));
+  parada.request_stop();
+  const TResultadoPanorama& r = *rodada.get();
+
+  EXPECT_TRUE(r.Cancelada);
+  for (const TEndpoint& e : r.Endpoints) {
+    const bool nfe = e.Familia == TFamiliaStatus::fsNFe;
+    EXPECT_EQ(e.Consultado, nfe) << e.URL;
+    EXPECT_EQ(e.RodadaConsultada, nfe ? 1u : 0u) << e.URL;
+  }
+  EXPECT_EQ(Celula(r, "SP", TFamiliaStatus::fsNFe).Estado, TEstadoCelula::ecEmOperacao);
+
+  p.SetOnEndpoint({});
+  const TResultadoPanorama& depois = p.Rodar();
+  EXPECT_FALSE(depois.Cancelada);
+  EXPECT_EQ(sim.Requisicoes().size(), 2u) << "an endpoint was asked again within the minimum interval";
+  for (const TEndpoint& e : depois.Endpoints)
+    EXPECT_EQ(e.Espera.Motivo, TLimiteChamadas::TMotivo::mcIntervaloMinimo) << e.URL;
 }
 
 // One authoriser refuses the certificate in the handshake (its client CA list does not hold the test

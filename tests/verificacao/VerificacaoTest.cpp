@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -331,6 +333,45 @@ TEST_F(VerificacaoTest, ErroDeTransmissaoEncerraACadeia) {
     }
     EXPECT_EQ(Linha(r, TFamiliaStatus::fsNFCe).Texto, "Status da NFCe");
     EXPECT_EQ(Linha(r, TFamiliaStatus::fsMDFe).Texto, "Status da MDFe");
+    FObservado = {};
+  }
+}
+
+// A stop ends the run while CT-e waits on a silent server: the chain ends at once (never at the
+// time-out), told once as cancelled, not as an error; the row whose call was cut short decides
+// nothing, and the answer that had arrived stays.
+TEST_F(VerificacaoTest, UmaParadaEncerraACadeiaSemDecidirOQueFoiInterrompido) {
+  for (bool concorrente : {false, true}) {
+    SCOPED_TRACE(concorrente ? "concorrente" : "em sequência");
+    TSimuladorSefaz sim({.Regras = {"caminho=/cte/* falha=silencio"}});
+    Montar(sim.Url(""), FInternet.Host());
+    FComponentes->ParaCada([](TZeltDFe& z) { z.Configuracoes().WebServices().SetTimeOut(120000); });
+    TRelogioFixo relogio(Vencimento(kPfx) - std::chrono::days(100));
+    std::promise<void> nfe;
+    FVerificacao->SetOnLinha([&](const TResultadoEtapa& l) {
+      FObservado.Linhas.push_back(l);
+      if (l.Etapa == TEtapaVerificacao::evNFe && l.Desfecho == TDesfecho::deSucesso) nfe.set_value();
+    });
+    std::stop_source parada;
+    auto execucao = std::async(std::launch::async, [&] {
+      return &Rodar({.UF = "SP", .Concorrente = concorrente, .Parada = parada.get_token()});
+    });
+    // NF-e answered and CT-e's request reached the server (all four go at once when concurrent).
+    ASSERT_EQ(nfe.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    ASSERT_TRUE(sim.EsperarRequisicoes(concorrente ? 4 : 2, std::chrono::seconds(60)));
+    parada.request_stop();
+    const TRelatorioVerificacao& r = *execucao.get();
+
+    EXPECT_TRUE(r.Cancelada);
+    EXPECT_FALSE(r.Concluida);
+    EXPECT_FALSE(r.EtapaComErro);
+    EXPECT_EQ(r.Mensagem, "Verificação cancelada.");
+    EXPECT_EQ(FObservado.Fins, 1);
+    EXPECT_EQ(Linha(r, TFamiliaStatus::fsNFe).Desfecho, TDesfecho::deSucesso);
+    const TResultadoEtapa& cte = Linha(r, TFamiliaStatus::fsCTe);
+    EXPECT_EQ(cte.Desfecho, TDesfecho::deVerificando);
+    EXPECT_FALSE(cte.ChamadaFeita);
+    EXPECT_FALSE(cte.Diagnostico.Falhou());
     FObservado = {};
   }
 }
