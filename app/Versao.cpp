@@ -5,10 +5,6 @@
 
 #include "verificacao/VersaoQuorel.h"
 
-#ifndef QUOREL_VERSAO
-#define QUOREL_VERSAO ""
-#endif
-
 namespace quorel::app {
 
 QString VersaoDoPrograma(const char* compilada) {
@@ -25,7 +21,7 @@ QString VersaoDoPrograma(const char* compilada) {
 }
 
 QString VersaoDoPrograma() {
-  return VersaoDoPrograma(QUOREL_VERSAO);
+  return VersaoDoPrograma(VersaoDoProjeto().c_str());
 }
 
 QString TextoVersao() {

@@ -1,4 +1,5 @@
 #include "cli/AjudaPortugues.h"
+#include "xml/Texto.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -31,11 +32,7 @@ class TFormatoUtf8 : public CLI::Formatter {
   }
 
  private:
-  static std::size_t Caracteres(const std::string& s) {
-    std::size_t n = 0;
-    for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return n;
-  }
+  static std::size_t Caracteres(const std::string& s) { return ContarCaracteres(s); }
 };
 
 // The part of `texto` after `prefixo` when it starts with it.

@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "xml/Descritor.h"
+#include "xml/Texto.h"
 #include "xml/TextoVisivel.h"
 
 extern char** environ;
@@ -60,12 +61,7 @@ int EsperarFilho(pid_t pid) {
 }  // namespace
 
 std::vector<std::string> AmbienteDaMudanca(const historico::TMudanca& m) {
-  std::string motivo = TextoVisivel(m.xMotivo);
-  if (motivo.size() > kMaxXMotivo) {
-    std::size_t n = kMaxXMotivo;
-    while (n > 0 && (static_cast<unsigned char>(motivo[n]) & 0xC0) == 0x80) --n;
-    motivo.resize(n);
-  }
+  const std::string motivo(CortarEmBytes(TextoVisivel(m.xMotivo), kMaxXMotivo));
   return {"QUOREL_UF=" + m.UF,
           "QUOREL_FAMILIA=" + std::string(NomeFamilia(m.Familia)),
           "QUOREL_AMBIENTE=" + std::string(NomeAmbiente(m.Ambiente)),

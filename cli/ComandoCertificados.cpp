@@ -10,6 +10,7 @@
 #include "cli/Preparacao.h"
 #include "cli/SaidaVerificacao.h"
 #include "xml/Fuso.h"
+#include "xml/Texto.h"
 #include "xml/TextoVisivel.h"
 
 namespace quorel::cli {
@@ -20,8 +21,7 @@ namespace fs = std::filesystem;
 
 // Columns are as wide as their longest text in characters, not bytes (names carry accents).
 std::size_t Largura(const std::string& s) {
-  return static_cast<std::size_t>(std::count_if(
-      s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return ContarCaracteres(s);
 }
 
 const char* NomeTipo(TSSLTipoCertificado t) {

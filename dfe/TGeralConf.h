@@ -5,6 +5,7 @@
 
 #include "security/TiposSSL.h"
 #include "xml/Codigos.h"
+#include "xml/TGeradorOpcoes.h"
 
 namespace quorel {
 
@@ -56,7 +57,5 @@ class TGeralConf {
   bool FRetirarEspacos = true;
   bool FValidarDigest = true;
 };
-
-inline constexpr const char* kFormatoAlertaPadrao = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
 
 }  // namespace quorel

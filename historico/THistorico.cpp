@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "verificacao/PastaDeLogs.h"
+#include "xml/Texto.h"
 
 namespace quorel::historico {
 
@@ -44,10 +45,7 @@ CREATE INDEX verificacoes_falhas ON verificacoes (momento_ms) WHERE cstat IS NUL
 )";
 
 std::string Cortado(const std::string& s) {
-  if (s.size() <= kMaxTextoCampo) return s;
-  std::size_t n = kMaxTextoCampo;
-  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;  // never half a character
-  return s.substr(0, n);
+  return std::string(CortarEmBytes(s, kMaxTextoCampo));
 }
 
 // "?, ?, ?" for n values.

@@ -56,6 +56,9 @@ struct TFatosTransporte final : TDetalhesFalha {
   TConfiancaServidor Servidor;
 };
 
+// Strict mode's refusal of a server, followed by its reason.
+inline constexpr const char* kMsgServidorNaoComprovado = "Servidor não comprovou sua identidade: ";
+
 // The facts as an exception carries them.
 inline std::shared_ptr<const TDetalhesFalha> ComoDetalhes(TFatosTransporte f) {
   return std::make_shared<const TFatosTransporte>(std::move(f));

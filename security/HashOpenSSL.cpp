@@ -12,6 +12,8 @@ namespace quorel {
 
 namespace {
 
+constexpr const char* kErroAssinarHash = "Erro ao assinar o hash: ";
+
 struct TDigestInfo {
   const char* Nome;       // OpenSSL's name
   const char* Enumerado;  // for messages
@@ -67,10 +69,10 @@ std::string CalcularHash(std::string_view dados, TSSLDgst digest, EVP_PKEY* chav
   if (EVP_DigestSignInit(ctx.get(), nullptr, md.get(), nullptr, chave) != 1 ||
       EVP_DigestSignUpdate(ctx.get(), dados.data(), dados.size()) != 1 ||
       EVP_DigestSignFinal(ctx.get(), nullptr, &n) != 1)
-    throw EZeltDFeException("Erro ao assinar o hash: " + MensagemOpenSSL());
+    throw EZeltDFeException(kErroAssinarHash + MensagemOpenSSL());
   resultado.resize(n);
   if (EVP_DigestSignFinal(ctx.get(), reinterpret_cast<unsigned char*>(resultado.data()), &n) != 1)
-    throw EZeltDFeException("Erro ao assinar o hash: " + MensagemOpenSSL());
+    throw EZeltDFeException(kErroAssinarHash + MensagemOpenSSL());
   resultado.resize(n);
   return resultado;
 }

@@ -59,7 +59,7 @@ void TDFeCapicom::CarregarCertificado() {
   // Whatever was held goes first: a load that fails before the serial is recorded leaves nothing.
   DescarregarCertificado();
   FCertificado = CarregarDaFonte();
-  if (!FCertificado) throw EZeltDFeException("Certificado Digital não encontrado!");
+  if (!FCertificado) throw EZeltDFeException(kMsgCertificadoNaoEncontrado);
   FNumCertCarregado = FCertificado->Fatos().NumeroSerie;
   // The CNPJ does not depend on the token's PIN, so it is read before the PIN is handed over.
   FCNPJ = FCertificado->Fatos().CNPJ;

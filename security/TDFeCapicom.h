@@ -21,6 +21,8 @@ namespace quorel {
 // token its PIN until it received one in this process.
 bool ChavePedeSenha(const TCertificadoCarregado& Certificado);
 
+inline constexpr const char* kMsgCertificadoNaoEncontrado = "Certificado Digital não encontrado!";
+
 class TDFeCapicom : public TDFeSSLClass {
  public:
   // The picker: shows the store's certificates (and may import a PFX into it); returns the chosen

@@ -30,8 +30,7 @@ std::string CertificadoBase64(X509* cert) {
 
 const TMaterialTLS& TDFeCapicom::MaterialParaAssinar() {
   const TMaterialTLS* m = MaterialTLS();
-  if (m == nullptr || !m->Certificado || !m->Chave)
-    throw EZeltDFeException("Certificado Digital não encontrado!");
+  if (m == nullptr || !m->Certificado || !m->Chave) throw EZeltDFeException(kMsgCertificadoNaoEncontrado);
   return *m;
 }
 

@@ -27,16 +27,6 @@ std::size_t FimDoNome(std::string_view s, std::size_t inicio, std::string_view p
   return e;
 }
 
-// The first n characters (code points) of a UTF-8 text.
-std::string_view PrimeirosCaracteres(std::string_view s, std::size_t n) {
-  std::size_t i = 0;
-  for (; i < s.size() && n > 0; --n) {
-    ++i;
-    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-  }
-  return s.substr(0, i);
-}
-
 }  // namespace
 
 TDFeSSLClass::TDFeSSLClass(TDFeSSL& ADFeSSL) : FpDFeSSL(ADFeSSL) {}
@@ -166,7 +156,7 @@ std::string TDFeSSLClass::ExtrairCNPJDoSubject(std::string_view Subject) {
   if (p == std::string_view::npos) return {};
   const std::size_t q = Subject.find(':', p);
   if (q == std::string_view::npos) return {};
-  return SoDigitos(PrimeirosCaracteres(Subject.substr(q + 1), 14));
+  return SoDigitos(CaracteresIniciais(Subject.substr(q + 1), 14));
 }
 
 }  // namespace quorel

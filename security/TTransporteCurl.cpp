@@ -455,7 +455,7 @@ TRespostaHTTP TTransporteCurl::Postar(const std::string& url, std::string_view c
   FUltimoStatus = status;
   if (rc != CURLE_OK) {
     std::string msg = !erroTempo.empty() ? erroTempo : FErro[0] ? FErro.get() : curl_easy_strerror(rc);
-    if (fatos.Servidor.Recusado) msg = "Servidor não comprovou sua identidade: " + fatos.Servidor.Motivo;
+    if (fatos.Servidor.Recusado) msg = kMsgServidorNaoComprovado + fatos.Servidor.Motivo;
     if (ctx.LimiteExcedido)
       msg = "Resposta maior que o limite de " + std::to_string(FLimiteResposta) + " bytes";
     if (!ctx.ErroCertificado.empty()) msg += " (certificado do cliente: " + ctx.ErroCertificado + ")";

@@ -4,6 +4,10 @@
 
 namespace quorel {
 
+namespace {
+constexpr const char* kNaoEnviada = "Erro: Requisição não enviada.\r\n";
+}  // namespace
+
 std::string TZeltHTTPReqResp::Execute(const std::string& DataMsg) {
   FTransporte.SetTempos(FTimeOut, FTimeOut, FTimeOut);
   const bool semPorta = FProxyPort.empty() || FProxyPort == "0";
@@ -21,14 +25,13 @@ std::string TZeltHTTPReqResp::Execute(const std::string& DataMsg) {
   try {
     TRespostaHTTP r = FTransporte.Postar(FUrl, DataMsg, cabecalhos);
     if (r.Corpo.empty())
-      throw EZeltHTTPReqResp("Erro: Requisição não enviada.\r\n" + std::to_string(r.Status) + " - " +
+      throw EZeltHTTPReqResp(kNaoEnviada + std::to_string(r.Status) + " - " +
                                  (r.Frase.empty() ? "Resposta vazia" : r.Frase + " (resposta vazia)"),
                              ComoDetalhes(FTransporte.UltimosFatos()));
     return std::move(r.Corpo);
   } catch (const ETransporteCurl& e) {
-    throw EZeltHTTPReqResp(
-        "Erro: Requisição não enviada.\r\n" + std::to_string(e.Codigo()) + " - " + e.what(),
-        ComoDetalhes(FTransporte.UltimosFatos()));
+    throw EZeltHTTPReqResp(kNaoEnviada + std::to_string(e.Codigo()) + " - " + e.what(),
+                           ComoDetalhes(FTransporte.UltimosFatos()));
   }
 }
 

@@ -54,7 +54,7 @@ struct TTipoComponente<TZeltMDFe> {
 void ConfigurarComum(TZeltDFe& c) {
   TConfiguracoes& cfg = c.Configuracoes();
   cfg.Geral().SetSSLLib(TSSLLib::libCapicomSoap);
-  cfg.Geral().SetFormatoAlerta(TComponentesVerificacao::kFormatoAlerta);
+  cfg.Geral().SetFormatoAlerta(kFormatoAlertaPadrao);
   cfg.WebServices().SetUF("MA");
   cfg.WebServices().SetAmbiente(TdoxTipoAmbiente::taProducao);
   cfg.WebServices().SetAguardarConsultaRet(0);

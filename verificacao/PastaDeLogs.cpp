@@ -10,6 +10,10 @@
 
 namespace quorel {
 
+namespace {
+constexpr const char* kSemPermissao = "Pasta de logs sem permissão de escrita: ";
+}  // namespace
+
 namespace fs = std::filesystem;
 
 bool PastaGravavel(const fs::path& pasta) {
@@ -26,7 +30,7 @@ fs::path PastaDadosUsuario() {
 
 fs::path PastaDeLogs(const std::string& Escolhida, const fs::path& PastaPrograma) {
   if (!Escolhida.empty()) {
-    if (!PastaGravavel(Escolhida)) throw EVerificacao("Pasta de logs sem permissão de escrita: " + Escolhida);
+    if (!PastaGravavel(Escolhida)) throw EVerificacao(kSemPermissao + Escolhida);
     return fs::absolute(Escolhida);
   }
   // Only a program that carries its Schemas beside it (a build tree, a portable copy) writes there: an
@@ -35,8 +39,7 @@ fs::path PastaDeLogs(const std::string& Escolhida, const fs::path& PastaPrograma
   std::error_code e;
   if (fs::is_directory(PastaPrograma / "Schemas", e) && PastaGravavel(aoLado)) return aoLado;
   const fs::path doUsuario = PastaDadosUsuario() / "Logs";
-  if (!PastaGravavel(doUsuario))
-    throw EVerificacao("Pasta de logs sem permissão de escrita: " + doUsuario.string());
+  if (!PastaGravavel(doUsuario)) throw EVerificacao(kSemPermissao + doUsuario.string());
   return doUsuario;
 }
 

@@ -22,8 +22,6 @@ class TZeltNFe;
 
 class TComponentesVerificacao {
  public:
-  static constexpr const char* kFormatoAlerta = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
-
   // The components of Familias (the default ones unless said).
   explicit TComponentesVerificacao(TConjuntoFamilias Familias = TConjuntoFamilias{});
   ~TComponentesVerificacao();

@@ -243,7 +243,7 @@ TDiagnostico DiagnosticarExcecao(const TFatosFalha& f) {
   }
 
   if (d.Camada == TCamadaFalha::cfServidorTLS) {
-    d.Texto = "Servidor não comprovou sua identidade: " + t->Servidor.Motivo;
+    d.Texto = kMsgServidorNaoComprovado + t->Servidor.Motivo;
     return d;
   }
   std::string detalhe = Detalhe(f.Mensagem);

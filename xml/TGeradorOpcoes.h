@@ -5,6 +5,9 @@
 
 namespace quorel {
 
+// How a writer's alert reads unless configured otherwise.
+inline constexpr const char* kFormatoAlertaPadrao = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
+
 class TGeradorOpcoes {
  public:
   char DecimalChar() const { return FDecimalChar; }
@@ -41,7 +44,7 @@ class TGeradorOpcoes {
   int FTamanhoIdentacao = 3;
   bool FSuprimirDecimais = false;
   bool FTagVaziaNoFormatoResumido = true;
-  std::string FFormatoAlerta = "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.";
+  std::string FFormatoAlerta = kFormatoAlertaPadrao;
 };
 
 }  // namespace quorel

@@ -50,6 +50,16 @@ std::string_view CaracteresIniciais(std::string_view s, std::size_t n) {
   return s.substr(0, i);
 }
 
+std::string_view CortarEmBytes(std::string_view s, std::size_t bytes) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const std::size_t n = std::max<std::size_t>(1, SequenciaUTF8(s, i));
+    if (i + n > bytes) break;
+    i += n;
+  }
+  return s.substr(0, i);
+}
+
 bool TextoVazio(std::string_view s) {
   return s.empty();
 }

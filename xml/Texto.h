@@ -17,6 +17,8 @@ std::string Minusculas(std::string_view s);
 // Characters (code points; an invalid UTF-8 byte counts as one).
 std::size_t ContarCaracteres(std::string_view s);
 std::string_view CaracteresIniciais(std::string_view s, std::size_t n);
+// The longest start of s of at most `bytes` bytes that does not split a character.
+std::string_view CortarEmBytes(std::string_view s, std::size_t bytes);
 std::string SoDigitos(std::string_view s);
 bool ApenasDigitos(std::string_view s);
 std::string CompletarEsquerda(std::string_view s, int n, char c);
