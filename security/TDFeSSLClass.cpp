@@ -46,6 +46,9 @@ TDFeSSLClass::~TDFeSSLClass() = default;
 TDataHora TDFeSSLClass::CertDataVenc() {
   return {};
 }
+TDataHora TDFeSSLClass::CertDataInicio() {
+  return {};
+}
 std::string TDFeSSLClass::CertNumeroSerie() {
   return {};
 }

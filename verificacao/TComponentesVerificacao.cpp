@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "security/SenhaEmbaralhada.h"
+#include "xml/PastaPrivada.h"
 
 namespace quorel {
 
@@ -153,10 +154,7 @@ void TComponentesVerificacao::Ajustar(const TAjustesComponentes& a) {
 }
 
 void TComponentesVerificacao::CriarPastasDeLogs(const std::filesystem::path& PastaLogs) {
-  for (const char* sub : {"NFe", "NFCe", "CTe", "MDFe"}) {
-    std::error_code e;
-    std::filesystem::create_directories(PastaLogs / sub, e);
-  }
+  for (const char* sub : {"NFe", "NFCe", "CTe", "MDFe"}) CriarPastaPrivada(PastaLogs / sub);
 }
 
 }  // namespace quorel

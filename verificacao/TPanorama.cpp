@@ -192,20 +192,20 @@ const TResultadoPanorama& TPanorama::Rodar() {
   FResultado.InternetOnline = TSondaInternet(FOpcoes.Sonda).Conectar();
   try {
     auto& ssl = Resolvedor().Principal().SSL();
-    FResultado.Validade = AvaliarValidade(ssl.CertDataVenc(), TDataHora::Agora());
+    FResultado.Validade = ValidadeDoCertificado(ssl, TDataHora::Agora());
     FResultado.SerieCertificado = ssl.CertNumeroSerie();
   } catch (const std::exception& e) {
     throw EVerificacao(e.what());
   }
 
   std::vector<int> chamar;
-  if (FResultado.InternetOnline && !FResultado.Validade.Vencido) {
+  if (FResultado.InternetOnline && FResultado.Validade.Utilizavel()) {
     const std::string cert = IdCertificado(FOpcoes.Ajustes.Certificado);
     const auto relogio = [this] { return FOpcoes.Relogio ? FOpcoes.Relogio() : TRelogioPanorama::now(); };
     const auto agora = relogio();
     for (std::size_t i = 0; i < FResultado.Endpoints.size(); ++i) {
       TEndpoint& e = FResultado.Endpoints[i];
-      e.Espera = FOpcoes.IntervaloSeg ? FLimite.Consultar(e.URL, cert, agora) : TLimiteChamadas::TEspera{};
+      e.Espera = FLimite.Consultar(e.URL, cert, agora);
       if (e.Espera.Motivo == TLimiteChamadas::TMotivo::mcNenhum) chamar.push_back(static_cast<int>(i));
     }
     ChamarEndpoints(chamar);
@@ -228,7 +228,7 @@ void TPanorama::PreencherCelulas() {
       const TEndpoint& e = FResultado.Endpoints[static_cast<std::size_t>(cel.Endpoint)];
       if (!FResultado.InternetOnline) {
         cel.Estado = TEstadoCelula::ecContingencia;
-      } else if (FResultado.Validade.Vencido) {
+      } else if (!FResultado.Validade.Utilizavel()) {
         cel.Estado = TEstadoCelula::ecImpossivel;
       } else if (!e.Consultado) {
         cel.Estado = TEstadoCelula::ecAdiada;

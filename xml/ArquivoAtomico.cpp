@@ -1,16 +1,23 @@
 #include "xml/ArquivoAtomico.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <memory>
 #include <random>
 #include <system_error>
+
+#include "xml/TipoCaminho.h"
 
 namespace quorel {
 
 namespace {
+
+constexpr std::string_view kSufixoTemporario = ".tmp";
 
 [[noreturn]] void FalhaDoSistema(int erro) {
   throw std::system_error(erro, std::system_category());
@@ -22,7 +29,7 @@ class TArquivoTemporario {
   TArquivoTemporario(const std::string& alvo, mode_t permissoes) {
     std::random_device aleatorio;
     for (int tentativa = 0; tentativa < 16; ++tentativa) {
-      FNome = alvo + ".tmp" + std::to_string(aleatorio());
+      FNome = alvo + std::string(kSufixoTemporario) + std::to_string(aleatorio());
       FDescritor = ::open(FNome.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissoes);
       if (FDescritor >= 0 || errno != EEXIST) break;
     }
@@ -60,14 +67,39 @@ class TArquivoTemporario {
   int FDescritor = -1;
 };
 
+bool SoDigitos(std::string_view s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Removes this user's temporaries of the target ("<nome>.tmp<digits>", regular files) that no writer
+// can still be using. Best effort: what cannot be read or removed stays.
+void LimparTemporariosAbandonados(const std::string& alvo) {
+  const std::filesystem::path caminho(alvo);
+  const std::string prefixo = caminho.filename().string() + std::string(kSufixoTemporario);
+  const std::string pasta = caminho.has_parent_path() ? caminho.parent_path().string() : ".";
+  const std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(pasta.c_str()), ::closedir);
+  if (!d) return;
+  const auto limite = std::chrono::system_clock::now() - kIdadeTemporarioAbandonado;
+  while (const dirent* e = ::readdir(d.get())) {
+    const std::string_view nome = e->d_name;
+    if (!nome.starts_with(prefixo) || !SoDigitos(nome.substr(prefixo.size()))) continue;
+    struct stat info {};
+    if (::fstatat(::dirfd(d.get()), e->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const auto modificado = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
+    if (S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && modificado < limite)
+      ::unlinkat(::dirfd(d.get()), e->d_name, 0);
+  }
+}
+
 }  // namespace
 
 void GravarArquivoAtomico(const std::string& arquivo, std::string_view bytes, mode_t Permissoes) {
+  if (const std::string recusa = DestinoRecusado(arquivo); !recusa.empty())
+    throw EArquivoRecusado("o destino " + recusa);
   struct stat info {};
-  if (::stat(arquivo.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) FalhaDoSistema(EISDIR);
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) FalhaDoSistema(EACCES);
-  }
+  if (::stat(arquivo.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    FalhaDoSistema(EACCES);
+  LimparTemporariosAbandonados(arquivo);
   TArquivoTemporario temporario(arquivo, Permissoes);
   temporario.Escrever(bytes);
   temporario.SubstituirAlvo(arquivo);

@@ -1,6 +1,8 @@
 #include "xml/TextoXml.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -73,6 +75,27 @@ char32_t CodigoDaReferencia(std::string_view ref, std::string_view hex) {
   if (!valido || c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
     throw EConversao("Referência de caractere inválida: '" + std::string(CaracteresIniciais(ref, 20)) + "'");
   return c;
+}
+
+// What the reference "&<nome>;" stands for: a predefined entity or a character reference to a
+// character XML allows; empty when it is neither.
+std::string TextoDaReferencia(std::string_view nome) {
+  static constexpr TTroca kPredefinidas[] = {
+      {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"},
+  };
+  for (const auto& [de, para] : kPredefinidas)
+    if (nome == de) return std::string(para);
+  if (nome.size() < 2 || nome[0] != '#') return {};
+  const bool hex = nome[1] == 'x';
+  const std::string_view digitos = nome.substr(hex ? 2 : 1);
+  const char* const fim = digitos.data() + digitos.size();
+  std::uint32_t c = 0;
+  const auto [p, erro] = std::from_chars(digitos.data(), fim, c, hex ? 16 : 10);
+  if (digitos.empty() || erro != std::errc() || p != fim || c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+    return {};
+  std::string s;
+  AcrescentarUTF8(s, static_cast<char32_t>(c));
+  return s;
 }
 
 }  // namespace
@@ -153,6 +176,27 @@ std::string DecodificarEntidades(std::string_view b) {
   }
   r.resize(escrita);
   return Aparar(r);
+}
+
+std::string DecodificarReferencias(std::string_view b) {
+  // "&#x10FFFF;" is the longest reference worth reading.
+  constexpr std::size_t kMaiorReferencia = 10;
+  std::string r;
+  r.reserve(b.size());
+  std::size_t i = 0;
+  while (i < b.size()) {
+    const std::size_t fim = b[i] == '&' ? b.find(';', i + 1) : std::string_view::npos;
+    const std::string t = fim == std::string_view::npos || fim - i > kMaiorReferencia
+                              ? std::string()
+                              : TextoDaReferencia(b.substr(i + 1, fim - i - 1));
+    if (t.empty()) {
+      r += b[i++];
+    } else {
+      r += t;
+      i = fim + 1;
+    }
+  }
+  return r;
 }
 
 std::string LimparTextoXml(bool espacos, std::string_view b, bool acentos, bool quebras) {
