@@ -279,7 +279,8 @@ void TAbaPanorama::MostrarResultado(const TResultadoPanorama& r) {
           .arg(emOperacao)
           .arg(total)
           .arg(r.InternetOnline ? QStringLiteral("online") : QStringLiteral("offline"))
-          .arg(r.Validade.Vencido ? QStringLiteral("vencido em ") + QString::fromStdString(r.Validade.TextoVencimento)
+          .arg(r.Validade.Vencido
+                   ? QStringLiteral("vencido em ") + QString::fromStdString(r.Validade.TextoVencimento)
                : r.Validade.AindaNaoValido
                    ? QStringLiteral("ainda não válido (") + QString::fromStdString(r.Validade.TextoInicio()) +
                          QLatin1Char(')')

@@ -171,7 +171,8 @@ void TServidorMetricas::Aceitar(std::vector<TConexao>& conexoes) {
 
 bool TServidorMetricas::Ler(TConexao& c) {
   char bloco[2048];
-  const ssize_t n = ::recv(c.Socket.Fd(), bloco, std::min(sizeof bloco, kMaxPedidoMetricas - c.Pedido.size()), 0);
+  const ssize_t n =
+      ::recv(c.Socket.Fd(), bloco, std::min(sizeof bloco, kMaxPedidoMetricas - c.Pedido.size()), 0);
   if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
   if (n == 0) return false;  // gone before its request was whole: nothing to answer
   c.Pedido.append(bloco, static_cast<std::size_t>(n));

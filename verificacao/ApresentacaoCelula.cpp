@@ -18,7 +18,8 @@ TApresentacaoCelula ApresentacaoDaCelula(TEstadoCelula e) noexcept {
     case TEstadoCelula::ecContingencia:
       return {kIconeContingencia, clBlue, "contingencia", "contingência (internet offline)"};
     case TEstadoCelula::ecImpossivel:
-      return {kIconeFalha, clRed, "impossivel-verificar", "impossível verificar (certificado vencido ou ainda não válido)"};
+      return {kIconeFalha, clRed, "impossivel-verificar",
+              "impossível verificar (certificado vencido ou ainda não válido)"};
     case TEstadoCelula::ecAdiada:
       return {kIconeAguardando, clBlue, "adiada", "aguardando a próxima consulta permitida"};
     case TEstadoCelula::ecNaoSelecionada:

@@ -179,8 +179,8 @@ std::string TextoDoElemento(std::string_view xml, std::string_view nome, bool ap
   const std::size_t ini = FimDaTag(xml, nome, vazio);
   if (ini == std::string_view::npos || vazio) return {};
   const std::size_t fim = xml.find('<', ini + 1);
-  const std::string texto =
-      DecodificarReferencias(xml.substr(ini + 1, (fim == std::string_view::npos ? xml.size() : fim) - ini - 1));
+  const std::string texto = DecodificarReferencias(
+      xml.substr(ini + 1, (fim == std::string_view::npos ? xml.size() : fim) - ini - 1));
   return aparar ? Aparar(texto) : texto;
 }
 

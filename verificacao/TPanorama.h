@@ -62,7 +62,7 @@ struct TOpcoesPanorama {
   TConjuntoFamilias Familias{};
   // Status calls at once, never more than the endpoints to ask (0 counts as 1).
   unsigned Concorrencia = kConcorrenciaMaxima;
-  std::string Sonda{};        // host[:port] of the internet probe; empty: QUOREL_PROBE_HOST or the default
+  std::string Sonda{};  // host[:port] of the internet probe; empty: QUOREL_PROBE_HOST or the default
   // The rate rules' clock; empty: the steady clock. A soak moves it on so that every round calls.
   std::function<TLimiteChamadas::TRelogio::time_point()> Relogio{};
 };

@@ -16,7 +16,7 @@ class TDFeSSL;
 inline constexpr int kDiasAvisoVencimento = 30;
 
 struct TValidadeCertificado {
-  TDataHora Inicio;             // zero when unknown
+  TDataHora Inicio;  // zero when unknown
   TDataHora Vencimento;
   std::string TextoVencimento;  // DD/MM/YYYY
   bool Vencido = false;         // today is later than the expiry day

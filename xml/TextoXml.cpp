@@ -91,7 +91,8 @@ std::string TextoDaReferencia(std::string_view nome) {
   const char* const fim = digitos.data() + digitos.size();
   std::uint32_t c = 0;
   const auto [p, erro] = std::from_chars(digitos.data(), fim, c, hex ? 16 : 10);
-  if (digitos.empty() || erro != std::errc() || p != fim || c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+  if (digitos.empty() || erro != std::errc() || p != fim || c == 0 || c > 0x10FFFF ||
+      (c >= 0xD800 && c <= 0xDFFF))
     return {};
   std::string s;
   AcrescentarUTF8(s, static_cast<char32_t>(c));

@@ -97,12 +97,14 @@ TEST_F(LinhaDeComando, ACertificateNotValidYetIsSaidSo) {
   std::ofstream(FPasta / "senha", std::ios::binary) << "\xEF\xBB\xBFsenha123\r\n";
   const TSaida imp = Rodar({"importar", PKI("futuro.pfx"), "--senha-arquivo", (FPasta / "senha").string()});
   ASSERT_EQ(imp.Codigo, 0) << imp.Erros;
-  EXPECT_NE(imp.Saida.find(", válido até 01/01/2100 (ainda não válido: válido a partir de 01/01/2099 09:00)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      imp.Saida.find(", válido até 01/01/2100 (ainda não válido: válido a partir de 01/01/2099 09:00)\n"),
+      std::string::npos)
       << imp.Saida;
   const TSaida tabela = Rodar({"certificados"});
-  EXPECT_TRUE(std::regex_search(tabela.Saida, std::regex("\n0F0F0F01 +A1 +01/01/2100 \\(ainda não válido: válido "
-                                                         "a partir de 01/01/2099 09:00\\) +12345678000195 ")))
+  EXPECT_TRUE(
+      std::regex_search(tabela.Saida, std::regex("\n0F0F0F01 +A1 +01/01/2100 \\(ainda não válido: válido "
+                                                 "a partir de 01/01/2099 09:00\\) +12345678000195 ")))
       << tabela.Saida;
   const json lista = Listar();
   ASSERT_EQ(lista.size(), 1u);

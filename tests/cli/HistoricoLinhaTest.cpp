@@ -261,7 +261,7 @@ TEST_F(HistoricoLinha, LockedDamagedOrOffHistoryLeavesOutputAndExitCodeAsTheyAre
       // journal beside it).
       {"FIFO no lugar do arquivo",
        [&] {
-         fs::remove(Arquivo()), fs::remove(Arquivo().string() + "-wal"), fs::remove(Arquivo().string() + "-shm");
+         for (const char* sufixo : {"", "-wal", "-shm"}) fs::remove(Arquivo().string() + sufixo);
          ASSERT_EQ(::mkfifo(Arquivo().c_str(), 0600), 0);
        },
        {},

@@ -91,14 +91,22 @@ class MetricasLinha : public ::testing::Test {
 
   // The arguments of a panorama of MDF-e in every UF writing the textfile.
   std::vector<std::string> Panorama() const {
-    return {"--pfx",       TSimuladorSefaz::PastaPki() + "/client-aes.pfx",
-            "--senha-env", "QUOREL_TESTE_SENHA",
-            "--servicos",  (FPasta / "servicos.ini").string(),
-            "--logs",      (FPasta / "Logs").string(),
-            "--sonda",     "127.0.0.1:" + std::to_string(FSim->Porta()),
-            "--todas-ufs", "--familias",
-            "MDFe",        "--json",
-            "--metricas-arquivo", (FPasta / "quorel.prom").string()};
+    return {"--pfx",
+            TSimuladorSefaz::PastaPki() + "/client-aes.pfx",
+            "--senha-env",
+            "QUOREL_TESTE_SENHA",
+            "--servicos",
+            (FPasta / "servicos.ini").string(),
+            "--logs",
+            (FPasta / "Logs").string(),
+            "--sonda",
+            "127.0.0.1:" + std::to_string(FSim->Porta()),
+            "--todas-ufs",
+            "--familias",
+            "MDFe",
+            "--json",
+            "--metricas-arquivo",
+            (FPasta / "quorel.prom").string()};
   }
 
   // quorel-status watching MDF-e in every UF, serving its metrics on a free loopback port and writing

@@ -268,8 +268,7 @@ TEST(Historico, FolderAndFilesAreTheUsersAlone) {
   EXPECT_EQ(modo(pasta / "nova/sub"), 0700u);
   THistorico h(arquivo);
   h.Gravar({Registro("SP", "NFe", 2)});
-  for (const char* sufixo : {"", "-wal", "-shm"})
-    EXPECT_EQ(modo(arquivo.string() + sufixo), 0600u) << sufixo;
+  for (const char* sufixo : {"", "-wal", "-shm"}) EXPECT_EQ(modo(arquivo.string() + sufixo), 0600u) << sufixo;
 
   // As an earlier release left them: the files 0644. The folder the file was put in is not touched
   // (it may be anything the user chose); the user's data folder is Quorel's own.

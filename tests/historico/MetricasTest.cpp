@@ -181,8 +181,9 @@ class TCliente {
 // Clients that trickle their request never keep a scrape out: the server serves them side by side,
 // and one more than it holds drops the oldest that has not finished its request.
 TEST(ServidorMetricas, SlowClientsNeverBlindAScrape) {
-  TServidorMetricas s("127.0.0.1:0", [] { return std::string("quorel_servico_em_operacao 1\n"); },
-                      std::chrono::minutes(10));  // no slow client reaches its deadline in this test
+  TServidorMetricas s(
+      "127.0.0.1:0", [] { return std::string("quorel_servico_em_operacao 1\n"); },
+      std::chrono::minutes(10));  // no slow client reaches its deadline in this test
   std::vector<std::unique_ptr<TCliente>> lentos;
   for (std::size_t i = 0; i < kConexoesMetricas; ++i) {
     lentos.push_back(std::make_unique<TCliente>(s.Porta()));
@@ -201,7 +202,8 @@ TEST(ServidorMetricas, SlowClientsNeverBlindAScrape) {
 
 // A client that does not send its whole header in time is closed without an answer.
 TEST(ServidorMetricas, AHeaderThatDoesNotArriveInTimeIsDropped) {
-  TServidorMetricas s("127.0.0.1:0", [] { return std::string("x 1\n"); }, std::chrono::milliseconds(200));
+  TServidorMetricas s(
+      "127.0.0.1:0", [] { return std::string("x 1\n"); }, std::chrono::milliseconds(200));
   TCliente lento(s.Porta());
   lento.Enviar("GET /metrics HTTP/1.1\r\n");
   EXPECT_EQ(lento.Ler(), "");

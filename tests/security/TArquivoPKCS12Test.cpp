@@ -106,7 +106,8 @@ std::string PfxComChaveDeOutro(bool mesmoId) {
   sk_PKCS12_SAFEBAG_pop_free(certs, PKCS12_SAFEBAG_free);
   sk_PKCS12_SAFEBAG_pop_free(chaves, PKCS12_SAFEBAG_free);
   sk_PKCS7_pop_free(safes, PKCS7_free);
-  if (!p12 || PKCS12_set_mac(p12.get(), teste::kSenha, -1, nullptr, 0, PKCS12_DEFAULT_ITER, EVP_sha256()) != 1)
+  if (!p12 ||
+      PKCS12_set_mac(p12.get(), teste::kSenha, -1, nullptr, 0, PKCS12_DEFAULT_ITER, EVP_sha256()) != 1)
     throw std::runtime_error("PKCS#12 de teste não montado");
   unsigned char* der = nullptr;
   const int n = i2d_PKCS12(p12.get(), &der);
@@ -125,8 +126,9 @@ TEST(ArquivoPKCS12, ChaveQueNaoPertenceAoCertificadoDizIsso) {
       AbrirPKCS12(PfxComChaveDeOutro(mesmoId), teste::kSenha, "trocado.pfx");
       ADD_FAILURE() << "abriu";
     } catch (const ECertificadoInvalido& e) {
-      EXPECT_STREQ(e.what(), "A chave privada não pertence ao certificado do Arquivo de Certificado Digital: "
-                             "trocado.pfx");
+      EXPECT_STREQ(e.what(),
+                   "A chave privada não pertence ao certificado do Arquivo de Certificado Digital: "
+                   "trocado.pfx");
     }
   }
 }

@@ -166,14 +166,16 @@ TEST(Diagnostico, CamadaDaResposta) {
       DiagnosticarResposta(0, "", "<retConsStatServ><cStat> 1O7</cStat></retConsStatServ>");
   EXPECT_EQ(cStat.Camada, TCamadaFalha::cfSOAP);
   EXPECT_EQ(cStat.Texto, "Resposta SOAP: cStat inválido na resposta: ' 1O7'");
-  EXPECT_EQ(DiagnosticarResposta(0, "Serviço em Operação",
-                                 "<retConsStatServ><cStat>-107</cStat><xMotivo>Servi&#231;o em Opera&#xE7;&#xE3;o"
-                                 "</xMotivo></retConsStatServ>")
-                .Texto,
-            "Resposta SOAP: cStat inválido na resposta: '-107' (xMotivo: Serviço em Operação)");
-  EXPECT_EQ(DiagnosticarResposta(0, "Rejeição", "<retConsStatServ><xMotivo>Rejeição</xMotivo></retConsStatServ>")
-                .Texto,
-            "Resposta SOAP: resposta sem cStat (xMotivo: Rejeição)");
+  EXPECT_EQ(
+      DiagnosticarResposta(0, "Serviço em Operação",
+                           "<retConsStatServ><cStat>-107</cStat><xMotivo>Servi&#231;o em Opera&#xE7;&#xE3;o"
+                           "</xMotivo></retConsStatServ>")
+          .Texto,
+      "Resposta SOAP: cStat inválido na resposta: '-107' (xMotivo: Serviço em Operação)");
+  EXPECT_EQ(
+      DiagnosticarResposta(0, "Rejeição", "<retConsStatServ><xMotivo>Rejeição</xMotivo></retConsStatServ>")
+          .Texto,
+      "Resposta SOAP: resposta sem cStat (xMotivo: Rejeição)");
 }
 
 // A server's text cut out of a reply by hand is shown as a parser reads it: every reference decoded,
@@ -190,7 +192,8 @@ TEST(Diagnostico, TextoDaFalhaComReferencias) {
       {"as cinco", "&lt;a&gt; &amp; &quot;b&quot; &apos;c&apos;", "<a> & \"b\" 'c'"},
       {"numéricas", "Opera&#231;&#xE3;o", "Operação"},
       {"uma vez só", "&amp;lt;", "&lt;"},
-      {"malformadas ficam", "a & b &x; &#xZZ; &#0; &#xD800; &#12345678901;", "a & b &x; &#xZZ; &#0; &#xD800; &#12345678901;"},
+      {"malformadas ficam", "a & b &x; &#xZZ; &#0; &#xD800; &#12345678901;",
+       "a & b &x; &#xZZ; &#0; &#xD800; &#12345678901;"},
   };
   for (const TCaso& c : casos) {
     const std::string fault = std::string("<Envelope><Body><Fault><faultstring>") + c.texto +

@@ -248,8 +248,7 @@ TEST_F(VerificacaoTest, CertificadoAindaNaoValidoNaoChamaOsServicos) {
     ::tzset();
     for (bool concorrente : {false, true}) {
       SCOPED_TRACE(concorrente ? "concorrente" : "em sequência");
-      const TRelatorioVerificacao& r =
-          Rodar({.UF = "SP", .Concorrente = concorrente}, kPki + "/futuro.pfx");
+      const TRelatorioVerificacao& r = Rodar({.UF = "SP", .Concorrente = concorrente}, kPki + "/futuro.pfx");
       const TResultadoEtapa& cert = r.Linha(TEtapaVerificacao::evCertificado);
       EXPECT_EQ(cert.Texto, "Certificado ainda não válido: válido a partir de 01/01/2099 09:00");
       EXPECT_EQ(cert.Desfecho, TDesfecho::deFalha);

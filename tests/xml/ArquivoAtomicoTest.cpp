@@ -87,7 +87,7 @@ TEST(ArquivoAtomico, TheNextWriteCleansWhatAKilledWriterLeft) {
     { std::ofstream(p / nome) << "resto"; }
     if (velho) fs::last_write_time(p / nome, antigo);
   };
-  criar("quorel.prom.tmp3141592653", true);  // left by a killed writer
+  criar("quorel.prom.tmp3141592653", true);   // left by a killed writer
   criar("quorel.prom.tmp2718281828", false);  // another writer's, under way
   criar("quorel.prom.tmpcopia", true);        // not of our naming
   criar("outro.prom.tmp1234", true);          // another target's
@@ -96,8 +96,9 @@ TEST(ArquivoAtomico, TheNextWriteCleansWhatAKilledWriterLeft) {
 
   GravarArquivoAtomico((p / "quorel.prom").string(), "quorel_servico_em_operacao 1\n", 0644);
 
-  EXPECT_EQ(Nomes(p), (std::set<std::string>{"quorel.prom", "quorel.prom.tmp2718281828", "quorel.prom.tmpcopia",
-                                             "outro.prom.tmp1234", "quorel.prom.tmp42"}));
+  EXPECT_EQ(Nomes(p),
+            (std::set<std::string>{"quorel.prom", "quorel.prom.tmp2718281828", "quorel.prom.tmpcopia",
+                                   "outro.prom.tmp1234", "quorel.prom.tmp42"}));
   EXPECT_EQ(teste::LerArquivo(p / "quorel.prom"), "quorel_servico_em_operacao 1\n");
 }
 
