@@ -1,13 +1,11 @@
 #include "xml/ArquivoAtomico.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
-#include <memory>
 #include <random>
 #include <system_error>
 
@@ -76,18 +74,17 @@ bool SoDigitos(std::string_view s) {
 void LimparTemporariosAbandonados(const std::string& alvo) {
   const std::filesystem::path caminho(alvo);
   const std::string prefixo = caminho.filename().string() + std::string(kSufixoTemporario);
-  const std::string pasta = caminho.has_parent_path() ? caminho.parent_path().string() : ".";
-  const std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(pasta.c_str()), ::closedir);
-  if (!d) return;
   const auto limite = std::chrono::system_clock::now() - kIdadeTemporarioAbandonado;
-  while (const dirent* e = ::readdir(d.get())) {
-    const std::string_view nome = e->d_name;
-    if (!nome.starts_with(prefixo) || !SoDigitos(nome.substr(prefixo.size()))) continue;
+  std::error_code e;
+  for (std::filesystem::directory_iterator i(caminho.has_parent_path() ? caminho.parent_path() : ".", e), fim;
+       !e && i != fim; i.increment(e)) {
+    const std::string nome = i->path().filename().string();
+    if (!nome.starts_with(prefixo) || !SoDigitos(std::string_view(nome).substr(prefixo.size()))) continue;
     struct stat info {};
-    if (::fstatat(::dirfd(d.get()), e->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    const auto modificado = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
-    if (S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && modificado < limite)
-      ::unlinkat(::dirfd(d.get()), e->d_name, 0);
+    if (::lstat(i->path().c_str(), &info) != 0) continue;
+    if (S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec) < limite)
+      ::unlink(i->path().c_str());
   }
 }
 

@@ -180,21 +180,22 @@ std::string DecodificarEntidades(std::string_view b) {
 }
 
 std::string DecodificarReferencias(std::string_view b) {
-  // "&#x10FFFF;" is the longest reference worth reading.
-  constexpr std::size_t kMaiorReferencia = 10;
+  // "&#x10FFFF;" is the longest reference worth reading (a few leading zeros allowed): the ";" is looked
+  // for that far only, so a text of many "&" is still read in one pass.
+  constexpr std::size_t kMaiorNome = 12;
   std::string r;
   r.reserve(b.size());
   std::size_t i = 0;
   while (i < b.size()) {
-    const std::size_t fim = b[i] == '&' ? b.find(';', i + 1) : std::string_view::npos;
-    const std::string t = fim == std::string_view::npos || fim - i > kMaiorReferencia
-                              ? std::string()
-                              : TextoDaReferencia(b.substr(i + 1, fim - i - 1));
+    const std::string_view nome = b[i] == '&' ? b.substr(i + 1, kMaiorNome + 1) : std::string_view();
+    const std::size_t fim = nome.find(';');
+    const std::string t =
+        fim == std::string_view::npos ? std::string() : TextoDaReferencia(nome.substr(0, fim));
     if (t.empty()) {
       r += b[i++];
     } else {
       r += t;
-      i = fim + 1;
+      i += fim + 2;
     }
   }
   return r;

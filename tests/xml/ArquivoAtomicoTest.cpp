@@ -70,6 +70,8 @@ TEST(ArquivoAtomico, OnlyARegularFileIsReplaced) {
   }
   EXPECT_EQ(teste::LerArquivo(p / "vitima"), "intacto");
   EXPECT_EQ(Nomes(p).size(), std::size(casos) + 1) << "a temporary was left behind";
+  // A device node itself (as root, mknod): told apart without being written to.
+  EXPECT_EQ(DestinoRecusado("/dev/null"), "é um dispositivo, não um arquivo comum; nada foi alterado");
 
   GravarArquivoAtomico((p / "vitima").string(), "novo\n", 0644);
   EXPECT_EQ(teste::LerArquivo(p / "vitima"), "novo\n");
