@@ -125,7 +125,7 @@ TAbaPanorama::TAbaPanorama(TContexto Contexto, QWidget* Pai) : QWidget(Pai), FCo
 
   auto* legenda = new QLabel(
       QStringLiteral(
-          "Verde: em operação · Vermelho: fora de operação, erro ou certificado vencido · "
+          "Verde: em operação · Vermelho: fora de operação, erro ou certificado fora da validade · "
           "Laranja: contingência · Amarelo: aguardando. Passe o mouse sobre a célula para os detalhes."),
       this);
   legenda->setWordWrap(true);
@@ -160,7 +160,6 @@ bool TAbaPanorama::Preparar() {
   o.Ajustes = FContexto.Ajustes;
   o.Ajustes.Certificado = {.NumeroSerie = serie};
   o.Ajustes.Ambiente = ambiente;
-  o.IntervaloSeg = static_cast<unsigned>(TLimiteChamadas::kIntervaloMinimo.count());
   o.Sonda = FContexto.Sonda;
   try {
     // The engine's components take the secret up front; it is asked here, once per engine.
@@ -292,6 +291,9 @@ void TAbaPanorama::MostrarResultado(const TResultadoPanorama& r) {
           .arg(r.InternetOnline ? QStringLiteral("online") : QStringLiteral("offline"))
           .arg(r.Validade.Vencido
                    ? QStringLiteral("vencido em ") + QString::fromStdString(r.Validade.TextoVencimento)
+               : r.Validade.AindaNaoValido
+                   ? QStringLiteral("ainda não válido (") + QString::fromStdString(r.Validade.TextoInicio()) +
+                         QLatin1Char(')')
                    : QStringLiteral("válido até ") + QString::fromStdString(r.Validade.TextoVencimento)));
   // Servers' texts reach these lines (reasons): shown as plain text, bounded.
   const std::string recusado = LinhaCertificadoRecusadoSo(r);

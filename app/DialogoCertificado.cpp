@@ -10,6 +10,7 @@
 #include "app/Aparencia.h"
 #include "app/Apresentador.h"
 #include "security/SenhaEmbaralhada.h"
+#include "verificacao/TValidadeCertificado.h"
 #include "xml/Fuso.h"
 
 namespace quorel::app {
@@ -67,19 +68,24 @@ void TDialogoCertificado::Recarregar(const std::string& Selecionar) {
   const TDataHora agora = TDataHora::Agora();
   for (std::size_t i = 0; i < FItens.size(); ++i) {
     const TItemArmazem& c = FItens[i];
-    const bool vencido = agora.Data() > c.DataVenc.Data();
+    const TValidadeCertificado validade = AvaliarValidade(c.DataVenc, agora, c.DataInicio);
     auto* linha = new QTreeWidgetItem(FLista);
     linha->setText(ccTitular, TextoSeguro(c.RazaoSocial.empty() ? c.SubjectName : c.RazaoSocial, 200));
     linha->setText(ccCNPJ, TextoSeguro(c.CNPJ, 40));
     linha->setText(ccEmissor, TextoSeguro(c.Certificadora.empty() ? c.IssuerName : c.Certificadora, 200));
     linha->setText(ccValidade, QString::fromStdString(DataBR(c.DataVenc)) +
-                                   (vencido ? QStringLiteral(" (vencido)") : QString()));
+                                   (validade.Vencido          ? QStringLiteral(" (vencido)")
+                                    : validade.AindaNaoValido ? QStringLiteral(" (ainda não válido)")
+                                                              : QString()));
+    if (validade.AindaNaoValido)
+      linha->setToolTip(ccValidade, QStringLiteral("Certificado ainda não válido: ") +
+                                        QString::fromStdString(validade.TextoInicio()));
     linha->setText(ccTipo,
                    c.Tipo == TSSLTipoCertificado::tpcA3 ? QStringLiteral("A3") : QStringLiteral("A1"));
     linha->setData(ccTitular, Qt::UserRole, static_cast<qulonglong>(i));
     linha->setToolTip(ccTitular, TextoSeguro(c.SubjectName, 400) + QStringLiteral("\nSérie: ") +
                                      QString::fromStdString(c.NumeroSerie));
-    if (vencido) {
+    if (!validade.Utilizavel()) {
       for (int col = 0; col < kNumColunas; ++col) linha->setForeground(col, QColor(Qt::red));
     }
     if (!Selecionar.empty() && c.NumeroSerie == Selecionar) linha->setSelected(true);

@@ -95,7 +95,6 @@ int main(int argc, char** argv) {
   o.Ajustes.PastaSchemas = quorel::PastaDosSchemas();
   o.Ajustes.IniServicos = (pasta / "servicos.ini").string();
   o.Ajustes.TempoLimiteMs = 10000;
-  o.IntervaloSeg = 300;  // a watch: the rate rules hold
   o.Sonda = "127.0.0.1:" + std::to_string(sim.Porta());
   // Each round the rules' clock is one minimum interval and a second further on.
   unsigned rodada = 0;

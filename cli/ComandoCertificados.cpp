@@ -9,6 +9,7 @@
 #include "cli/ComandoStatus.h"
 #include "cli/Preparacao.h"
 #include "cli/SaidaVerificacao.h"
+#include "verificacao/TValidadeCertificado.h"
 #include "xml/Fuso.h"
 #include "xml/Texto.h"
 #include "xml/TextoVisivel.h"
@@ -32,9 +33,18 @@ bool Vencido(const TItemArmazem& c, TDataHora agora) {
   return !c.DataVenc.Vazia() && c.DataVenc < agora;
 }
 
+// Not valid before its start, as the checks count it.
+TValidadeCertificado Inicio(const TItemArmazem& c, TDataHora agora) {
+  return AvaliarValidade(c.DataVenc, agora, c.DataInicio);
+}
+
 std::string Validade(const TItemArmazem& c, TDataHora agora) {
   if (c.DataVenc.Vazia()) return "?";
-  return DataHoraBR(c.DataVenc, "DD/MM/YYYY") + (Vencido(c, agora) ? " (vencido)" : "");
+  const std::string data = DataHoraBR(c.DataVenc, "DD/MM/YYYY");
+  if (Vencido(c, agora)) return data + " (vencido)";
+  if (const TValidadeCertificado v = Inicio(c, agora); v.AindaNaoValido)
+    return data + " (ainda não válido: " + v.TextoInicio() + ")";
+  return data;
 }
 
 }  // namespace
@@ -48,6 +58,8 @@ nlohmann::json JsonCertificado(const TItemArmazem& c, TDataHora agora) {
           {"emissorCompleto", c.IssuerName},
           {"validade", DataHoraISO(c.DataVenc)},
           {"vencido", Vencido(c, agora)},
+          {"inicioValidade", DataHoraISO(c.DataInicio)},
+          {"aindaNaoValido", Inicio(c, agora).AindaNaoValido},
           {"tipo", NomeTipo(c.Tipo)},
           {"origem", c.Origem}};
 }

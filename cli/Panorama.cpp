@@ -45,7 +45,7 @@ std::string TextoCelula(const TCelula& c, const TResultadoPanorama& r, const TPa
       codigo = "conting";
       break;
     case TEstadoCelula::ecImpossivel:
-      codigo = "vencido";
+      codigo = r.Validade.AindaNaoValido ? "nao-valido" : "vencido";
       break;
     case TEstadoCelula::ecAdiada:
       codigo = "adiada";
@@ -70,7 +70,6 @@ TOpcoesPanorama OpcoesPanorama(const TOpcoesLinha& o, const TPreparo& p) {
   r.Ajustes = Ajustes(o, p);
   r.Familias = o.Familias;
   r.Concorrencia = o.Concorrencia;
-  r.IntervaloSeg = o.IntervaloSeg;
   r.Sonda = o.Sonda;
   return r;
 }
@@ -81,9 +80,7 @@ std::string MatrizPanorama(const TResultadoPanorama& r, const TOpcoesLinha& o, b
   s << p.Negrito(std::string("Panorama ") +
                  (o.Ambiente == TdoxTipoAmbiente::taProducao ? "produção" : "homologação"))
     << " — " << r.Endpoints.size() << " endereços, " << r.DuracaoMs << " ms\n";
-  s << "Internet: " << (r.InternetOnline ? "Online" : "Offline")
-    << "   Certificado: " << (r.Validade.Vencido ? "Vencido em " : "Válido! Vencendo em ")
-    << r.Validade.TextoVencimento;
+  s << "Internet: " << (r.InternetOnline ? "Online" : "Offline") << "   " << r.Validade.Texto();
   if (r.Validade.VenceEmBreve) s << " (" << r.Validade.Aviso() << ")";
   s << "\n\nUF   ";
   for (TFamiliaStatus f : kFamiliasEmOrdem) {
@@ -170,6 +167,8 @@ nlohmann::json JsonPanorama(const TResultadoPanorama& r, const TOpcoesLinha& o) 
           {"certificado",
            {{"vencimento", DataHoraISO(r.Validade.Vencimento)},
             {"vencido", r.Validade.Vencido},
+            {"inicio", DataHoraISO(r.Validade.Inicio)},
+            {"aindaNaoValido", r.Validade.AindaNaoValido},
             {"diasParaVencer", r.Validade.DiasParaVencer},
             {"venceEmBreve", r.Validade.VenceEmBreve}}},
           {"endpoints", endpoints},

@@ -55,7 +55,11 @@ std::string SenhaDeArquivo(const std::string& arquivo) {
   } catch (const std::system_error&) {
     throw EArgumento("Não foi possível ler o arquivo de senha: " + arquivo);
   }
-  std::string linha = dados.substr(0, dados.find_first_of("\r\n"));
+  // An editor on another system may put a UTF-8 byte-order mark before the first line; it is never
+  // part of a password.
+  constexpr std::string_view kBOM = "\xEF\xBB\xBF";
+  const std::size_t inicio = std::string_view(dados).starts_with(kBOM) ? kBOM.size() : 0;
+  std::string linha = dados.substr(inicio, dados.find_first_of("\r\n", inicio) - inicio);
   ApagarSegredo(dados);
   return linha;
 }

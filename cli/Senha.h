@@ -8,7 +8,8 @@
 
 namespace quorel::cli {
 
-// The first line of the file (line break removed). Raises EArgumento when it cannot be read.
+// The first line of the file, without its line break and without a UTF-8 byte-order mark before it.
+// Raises EArgumento when it cannot be read.
 std::string SenhaDeArquivo(const std::string& arquivo);
 // The variable's value. Raises EArgumento when it is not set.
 std::string SenhaDeVariavel(const std::string& nome);

@@ -16,7 +16,7 @@ namespace {
 class TArquivoCriado {
  public:
   explicit TArquivoCriado(const std::string& nome) : FNome(nome) {
-    FDescritor = ::open(nome.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    FDescritor = ::open(nome.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   }
   ~TArquivoCriado() {
     if (FDescritor < 0) return;

@@ -1,7 +1,7 @@
 #pragma once
 // Creating a file that must not replace another: the name is claimed by the system in one step
 // (O_CREAT | O_EXCL), so two threads or two processes never both get it, and a link planted under
-// the name is never followed.
+// the name is never followed. The file is the user's alone (0600): a log holds every request and reply.
 
 #include <string>
 #include <string_view>

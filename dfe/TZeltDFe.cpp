@@ -7,6 +7,7 @@
 #include "security/SenhaEmbaralhada.h"
 #include "xml/ArquivoAtomico.h"
 #include "xml/Excecoes.h"
+#include "xml/PastaPrivada.h"
 #include "xml/Texto.h"
 #include "xml/TextoXml.h"
 
@@ -29,8 +30,7 @@ std::string TextoXmlParaGravar(const std::string& ConteudoXML) {
 // write that follows).
 std::string PrepararPasta(std::string pasta) {
   pasta = ComBarraFinal(pasta);
-  std::error_code ignorado;
-  if (!pasta.empty()) std::filesystem::create_directories(pasta, ignorado);
+  if (!pasta.empty()) CriarPastaPrivada(pasta);
   return pasta;
 }
 

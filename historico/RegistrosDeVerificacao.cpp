@@ -102,7 +102,7 @@ std::vector<TRegistroHistorico> RegistrosDoPanorama(const TResultadoPanorama& r,
       const TCelula& c = r.Celulas[iu][Indice(f)];
       if (c.Estado == TEstadoCelula::ecAdiada || c.Estado == TEstadoCelula::ecNaoSelecionada) continue;
       const TEndpoint* e = c.Endpoint >= 0 ? &r.Endpoints[static_cast<std::size_t>(c.Endpoint)] : nullptr;
-      const bool chamada = e && e->Consultado && r.InternetOnline && !r.Validade.Vencido;
+      const bool chamada = e && e->Consultado && r.InternetOnline && r.Validade.Utilizavel();
       // An answer kept from an earlier round (held back by the rate rules, or left by a stop) is not
       // a check of this one.
       if (chamada && e->RodadaConsultada != r.Rodada) continue;

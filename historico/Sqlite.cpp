@@ -1,10 +1,20 @@
 #include "historico/Sqlite.h"
 
+#include <cerrno>
 #include <limits>
 
 namespace quorel::historico {
 
 namespace {
+
+// A full disk reads "disco cheio" whatever sqlite's own words: SQLITE_FULL, or an I/O error whose
+// system cause was ENOSPC or EDQUOT (the -shm or -wal could not grow).
+std::string Motivo(sqlite3* b, int rc, const char* msg) {
+  const int sistema = b ? sqlite3_system_errno(b) : 0;
+  if ((rc & 0xFF) == SQLITE_FULL || ((rc & 0xFF) == SQLITE_IOERR && (sistema == ENOSPC || sistema == EDQUOT)))
+    return "disco cheio";
+  return msg && *msg ? msg : sqlite3_errstr(rc);
+}
 
 int Tamanho(std::string_view v) {
   if (v.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
@@ -20,16 +30,16 @@ TBancoSqlite::TBancoSqlite(const std::filesystem::path& arquivo, bool Criar) {
   const int rc = sqlite3_open_v2(arquivo.c_str(), &b, flags, nullptr);
   FBanco.reset(b);  // a failed open still hands back a handle to close
   if (rc != SQLITE_OK) {
-    const std::string motivo = b ? sqlite3_errmsg(b) : sqlite3_errstr(rc);
-    throw EHistorico("Histórico: não foi possível abrir " + arquivo.string() + ": " + motivo);
+    throw EHistorico("Histórico: não foi possível abrir " + arquivo.string() + ": " +
+                     Motivo(b, rc, b ? sqlite3_errmsg(b) : nullptr));
   }
   Conferir(sqlite3_extended_result_codes(b, 1), "ativar códigos estendidos");
 }
 
 void TBancoSqlite::Conferir(int rc, std::string_view oQue) const {
   if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE) return;
-  const char* msg = FBanco ? sqlite3_errmsg(FBanco.get()) : sqlite3_errstr(rc);
-  throw EHistorico("Histórico: " + std::string(oQue) + ": " + (msg && *msg ? msg : sqlite3_errstr(rc)));
+  throw EHistorico("Histórico: " + std::string(oQue) + ": " +
+                   Motivo(FBanco.get(), rc, FBanco ? sqlite3_errmsg(FBanco.get()) : nullptr));
 }
 
 void TBancoSqlite::Executar(std::string_view sql) {
@@ -38,7 +48,7 @@ void TBancoSqlite::Executar(std::string_view sql) {
   const int rc = sqlite3_exec(FBanco.get(), texto.c_str(), nullptr, nullptr, &erro);
   const UniqueC<void, sqlite3_free, char> dono(erro);
   if (rc != SQLITE_OK) {
-    throw EHistorico("Histórico: " + std::string(erro ? erro : sqlite3_errstr(rc)));
+    throw EHistorico("Histórico: " + Motivo(FBanco.get(), rc, erro));
   }
 }
 

@@ -12,20 +12,21 @@ bool TGravadorHistorico::Registrar(const std::vector<TRegistroHistorico>& Regist
   try {
     if (!FHistorico) FHistorico = std::make_unique<THistorico>(FArquivo);
     FHistorico->Gravar(Registros);
+    if (FFalhando) Avisar(false, "Histórico: gravação retomada em " + FArquivo.string());
     return true;
   } catch (const std::exception& e) {
     FHistorico.reset();  // a damaged or replaced file is opened afresh next time
-    Avisar(std::string(e.what()) + " (a verificação continua sem histórico)");
+    Avisar(true, std::string(e.what()) + " (a verificação continua sem histórico)");
   } catch (...) {
     FHistorico.reset();
-    Avisar("Histórico: erro desconhecido (a verificação continua sem histórico)");
+    Avisar(true, "Histórico: erro desconhecido (a verificação continua sem histórico)");
   }
   return false;
 }
 
-void TGravadorHistorico::Avisar(const std::string& m) noexcept {
-  if (FAvisado) return;
-  FAvisado = true;
+void TGravadorHistorico::Avisar(bool Falhando, const std::string& m) noexcept {
+  if (FFalhando == Falhando) return;
+  FFalhando = Falhando;
   try {
     if (FOnAviso) FOnAviso(m);
   } catch (...) {

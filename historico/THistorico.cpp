@@ -1,11 +1,14 @@
 #include "historico/THistorico.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
 
 #include <string_view>
 
 #include "verificacao/PastaDeLogs.h"
+#include "xml/Descritor.h"
+#include "xml/PastaPrivada.h"
 #include "xml/Texto.h"
+#include "xml/TipoCaminho.h"
 
 namespace quorel::historico {
 
@@ -55,6 +58,25 @@ std::string Marcadores(std::size_t n) {
   return s;
 }
 
+// The folder made 0700 and the file 0600 before sqlite opens it: the -wal and -shm files take the
+// database's mode. Files an earlier release left readable by others are tightened, and so is the
+// user's data folder when the file is there.
+void PrepararArquivo(const fs::path& arquivo) {
+  if (arquivo.has_parent_path()) {
+    if (const std::error_code e = CriarPastaPrivada(arquivo.parent_path()))
+      throw EHistorico("Histórico: não foi possível criar a pasta " + arquivo.parent_path().string() + ": " +
+                       e.message());
+    try {
+      if (arquivo.parent_path() == PastaDadosUsuario()) RestringirAoDono(arquivo.parent_path());
+    } catch (const std::exception&) {
+      // No home folder: the file is elsewhere, and its folder not ours to change.
+    }
+  }
+  const TDescritor novo(::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  // Any failure but EEXIST is sqlite's to report, with its own text, when it opens the file.
+  for (const char* sufixo : {"", "-wal", "-shm"}) RestringirAoDono(arquivo.string() + sufixo);
+}
+
 }  // namespace
 
 std::optional<TFamiliaStatus> FamiliaDaColuna(const TComandoSqlite& c, int coluna) {
@@ -75,18 +97,13 @@ fs::path ArquivoHistoricoPadrao() {
 
 THistorico::THistorico(const fs::path& arquivo, bool SomenteLeitura, int EsperaBloqueioMs)
     : FBanco([&] {
-        if (!SomenteLeitura && arquivo.has_parent_path()) {
-          std::error_code e;
-          if (!fs::exists(arquivo.parent_path(), e)) {
-            fs::create_directories(arquivo.parent_path(), e);
-            if (e)
-              throw EHistorico("Histórico: não foi possível criar a pasta " + arquivo.parent_path().string() +
-                               ": " + e.message());
-            ::chmod(arquivo.parent_path().c_str(), 0700);
-          }
-        }
+        // A device or a FIFO would be opened as a database (and a journal left beside it); a link
+        // would be followed, like the -wal one sqlite refuses.
+        if (const std::string recusa = DestinoRecusado(arquivo.string()); !recusa.empty())
+          throw EHistorico("Histórico: não foi possível abrir " + arquivo.string() + ": " + recusa);
         if (SomenteLeitura && !fs::exists(arquivo))
           throw EHistorico("Histórico: arquivo não encontrado: " + arquivo.string());
+        if (!SomenteLeitura) PrepararArquivo(arquivo);
         return TBancoSqlite(arquivo, !SomenteLeitura);
       }()) {
   FBanco.SetEsperaBloqueio(EsperaBloqueioMs);

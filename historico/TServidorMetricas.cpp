@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -28,22 +29,6 @@ std::string Resposta(const char* status, const std::string& corpo, const char* e
          "\r\n" + corpo;
 }
 
-// Sends everything or gives up at the deadline.
-void Enviar(int fd, const std::string& bytes, std::chrono::steady_clock::time_point limite) {
-  std::size_t enviado = 0;
-  while (enviado < bytes.size()) {
-    const auto resta =
-        std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now())
-            .count();
-    if (resta <= 0) return;
-    pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, static_cast<int>(resta)) <= 0) return;
-    const ssize_t n = ::send(fd, bytes.data() + enviado, bytes.size() - enviado, MSG_NOSIGNAL);
-    if (n <= 0) return;
-    enviado += static_cast<std::size_t>(n);
-  }
-}
-
 }  // namespace
 
 std::string RespostaMetricas(std::string_view Pedido, const TServidorMetricas::TTexto& Texto) {
@@ -62,7 +47,21 @@ std::string RespostaMetricas(std::string_view Pedido, const TServidorMetricas::T
   return Resposta("200 OK", Texto());
 }
 
-TServidorMetricas::TServidorMetricas(const std::string& Endereco, TTexto Texto) : FTexto(std::move(Texto)) {
+using TRelogio = std::chrono::steady_clock;
+
+// One client: its request as it arrives, then the answer as it leaves; closed at its deadline.
+struct TServidorMetricas::TConexao {
+  TDescritor Socket;
+  TRelogio::time_point Limite;
+  std::string Pedido;
+  std::string Resposta;  // empty while the request is coming in
+  std::size_t Enviado = 0;
+  bool Encerrada = false;
+};
+
+TServidorMetricas::TServidorMetricas(const std::string& Endereco, TTexto Texto,
+                                     std::chrono::milliseconds PrazoCabecalho)
+    : FTexto(std::move(Texto)), FPrazoCabecalho(PrazoCabecalho) {
   const std::size_t dp = Endereco.rfind(':');
   if (dp == std::string::npos) throw EHistorico("Métricas: endereço sem porta: " + Endereco);
   FHost = Endereco.substr(0, dp);
@@ -90,7 +89,8 @@ TServidorMetricas::TServidorMetricas(const std::string& Endereco, TTexto Texto) 
     throw EHistorico("Métricas: endereço IP inválido: " + FHost + " (use por exemplo 127.0.0.1:9464)");
   }
 
-  TDescritor escuta(::socket(endereco.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  // Non-blocking: a client that gives up between poll and accept must not stall the other ones.
+  TDescritor escuta(::socket(endereco.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (escuta.Fd() < 0) throw EHistorico(ErroSistema("socket"));
   const int um = 1;
   if (::setsockopt(escuta.Fd(), SOL_SOCKET, SO_REUSEADDR, &um, sizeof um) != 0)
@@ -125,48 +125,78 @@ std::string TServidorMetricas::Url() const {
 }
 
 void TServidorMetricas::Servir() {
+  std::vector<TConexao> conexoes;
+  conexoes.reserve(kConexoesMetricas);
+  std::vector<pollfd> p;
   for (;;) {
-    pollfd p[2] = {{FEscuta.Fd(), POLLIN, 0}, {FParada.Fd(), POLLIN, 0}};
-    if (::poll(p, 2, -1) < 0) {
+    const auto agora = TRelogio::now();
+    std::erase_if(conexoes, [&](const TConexao& c) { return agora >= c.Limite; });
+    int espera = -1;
+    p = {{FEscuta.Fd(), POLLIN, 0}, {FParada.Fd(), POLLIN, 0}};
+    for (const TConexao& c : conexoes) {
+      p.push_back({c.Socket.Fd(), static_cast<short>(c.Resposta.empty() ? POLLIN : POLLOUT), 0});
+      // Rounded up, so the wake-up never comes before the deadline it is for.
+      const auto resta = std::chrono::ceil<std::chrono::milliseconds>(c.Limite - agora).count();
+      espera = espera < 0 ? static_cast<int>(resta) : std::min(espera, static_cast<int>(resta));
+    }
+    if (::poll(p.data(), p.size(), espera) < 0) {
       if (errno == EINTR) continue;
       return;
     }
     if (p[1].revents) return;
-    if (!(p[0].revents & POLLIN)) {
-      if (p[0].revents & (POLLERR | POLLHUP | POLLNVAL)) return;
-      continue;
+    if (p[0].revents & (POLLERR | POLLNVAL)) return;
+    for (std::size_t i = 0; i < conexoes.size(); ++i) {
+      TConexao& c = conexoes[i];
+      const short r = p[i + 2].revents;
+      if (r & (POLLERR | POLLNVAL))
+        c.Encerrada = true;
+      else if (r)
+        c.Encerrada = c.Resposta.empty() ? !Ler(c) : !Escrever(c);
     }
-    const TDescritor conexao(::accept4(FEscuta.Fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-    if (conexao.Fd() >= 0) Atender(conexao.Fd());
+    std::erase_if(conexoes, [](const TConexao& c) { return c.Encerrada; });
+    if (p[0].revents & POLLIN) Aceitar(conexoes);
   }
 }
 
-void TServidorMetricas::Atender(int conexao) {
-  const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTempoPedidoMetricasMs);
-  std::string pedido;
+void TServidorMetricas::Aceitar(std::vector<TConexao>& conexoes) {
+  TDescritor s(::accept4(FEscuta.Fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+  if (s.Fd() < 0) return;
+  if (conexoes.size() >= kConexoesMetricas) {
+    // Oldest first: the connection still sending its request has had the longest to do it.
+    const auto lenta = std::ranges::find_if(conexoes, [](const TConexao& c) { return c.Resposta.empty(); });
+    conexoes.erase(lenta != conexoes.end() ? lenta : conexoes.begin());
+  }
+  conexoes.push_back({std::move(s), TRelogio::now() + FPrazoCabecalho, {}, {}, 0, false});
+}
+
+bool TServidorMetricas::Ler(TConexao& c) {
   char bloco[2048];
-  while (pedido.find("\r\n\r\n") == std::string::npos) {
-    if (pedido.size() >= kMaxPedidoMetricas) {
-      Enviar(conexao, Resposta("431 Request Header Fields Too Large", "Pedido grande demais\n"), limite);
-      return;
+  const ssize_t n =
+      ::recv(c.Socket.Fd(), bloco, std::min(sizeof bloco, kMaxPedidoMetricas - c.Pedido.size()), 0);
+  if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+  if (n == 0) return false;  // gone before its request was whole: nothing to answer
+  c.Pedido.append(bloco, static_cast<std::size_t>(n));
+  if (c.Pedido.find("\r\n\r\n") != std::string::npos) {
+    try {
+      c.Resposta = RespostaMetricas(c.Pedido, FTexto);
+    } catch (const std::exception&) {
+      c.Resposta = Resposta("500 Internal Server Error", "Erro ao gerar as métricas\n");
     }
-    const auto resta =
-        std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now())
-            .count();
-    if (resta <= 0) return;  // too slow: dropped without an answer
-    pollfd p[2] = {{conexao, POLLIN, 0}, {FParada.Fd(), POLLIN, 0}};
-    if (::poll(p, 2, static_cast<int>(resta)) <= 0 || p[1].revents) return;
-    const ssize_t n = ::recv(conexao, bloco, std::min(sizeof bloco, kMaxPedidoMetricas - pedido.size()), 0);
-    if (n <= 0) return;
-    pedido.append(bloco, static_cast<std::size_t>(n));
+  } else if (c.Pedido.size() >= kMaxPedidoMetricas) {
+    c.Resposta = Resposta("431 Request Header Fields Too Large", "Pedido grande demais\n");
+  } else {
+    return true;
   }
-  std::string resposta;
-  try {
-    resposta = RespostaMetricas(pedido, FTexto);
-  } catch (const std::exception&) {
-    resposta = Resposta("500 Internal Server Error", "Erro ao gerar as métricas\n");
-  }
-  Enviar(conexao, resposta, limite);
+  c.Limite = TRelogio::now() + kPrazoRespostaMetricas;
+  return true;
+}
+
+bool TServidorMetricas::Escrever(TConexao& c) {
+  const ssize_t n =
+      ::send(c.Socket.Fd(), c.Resposta.data() + c.Enviado, c.Resposta.size() - c.Enviado, MSG_NOSIGNAL);
+  if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+  c.Enviado += static_cast<std::size_t>(n);
+  return c.Enviado < c.Resposta.size();
 }
 
 }  // namespace quorel::historico

@@ -118,6 +118,16 @@ std::string TextoDoOtherName(const ASN1_TYPE* valor) {
   }
 }
 
+TDataHora HoraLocal(const ASN1_TIME* momento) {
+  std::tm utc{};
+  if (!momento || ASN1_TIME_to_tm(momento, &utc) != 1) return {};
+  const std::time_t t = timegm(&utc);
+  std::tm local{};
+  if (!localtime_r(&t, &local)) return {};
+  return TDataHora::De(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                       static_cast<unsigned>(local.tm_mday), local.tm_hour, local.tm_min, local.tm_sec);
+}
+
 }  // namespace
 
 std::string NumeroSerieWindows(const X509& cert) {
@@ -163,13 +173,11 @@ std::string NomeWindows(const X509_NAME* nome) {
 }
 
 TDataHora DataVencimentoLocal(const X509& cert) {
-  std::tm utc{};
-  if (ASN1_TIME_to_tm(X509_get0_notAfter(&cert), &utc) != 1) return {};
-  const std::time_t t = timegm(&utc);
-  std::tm local{};
-  if (!localtime_r(&t, &local)) return {};
-  return TDataHora::De(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                       static_cast<unsigned>(local.tm_mday), local.tm_hour, local.tm_min, local.tm_sec);
+  return HoraLocal(X509_get0_notAfter(&cert));
+}
+
+TDataHora DataInicioLocal(const X509& cert) {
+  return HoraLocal(X509_get0_notBefore(&cert));
 }
 
 std::string CNPJDoCertificado(const X509& cert) {
@@ -191,6 +199,7 @@ TFatosCertificado LerFatosCertificado(const X509& cert) {
   f.NumeroSerie = NumeroSerieWindows(cert);
   f.SubjectName = NomeWindows(X509_get_subject_name(&cert));
   f.IssuerName = NomeWindows(X509_get_issuer_name(&cert));
+  f.DataInicio = DataInicioLocal(cert);
   f.DataVenc = DataVencimentoLocal(cert);
   f.CNPJ = CNPJDoCertificado(cert);
   return f;

@@ -14,6 +14,7 @@ struct TFatosCertificado {
   std::string NumeroSerie;  // NumeroSerieWindows
   std::string SubjectName;  // NomeWindows of the subject
   std::string IssuerName;   // NomeWindows of the issuer
+  TDataHora DataInicio;     // DataInicioLocal
   TDataHora DataVenc;       // DataVencimentoLocal
   std::string CNPJ;         // CNPJDoCertificado
 };
@@ -35,6 +36,8 @@ std::string NomeWindows(const X509_NAME* nome);
 
 // notAfter as local date-time (the machine's time zone at that instant); zero when unreadable.
 TDataHora DataVencimentoLocal(const X509& cert);
+// notBefore, likewise: the certificate is not valid before it.
+TDataHora DataInicioLocal(const X509& cert);
 
 // The digits of the ICP-Brasil CNPJ otherName 2.16.76.1.3.3 of the subject alternative name (OCTET
 // STRING or any string form). A certificate without that entry falls back to the fourteen digits

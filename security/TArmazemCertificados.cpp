@@ -15,6 +15,7 @@
 #include "xml/ArquivoAtomico.h"
 #include "xml/Excecoes.h"
 #include "xml/PastaPessoal.h"
+#include "xml/PastaPrivada.h"
 
 namespace fs = std::filesystem;
 
@@ -97,6 +98,7 @@ TItemArmazem ItemDoCertificado(const TCertificadoCarregado& cert, std::string or
   i.RazaoSocial = TDFeSSLClass::ExtrairRazaoSocialDoSubject(f.SubjectName);
   i.CNPJ = f.CNPJ;
   i.Certificadora = TDFeSSLClass::ExtrairCertificadoraDoIssuer(f.IssuerName);
+  i.DataInicio = f.DataInicio;
   i.DataVenc = f.DataVenc;
   i.Tipo = cert.Tipo();
   i.Origem = std::move(origem);
@@ -159,10 +161,9 @@ TItemArmazem TArmazemCertificados::ImportarPFX(const std::string& arquivo, std::
   TCertificadoPFX cert(AbrirPKCS12(dados, senha, arquivo));
 
   const fs::path pasta(FOpcoes.PastaPKCS12);
-  std::error_code ec;
-  fs::create_directories(pasta, ec);
-  if (ec) throw EZeltDFeException("Erro ao criar a pasta: " + pasta.string() + " (" + ec.message() + ")");
-  fs::permissions(pasta, fs::perms::owner_all, ec);
+  if (const std::error_code ec = CriarPastaPrivada(pasta))
+    throw EZeltDFeException("Erro ao criar a pasta: " + pasta.string() + " (" + ec.message() + ")");
+  RestringirAoDono(pasta);
 
   const std::string nome = cert.Fatos().NumeroSerie;
   const fs::path pfx = pasta / (nome + ".pfx");

@@ -35,6 +35,7 @@ struct TItemArmazem {
   std::string RazaoSocial;  // holder
   std::string CNPJ;
   std::string Certificadora;  // issuing authority
+  TDataHora DataInicio;       // not valid before it
   TDataHora DataVenc;
   TSSLTipoCertificado Tipo = TSSLTipoCertificado::tpcA1;
   std::string Origem;  // the PFX file, or "pkcs11:token=<label>"

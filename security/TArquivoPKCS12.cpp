@@ -102,11 +102,18 @@ TConteudoPKCS12 AbrirPKCS12(std::string_view dados, std::string_view senha, std:
     UniqueX509 c(sk_X509_shift(ca.get()));
     r.Cadeia.push_back(std::move(c));
   }
-  if (!r.Certificado || !r.Chave) {
-    std::string msg = "Arquivo de Certificado Digital sem certificado ou sem chave privada: ";
-    msg += origem;
-    throw ECertificadoInvalido(msg);
+  // A key no certificate of the file matches leaves the certificate among the others; one paired by
+  // its local key id alone is checked here, or the TLS handshake would fail later with no clue.
+  const char* falta = nullptr;
+  if (!r.Chave) {
+    falta = "Arquivo de Certificado Digital sem chave privada: ";
+  } else if (!r.Certificado && r.Cadeia.empty()) {
+    falta = "Arquivo de Certificado Digital sem certificado: ";
+  } else if (!r.Certificado || X509_check_private_key(r.Certificado.get(), r.Chave.get()) != 1) {
+    ERR_clear_error();
+    falta = "A chave privada não pertence ao certificado do Arquivo de Certificado Digital: ";
   }
+  if (falta) throw ECertificadoInvalido(std::string(falta) + std::string(origem));
   return r;
 }
 

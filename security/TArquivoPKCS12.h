@@ -17,7 +17,8 @@ class ESenhaCertificadoIncorreta : public EZeltDFeException {
   using EZeltDFeException::EZeltDFeException;
 };
 
-// The bytes are not a PKCS#12 file, are damaged, or use a cipher this machine cannot read.
+// The bytes are not a PKCS#12 file, are damaged, use a cipher this machine cannot read, or lack the
+// certificate or the key (or hold a key that does not belong to the certificate).
 class ECertificadoInvalido : public EZeltDFeException {
  public:
   using EZeltDFeException::EZeltDFeException;

@@ -97,6 +97,11 @@ TDataHora TDFeCapicom::CertDataVenc() {
   return FCertificado ? FCertificado->Fatos().DataVenc : TDataHora();
 }
 
+TDataHora TDFeCapicom::CertDataInicio() {
+  GarantirCertificadoCarregado();
+  return FCertificado ? FCertificado->Fatos().DataInicio : TDataHora();
+}
+
 std::string TDFeCapicom::CertNumeroSerie() {
   GarantirCertificadoCarregado();
   return FCertificado ? FCertificado->Fatos().NumeroSerie : std::string();

@@ -39,6 +39,7 @@ class TDFeCapicom : public TDFeSSLClass {
   ~TDFeCapicom() override;
 
   TDataHora CertDataVenc() override;
+  TDataHora CertDataInicio() override;
   std::string CertNumeroSerie() override;
   std::string CertIssuerName() override;
   std::string CertCertificadora() override;

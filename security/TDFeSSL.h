@@ -88,6 +88,7 @@ class TDFeSSL {
   bool CertificadoLido() const { return FSSLClass->CertificadoLido(); }
   std::string CertNumeroSerie() { return FSSLClass->CertNumeroSerie(); }
   TDataHora CertDataVenc() { return FSSLClass->CertDataVenc(); }
+  TDataHora CertDataInicio() { return FSSLClass->CertDataInicio(); }
   std::string CertCertificadora() { return FSSLClass->CertCertificadora(); }
   std::string CertIssuerName() { return FSSLClass->CertIssuerName(); }
   std::string CertSubjectName() { return FSSLClass->CertSubjectName(); }

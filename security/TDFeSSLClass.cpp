@@ -36,6 +36,9 @@ TDFeSSLClass::~TDFeSSLClass() = default;
 TDataHora TDFeSSLClass::CertDataVenc() {
   return {};
 }
+TDataHora TDFeSSLClass::CertDataInicio() {
+  return {};
+}
 std::string TDFeSSLClass::CertNumeroSerie() {
   return {};
 }

@@ -27,6 +27,8 @@ class TDFeSSLClass {
 
   // Certificate readers (a certificate back end loads the certificate on demand).
   virtual TDataHora CertDataVenc();
+  // The start of the certificate's validity (notBefore); zero when the back end holds none.
+  virtual TDataHora CertDataInicio();
   virtual std::string CertNumeroSerie();
   virtual std::string CertIssuerName();
   virtual std::string CertCertificadora();

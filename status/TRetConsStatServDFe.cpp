@@ -1,5 +1,6 @@
 #include "status/TRetConsStatServDFe.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "xml/BuscaTexto.h"
@@ -8,16 +9,19 @@ namespace quorel {
 
 namespace {
 
-// cStat exactly as written: 3 or 4 decimal digits and nothing else (0 when the group has none). A
-// sign, a letter O for a zero or blanks make no number: the reader's usual tolerance (the digits
-// picked out of the text) would turn "-107" into a success. False for such a cStat.
+// cStat as 3 or 4 decimal digits, blanks around them allowed as a parser would trim them (0 when the
+// group has none). A sign, a letter O for a zero or blanks between the digits make no number: the
+// reader's usual tolerance (the digits picked out of the text) would turn "-107" into a success.
+// False for such a cStat.
 bool LerCStat(std::string_view grupo, std::int32_t& cStat) {
   cStat = 0;
-  constexpr std::string_view abre = "<cStat>", fecha = "</cStat>";
+  constexpr std::string_view abre = "<cStat>", fecha = "</cStat>", brancos = " \t\r\n";
   const std::size_t a = AcharSemCaixa(grupo, abre);
   const std::size_t f = a == std::string_view::npos ? a : AcharSemCaixa(grupo, fecha, a + abre.size());
   if (f == std::string_view::npos) return true;
-  const std::string_view texto = grupo.substr(a + abre.size(), f - a - abre.size());
+  std::string_view texto = grupo.substr(a + abre.size(), f - a - abre.size());
+  texto.remove_prefix(std::min(texto.size(), texto.find_first_not_of(brancos)));
+  texto.remove_suffix(texto.size() - std::min(texto.size(), texto.find_last_not_of(brancos) + 1));
   if (texto.size() < 3 || texto.size() > 4 || texto.find_first_not_of("0123456789") != std::string_view::npos)
     return false;
   for (const char c : texto) cStat = cStat * 10 + (c - '0');
@@ -44,8 +48,10 @@ bool TRetConsStatServDFe::LerRetorno(std::initializer_list<std::string_view> rai
     bool ok = false;
     c.tpAmb = TextoParaAmbiente(ok, FLeitor.rCampo(tcStr, "tpAmb").ComoTexto());
     c.verAplic = FLeitor.rCampo(tcStr, "verAplic").ComoTexto();
-    if (!LerCStat(FLeitor.Grupo(), c.cStat)) return false;
+    // The server's reason is kept even beside a cStat that makes no number: it says what went wrong.
+    const bool cStatLido = LerCStat(FLeitor.Grupo(), c.cStat);
     c.xMotivo = FLeitor.rCampo(tcStr, "xMotivo").ComoTexto();
+    if (!cStatLido) return false;
     c.cUF = FLeitor.rCampo(tcInt, "cUF").ComoInteiro();
     c.dhRecbtoRecebido = FLeitor.rCampo(tcStr, "dhRecbto").ComoTexto();
     c.dhRecbto = FLeitor.rCampo(tcDatHor, "dhRecbto").ComoDataHora();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds an ICP-Brasil-like test PKI in OUTDIR (openssl CLI, softhsm2-util, pkcs11-tool). Nothing here is
 # committed: every key and certificate is made at test time, with dates relative to now (except the expired
-# one, whose dates lie in the past on purpose). Running it again replaces OUTDIR's content as a whole.
+# one, whose dates lie in the past on purpose, and the one not valid yet, whose dates lie far ahead). Running it again replaces OUTDIR's content as a whole.
 #
 #   tools/mkpki.sh OUTDIR
 #
@@ -27,6 +27,8 @@
 #                                  name at all (the CNPJ only in the CN); PFX in AES form
 #   expired.crt/.key/.pfx          e-CNPJ A1, serial 0E0E0E01, CN=EMPRESA VENCIDA LTDA:12345678000195,
 #                                  valid 01/01/2023 00:00:00 UTC to 01/01/2024 00:00:00 UTC; PFX in AES form
+#   futuro.crt/.key/.pfx           e-CNPJ A1, serial 0F0F0F01, CN=EMPRESA FUTURA LTDA:12345678000195, not valid
+#                                  yet: 01/01/2099 12:00:00 UTC to 01/01/2100 12:00:00 UTC; PFX in AES form
 #   token.crt, token.key           e-CNPJ A3, serial 7A3B0C0D, CN=EMPRESA TOKEN LTDA:11222333000181 (OCTET STRING)
 #   softhsm2.conf, tokens/         a SoftHSM2 token labelled "ECNPJ-A3" (user PIN 1234, SO PIN 12345678) holding
 #                                  token.key (private, id 01, label "EMPRESA TOKEN") and token.crt (same id/label);
@@ -134,7 +136,7 @@ subjectAltName = @san_token
 otherName.1 = 2.16.76.1.3.3;OCTETSTRING:11222333000181
 EOF
 
-# `openssl ca` is the only CLI path to explicit validity dates (the expired certificate).
+# `openssl ca` is the only CLI path to explicit validity dates (the expired and the future certificates).
 mkdir -p ca
 : >ca/index.txt
 cat >ca.cnf <<EOF
@@ -204,6 +206,12 @@ openssl ca -batch -config ca.cnf -cert inter.crt -keyfile inter.key -in expired.
   -startdate 20230101000000Z -enddate 20240101000000Z -extfile ext.cnf -extensions v3_ecnpj -notext \
   -out expired.crt 2>/dev/null
 
+csr futuro "$ICP/OU=RFB e-CNPJ A1/CN=EMPRESA FUTURA LTDA:12345678000195"
+echo 0F0F0F01 >ca/serial
+openssl ca -batch -config ca.cnf -cert inter.crt -keyfile inter.key -in futuro.csr -preserveDN -utf8 \
+  -startdate 20990101120000Z -enddate 21000101120000Z -extfile ext.cnf -extensions v3_ecnpj -notext \
+  -out futuro.crt 2>/dev/null
+
 openssl req -new -utf8 -key server.key -subj "/C=BR/O=Quorel Teste/CN=localhost" -out server-vencido.csr
 echo 5E14 >ca/serial
 openssl ca -batch -config ca.cnf -cert inter.crt -keyfile inter.key -in server-vencido.csr -preserveDN -utf8 \
@@ -226,6 +234,7 @@ p12 client-legacy.pfx client -legacy
 p12 client2.pfx client2
 p12 semcnpj.pfx semcnpj
 p12 expired.pfx expired
+p12 futuro.pfx futuro
 
 # SoftHSM2 token with the A3 certificate. The configuration names the final folder.
 mkdir -p tokens

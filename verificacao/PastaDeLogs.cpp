@@ -7,6 +7,7 @@
 
 #include "verificacao/EVerificacao.h"
 #include "xml/PastaPessoal.h"
+#include "xml/PastaPrivada.h"
 
 namespace quorel {
 
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 
 bool PastaGravavel(const fs::path& pasta) {
   std::error_code e;
-  fs::create_directories(pasta, e);
+  CriarPastaPrivada(pasta);
   if (!fs::is_directory(pasta, e)) return false;
   return ::access(pasta.c_str(), W_OK | X_OK) == 0;
 }
@@ -35,11 +36,18 @@ fs::path PastaDeLogs(const std::string& Escolhida, const fs::path& PastaPrograma
   }
   // Only a program that carries its Schemas beside it (a build tree, a portable copy) writes there: an
   // installed one never writes beside itself, not even when root can write to its folder.
+  // The folders settled on here are Quorel's own: one an earlier release left open to others is
+  // tightened (a folder the user chose is left as the user made it).
   const fs::path aoLado = PastaPrograma / "Logs";
   std::error_code e;
-  if (fs::is_directory(PastaPrograma / "Schemas", e) && PastaGravavel(aoLado)) return aoLado;
+  if (fs::is_directory(PastaPrograma / "Schemas", e) && PastaGravavel(aoLado)) {
+    RestringirAoDono(aoLado);
+    return aoLado;
+  }
   const fs::path doUsuario = PastaDadosUsuario() / "Logs";
   if (!PastaGravavel(doUsuario)) throw EVerificacao(kSemPermissao + doUsuario.string());
+  RestringirAoDono(doUsuario.parent_path());
+  RestringirAoDono(doUsuario);
   return doUsuario;
 }
 

@@ -9,12 +9,13 @@
 
 namespace quorel {
 
-// Whether files can be created in the folder (created with its parents when missing). Never raises.
+// Whether files can be created in the folder (created with its missing parents, 0700, when missing).
+// Never raises.
 bool PastaGravavel(const std::filesystem::path& pasta);
 
 // The Logs folder: Escolhida when given, else <program folder>/Logs when that folder holds Schemas
-// and is writable, else <XDG data>/quorel/Logs. Raises EVerificacao when the folder it settles on cannot be
-// written.
+// and is writable, else <XDG data>/quorel/Logs; those two are kept to the user alone (0700). Raises
+// EVerificacao when the folder it settles on cannot be written.
 std::filesystem::path PastaDeLogs(const std::string& Escolhida, const std::filesystem::path& PastaPrograma);
 
 // $XDG_DATA_HOME/quorel, or ~/.local/share/quorel. Raises EZeltDFeException when there is no home

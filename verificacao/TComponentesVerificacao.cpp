@@ -6,6 +6,7 @@
 #include "dfe/TConfiguracoes.h"
 #include "dfe/TZeltNFe.h"
 #include "security/SenhaEmbaralhada.h"
+#include "xml/PastaPrivada.h"
 
 namespace quorel {
 
@@ -84,10 +85,7 @@ void TComponentesVerificacao::Ajustar(const TAjustesComponentes& a) {
 }
 
 void TComponentesVerificacao::CriarPastasDeLogs(const std::filesystem::path& PastaLogs) {
-  for (const TFamilia& f : Familias()) {
-    std::error_code e;
-    std::filesystem::create_directories(PastaLogs / f.Nome, e);
-  }
+  for (const TFamilia& f : Familias()) CriarPastaPrivada(PastaLogs / f.Nome);
 }
 
 }  // namespace quorel

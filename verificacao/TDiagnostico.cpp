@@ -8,6 +8,7 @@
 
 #include "xml/NomesEnum.h"
 #include "xml/Texto.h"
+#include "xml/TextoXml.h"
 
 namespace quorel {
 
@@ -172,15 +173,16 @@ std::size_t FimDaTag(std::string_view xml, std::string_view nome, bool& vazio) {
   return std::string_view::npos;
 }
 
-// The text right inside the first element of that local name, up to the next tag.
+// The text right inside the first element of that local name, up to the next tag, its references
+// decoded as a parser would ("---&gt;" is shown "--->").
 std::string TextoDoElemento(std::string_view xml, std::string_view nome, bool aparar = true) {
   bool vazio = false;
   const std::size_t ini = FimDaTag(xml, nome, vazio);
   if (ini == std::string_view::npos || vazio) return {};
   const std::size_t fim = xml.find('<', ini + 1);
-  const std::string_view texto =
-      xml.substr(ini + 1, (fim == std::string_view::npos ? xml.size() : fim) - ini - 1);
-  return aparar ? Aparar(texto) : std::string(texto);
+  const std::string texto = DecodificarReferencias(
+      xml.substr(ini + 1, (fim == std::string_view::npos ? xml.size() : fim) - ini - 1));
+  return aparar ? Aparar(texto) : texto;
 }
 
 }  // namespace
@@ -272,8 +274,10 @@ TDiagnostico DiagnosticarResposta(int cStat, std::string_view xMotivo, std::stri
     // The reader takes no cStat that is not 3 or 4 digits: never a success, and said as it came.
     motivo = "cStat inválido na resposta: '" + std::string(CaracteresIniciais(cStatLido, 40)) + "'";
   } else {
-    motivo = "resposta sem o documento de status";
+    motivo = xMotivo.empty() ? "resposta sem o documento de status" : "resposta sem cStat";
   }
+  // The server's reason, when it gave one, says what its status code could not.
+  if (!xMotivo.empty()) motivo += " (xMotivo: " + std::string(xMotivo) + ")";
   if (CodigoHTTP != 0) motivo += " (HTTP " + std::to_string(CodigoHTTP) + ")";
   d.Texto = Juntar(d.Camada, motivo);
   return d;

@@ -68,8 +68,8 @@ struct TFatosFalha {
 TDiagnostico DiagnosticarExcecao(const TFatosFalha& f);
 
 // A call that returned: cStat 107 is no failure; any other cStat read from the reply is the
-// service's; no status document at all (cStat 0) is the SOAP layer's, with the fault's reason
-// when the reply carries one.
+// service's; no status code that reads as one (cStat 0) is the SOAP layer's, with the fault's reason
+// when the reply carries one and the server's xMotivo when it gave one.
 TDiagnostico DiagnosticarResposta(int cStat, std::string_view xMotivo, std::string_view RetornoWS,
                                   int CodigoHTTP = 0);
 

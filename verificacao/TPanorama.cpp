@@ -34,8 +34,8 @@ constexpr TNomesEnum<TEstadoCelula, 8> kNomesEstado({"em-operacao", "falha", "er
                                                      "nao-selecionada"});
 constexpr TNomesEnum<TEstadoCelula, 8> kDescricoesEstado(
     {"em operação", "fora de operação", "erro na consulta", "não atendida", "contingência (internet offline)",
-     "impossível verificar (certificado vencido)", "aguardando a próxima consulta permitida",
-     "não consultada"});
+     "impossível verificar (certificado vencido ou ainda não válido)",
+     "aguardando a próxima consulta permitida", "não consultada"});
 
 std::string IdCertificado(const TCertificadoEscolhido& c) {
   return c.NumeroSerie.empty() ? c.ArquivoPFX : c.NumeroSerie;
@@ -206,20 +206,20 @@ const TResultadoPanorama& TPanorama::Rodar(std::stop_token parada) {
   FResultado.InternetOnline = TSondaInternet(FOpcoes.Sonda).Conectar(parada);
   try {
     auto& ssl = Resolvedor().Principal().SSL();
-    FResultado.Validade = AvaliarValidade(ssl.CertDataVenc(), TDataHora::Agora());
+    FResultado.Validade = ValidadeDoCertificado(ssl, TDataHora::Agora());
     FResultado.SerieCertificado = ssl.CertNumeroSerie();
   } catch (const std::exception& e) {
     throw EVerificacao(e.what());
   }
 
   std::vector<int> chamar;
-  if (FResultado.InternetOnline && !FResultado.Validade.Vencido && !parada.stop_requested()) {
+  if (FResultado.InternetOnline && FResultado.Validade.Utilizavel() && !parada.stop_requested()) {
     const std::string& cert = FCertificado;
     const auto relogio = [this] { return FOpcoes.Relogio ? FOpcoes.Relogio() : TRelogioPanorama::now(); };
     const auto agora = relogio();
     for (std::size_t i = 0; i < FResultado.Endpoints.size(); ++i) {
       TEndpoint& e = FResultado.Endpoints[i];
-      e.Espera = FOpcoes.IntervaloSeg ? FLimite.Consultar(e.URL, cert, agora) : TLimiteChamadas::TEspera{};
+      e.Espera = FLimite.Consultar(e.URL, cert, agora);
       if (e.Espera.Motivo == TLimiteChamadas::TMotivo::mcNenhum) chamar.push_back(static_cast<int>(i));
     }
     ChamarEndpoints(chamar, parada);
@@ -244,7 +244,7 @@ void TPanorama::PreencherCelulas() {
       const TEndpoint& e = FResultado.Endpoints[static_cast<std::size_t>(cel.Endpoint)];
       if (!FResultado.InternetOnline) {
         cel.Estado = TEstadoCelula::ecContingencia;
-      } else if (FResultado.Validade.Vencido) {
+      } else if (!FResultado.Validade.Utilizavel()) {
         cel.Estado = TEstadoCelula::ecImpossivel;
       } else if (!e.Consultado) {
         cel.Estado = TEstadoCelula::ecAdiada;

@@ -4,8 +4,9 @@
 // calls run at once up to a bound (by default one per distinct endpoint, up to
 // kConcorrenciaMaxima), each worker with its own components, built for the families it meets, so no
 // component ever runs two calls at once; every component shares the decoded certificate and the
-// parsed address table. In a watch (an interval set) the rate rules of TLimiteChamadas hold: an
-// endpoint that may not be asked yet keeps its last answer and says until when it waits.
+// parsed address table. From the second round on the rate rules of TLimiteChamadas hold, whatever
+// the pace of the rounds: an endpoint that may not be asked yet keeps its last answer and says until
+// when it waits.
 //
 // Widget- and printing-free: the command line prints the matrix and the JSON, the window draws the
 // cells. Rodar blocks until the round ends; OnEndpoint reports each answer as it arrives.
@@ -62,8 +63,7 @@ struct TOpcoesPanorama {
   TConjuntoFamilias Familias{};
   // Status calls at once, never more than the endpoints to ask (0 counts as 1).
   unsigned Concorrencia = kConcorrenciaMaxima;
-  unsigned IntervaloSeg = 0;  // a watch's seconds between rounds: the rate rules hold; 0: they don't
-  std::string Sonda{};        // host[:port] of the internet probe; empty: QUOREL_PROBE_HOST or the default
+  std::string Sonda{};  // host[:port] of the internet probe; empty: QUOREL_PROBE_HOST or the default
   // The rate rules' clock; empty: the steady clock. A soak moves it on so that every round calls.
   std::function<TLimiteChamadas::TRelogio::time_point()> Relogio{};
 };

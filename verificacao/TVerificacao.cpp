@@ -31,7 +31,7 @@ std::int64_t MsDesde(std::chrono::steady_clock::time_point inicio) {
 // What a service check will do, decided from the date, the address table, the internet flag and
 // the expiry before any call is made.
 struct TVerificacao::TPlano {
-  enum class TDecisao { Chamar, NaoAtendida, Contingencia, Vencido };
+  enum class TDecisao { Chamar, NaoAtendida, Contingencia, Vencido };  // Vencido: or not valid yet
 
   TFamiliaStatus Familia = TFamiliaStatus::fsNFe;
   bool Selecionada = false;
@@ -129,7 +129,7 @@ bool TVerificacao::VerificarCertificado() {
   TValidadeCertificado v;
   bool icpBrasil = false;
   try {
-    v = AvaliarValidade(FComponentes.Principal().SSL().CertDataVenc(), TDataHora::Agora());
+    v = ValidadeDoCertificado(FComponentes.Principal().SSL(), TDataHora::Agora());
     icpBrasil = FComponentes.Principal().SSL().CertEmitidoPelaICPBrasil();
   } catch (const std::exception& e) {
     l.DuracaoMs = MsDesde(inicio);
@@ -145,10 +145,10 @@ bool TVerificacao::VerificarCertificado() {
   l.AvisoVencimento = v.Aviso();
   l.ForaDaICPBrasil = !icpBrasil;
   Mostrar(l, TDesfecho::deVerificando, "Verificando Status da Certificado...");
-  if (v.Vencido) {
-    Mostrar(l, TDesfecho::deFalha, "Certificado: Vencido em " + v.TextoVencimento);
+  if (v.Utilizavel()) {
+    Mostrar(l, TDesfecho::deSucesso, v.Texto());
   } else {
-    Mostrar(l, TDesfecho::deSucesso, "Certificado: Válido! Vencendo em " + v.TextoVencimento);
+    Mostrar(l, TDesfecho::deFalha, v.Texto());
   }
   return true;
 }
@@ -165,7 +165,7 @@ TVerificacao::TPlano TVerificacao::Planejar(TFamiliaStatus f, const TOpcoesVerif
                           ? FComponentes.Componente(TFamiliaStatus::fsCTe)
                           : FComponentes.Componente(f);
     const TDataHora agora = TDataHora::Agora();
-    p.Validade = AvaliarValidade(fonte.SSL().CertDataVenc(), agora);
+    p.Validade = ValidadeDoCertificado(fonte.SSL(), agora);
     FRelatorio.DataAtual = DataBR(agora);
     FRelatorio.DataCertificado = p.Validade.TextoVencimento;
 
@@ -185,7 +185,7 @@ TVerificacao::TPlano TVerificacao::Planejar(TFamiliaStatus f, const TOpcoesVerif
       p.Decisao = TPlano::TDecisao::NaoAtendida;
     } else if (FRelatorio.Linha(TEtapaVerificacao::evInternet).Texto == kInternetOffline) {
       p.Decisao = TPlano::TDecisao::Contingencia;
-    } else if (p.Validade.Vencido) {
+    } else if (!p.Validade.Utilizavel()) {
       p.Decisao = TPlano::TDecisao::Vencido;
     } else if (erroConsulta) {
       p.Erro = std::move(erroConsulta);
@@ -251,9 +251,11 @@ bool TVerificacao::Concluir(TPlano& p) {
   if (r.EmOperacao) {
     Mostrar(l, TDesfecho::deSucesso, std::string(t.Prefixo) + xMotivo);
   } else {
-    // A reply without a status document has no reason to show: the failing layer stands in.
+    // A reply without a status code that reads as one shows what failed (the server's reason is in
+    // that text when it gave one): its reason alone, "Serviço em Operação" in red, would mislead.
     Mostrar(l, TDesfecho::deFalha,
-            std::string(t.PrefixoFalha) + (xMotivo.empty() ? r.Diagnostico.Texto : xMotivo));
+            std::string(t.PrefixoFalha) +
+                (r.Retorno.cStat == 0 || xMotivo.empty() ? r.Diagnostico.Texto : xMotivo));
   }
   return true;
 }

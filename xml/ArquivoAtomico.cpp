@@ -5,12 +5,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <random>
 #include <system_error>
+
+#include "xml/TipoCaminho.h"
 
 namespace quorel {
 
 namespace {
+
+constexpr std::string_view kSufixoTemporario = ".tmp";
 
 [[noreturn]] void FalhaDoSistema(int erro) {
   throw std::system_error(erro, std::system_category());
@@ -22,7 +27,7 @@ class TArquivoTemporario {
   TArquivoTemporario(const std::string& alvo, mode_t permissoes) {
     std::random_device aleatorio;
     for (int tentativa = 0; tentativa < 16; ++tentativa) {
-      FNome = alvo + ".tmp" + std::to_string(aleatorio());
+      FNome = alvo + std::string(kSufixoTemporario) + std::to_string(aleatorio());
       FDescritor = ::open(FNome.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissoes);
       if (FDescritor >= 0 || errno != EEXIST) break;
     }
@@ -60,14 +65,38 @@ class TArquivoTemporario {
   int FDescritor = -1;
 };
 
+bool SoDigitos(std::string_view s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Removes this user's temporaries of the target ("<nome>.tmp<digits>", regular files) that no writer
+// can still be using. Best effort: what cannot be read or removed stays.
+void LimparTemporariosAbandonados(const std::string& alvo) {
+  const std::filesystem::path caminho(alvo);
+  const std::string prefixo = caminho.filename().string() + std::string(kSufixoTemporario);
+  const auto limite = std::chrono::system_clock::now() - kIdadeTemporarioAbandonado;
+  std::error_code e;
+  for (std::filesystem::directory_iterator i(caminho.has_parent_path() ? caminho.parent_path() : ".", e), fim;
+       !e && i != fim; i.increment(e)) {
+    const std::string nome = i->path().filename().string();
+    if (!nome.starts_with(prefixo) || !SoDigitos(std::string_view(nome).substr(prefixo.size()))) continue;
+    struct stat info {};
+    if (::lstat(i->path().c_str(), &info) != 0) continue;
+    if (S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec) < limite)
+      ::unlink(i->path().c_str());
+  }
+}
+
 }  // namespace
 
 void GravarArquivoAtomico(const std::string& arquivo, std::string_view bytes, mode_t Permissoes) {
+  if (const std::string recusa = DestinoRecusado(arquivo); !recusa.empty())
+    throw EArquivoRecusado("o destino " + recusa);
   struct stat info {};
-  if (::stat(arquivo.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) FalhaDoSistema(EISDIR);
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) FalhaDoSistema(EACCES);
-  }
+  if (::stat(arquivo.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    FalhaDoSistema(EACCES);
+  LimparTemporariosAbandonados(arquivo);
   TArquivoTemporario temporario(arquivo, Permissoes);
   temporario.Escrever(bytes);
   temporario.SubstituirAlvo(arquivo);

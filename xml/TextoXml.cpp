@@ -1,6 +1,8 @@
 #include "xml/TextoXml.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -73,6 +75,28 @@ char32_t CodigoDaReferencia(std::string_view ref, std::string_view hex) {
   if (!valido || c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
     throw EConversao("Referência de caractere inválida: '" + std::string(CaracteresIniciais(ref, 20)) + "'");
   return c;
+}
+
+// What the reference "&<nome>;" stands for: a predefined entity or a character reference to a
+// character XML allows; empty when it is neither.
+std::string TextoDaReferencia(std::string_view nome) {
+  static constexpr TTroca kPredefinidas[] = {
+      {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"},
+  };
+  for (const auto& [de, para] : kPredefinidas)
+    if (nome == de) return std::string(para);
+  if (nome.size() < 2 || nome[0] != '#') return {};
+  const bool hex = nome[1] == 'x';
+  const std::string_view digitos = nome.substr(hex ? 2 : 1);
+  const char* const fim = digitos.data() + digitos.size();
+  std::uint32_t c = 0;
+  const auto [p, erro] = std::from_chars(digitos.data(), fim, c, hex ? 16 : 10);
+  if (digitos.empty() || erro != std::errc() || p != fim || c == 0 || c > 0x10FFFF ||
+      (c >= 0xD800 && c <= 0xDFFF))
+    return {};
+  std::string s;
+  AcrescentarUTF8(s, static_cast<char32_t>(c));
+  return s;
 }
 
 }  // namespace
@@ -153,6 +177,28 @@ std::string DecodificarEntidades(std::string_view b) {
   }
   r.resize(escrita);
   return Aparar(r);
+}
+
+std::string DecodificarReferencias(std::string_view b) {
+  // "&#x10FFFF;" is the longest reference worth reading (a few leading zeros allowed): the ";" is looked
+  // for that far only, so a text of many "&" is still read in one pass.
+  constexpr std::size_t kMaiorNome = 12;
+  std::string r;
+  r.reserve(b.size());
+  std::size_t i = 0;
+  while (i < b.size()) {
+    const std::string_view nome = b[i] == '&' ? b.substr(i + 1, kMaiorNome + 1) : std::string_view();
+    const std::size_t fim = nome.find(';');
+    const std::string t =
+        fim == std::string_view::npos ? std::string() : TextoDaReferencia(nome.substr(0, fim));
+    if (t.empty()) {
+      r += b[i++];
+    } else {
+      r += t;
+      i += fim + 2;
+    }
+  }
+  return r;
 }
 
 std::string LimparTextoXml(bool espacos, std::string_view b, bool acentos, bool quebras) {

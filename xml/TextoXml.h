@@ -13,6 +13,11 @@ std::string TratarEntidades(std::string_view b, bool decodificar, bool utf8 = tr
 // Decodes the five basic entities, then every "&#x…;" reference as one code point (UTF-8);
 // raises EConversao on a malformed reference. The result is trimmed.
 std::string DecodificarEntidades(std::string_view b);
+// Character data as an XML parser delivers it, for showing a server's text that was cut out of a
+// reply by hand: the five predefined entities and the decimal and hexadecimal character references
+// decoded, once ("&amp;lt;" gives "&lt;"); a malformed or unknown reference is left as written.
+// Raises only std::bad_alloc.
+std::string DecodificarReferencias(std::string_view b);
 std::string LimparTextoXml(bool espacos, std::string_view b, bool acentos, bool quebras);
 bool XmlDeclaraUTF8(std::string_view s);
 std::string GarantirXmlUTF8(std::string_view s);

@@ -193,6 +193,15 @@ void JanelaTest::SeletorImportaEscolheECancela() {
     const auto vencidos = d->Lista()->findItems("(vencido)", Qt::MatchEndsWith, 3);
     QCOMPARE(vencidos.size(), 1);
     QVERIFY(vencidos.front()->text(0) != "EMPRESA MODELO LTDA");
+    // So is one whose validity has not begun, in red like it, with the day it begins.
+    QVERIFY(d->Importar(QString::fromStdString(kPki + "/futuro.pfx"), kSenhaPki));
+    QCOMPARE(d->Lista()->topLevelItemCount(), 3);
+    const auto futuros = d->Lista()->findItems("(ainda não válido)", Qt::MatchEndsWith, 3);
+    QCOMPARE(futuros.size(), 1);
+    QCOMPARE(futuros.front()->text(0), "EMPRESA FUTURA LTDA");
+    QCOMPARE(futuros.front()->foreground(0).color(), QColor(Qt::red));
+    QVERIFY2(futuros.front()->toolTip(3).startsWith("Certificado ainda não válido: válido a partir de "),
+             qPrintable(futuros.front()->toolTip(3)));
 
     escolhido = d->Lista()->findItems("EMPRESA MODELO LTDA", Qt::MatchExactly, 0).value(0);
     QVERIFY(escolhido);
@@ -210,7 +219,7 @@ void JanelaTest::SeletorImportaEscolheECancela() {
   visto = false;
   QuandoAparecer<TDialogoCertificado>([&](TDialogoCertificado* d) {
     visto = true;
-    QCOMPARE(d->Lista()->topLevelItemCount(), 2);
+    QCOMPARE(d->Lista()->topLevelItemCount(), 3);
     d->reject();
   });
   j.SelecionarCertificado();

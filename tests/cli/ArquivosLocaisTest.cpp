@@ -83,12 +83,24 @@ TEST_F(ArquivosLocais, OversizedOrSpecialFilesAreRefusedWithOneLine) {
   }
 }
 
+// The first line, without its line break or a UTF-8 byte-order mark an editor put before it; blanks
+// are the password's own.
 TEST_F(ArquivosLocais, APasswordFileWithinTheBoundGivesItsFirstLine) {
   const fs::path p = FPasta / "senha";
-  std::ofstream(p, std::ios::binary) << "senha123\r\nsegunda linha\n";
-  EXPECT_EQ(SenhaDeArquivo(p.string()), "senha123");
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
-  EXPECT_EQ(SenhaDeArquivo(p.string()), std::string(4096, 'x'));
+  const std::pair<std::string, std::string> casos[] = {
+      {"senha123\r\nsegunda linha\n", "senha123"},
+      {"senha123", "senha123"},
+      {"\xEF\xBB\xBFsenha123\r\n", "senha123"},
+      {"\xEF\xBB\xBFsenha123", "senha123"},
+      {"\xEF\xBB\xBF\n", ""},
+      {" senha 123 \n", " senha 123 "},
+      {"s\xEF\xBB\xBF\n", "s\xEF\xBB\xBF"},
+      {std::string(4096, 'x'), std::string(4096, 'x')},
+  };
+  for (const auto& [conteudo, senha] : casos) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << conteudo;
+    EXPECT_EQ(SenhaDeArquivo(p.string()), senha) << conteudo.substr(0, 20);
+  }
   EXPECT_EQ(Erro([&] { SenhaDeArquivo((FPasta / "nao-existe").string()); }),
             "Não foi possível ler o arquivo de senha: " + (FPasta / "nao-existe").string());
 }

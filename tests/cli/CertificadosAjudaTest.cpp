@@ -14,6 +14,7 @@
 #include "tests/cli/RodarQuorelStatus.h"
 #include "tests/support/PKI.h"
 #include "tests/support/PastaTemporaria.h"
+#include "tests/support/VariavelAmbiente.h"
 
 namespace quorel::cli {
 namespace {
@@ -87,6 +88,29 @@ TEST_F(LinhaDeComando, ImportedCertificatesAreListedWithoutAPassword) {
       << tabela.Saida;
   EXPECT_TRUE(std::regex_search(tabela.Saida, std::regex("\n0E0E0E01 +A1 +01/01/2024 \\(vencido\\)")))
       << tabela.Saida;
+}
+
+// A certificate whose validity has not begun is said so on import, in the list and in JSON; the
+// password file may begin with the byte-order mark an editor put there.
+TEST_F(LinhaDeComando, ACertificateNotValidYetIsSaidSo) {
+  const teste::TVariavel fuso("TZ", "America/Sao_Paulo");
+  std::ofstream(FPasta / "senha", std::ios::binary) << "\xEF\xBB\xBFsenha123\r\n";
+  const TSaida imp = Rodar({"importar", PKI("futuro.pfx"), "--senha-arquivo", (FPasta / "senha").string()});
+  ASSERT_EQ(imp.Codigo, 0) << imp.Erros;
+  EXPECT_NE(
+      imp.Saida.find(", válido até 01/01/2100 (ainda não válido: válido a partir de 01/01/2099 09:00)\n"),
+      std::string::npos)
+      << imp.Saida;
+  const TSaida tabela = Rodar({"certificados"});
+  EXPECT_TRUE(
+      std::regex_search(tabela.Saida, std::regex("\n0F0F0F01 +A1 +01/01/2100 \\(ainda não válido: válido "
+                                                 "a partir de 01/01/2099 09:00\\) +12345678000195 ")))
+      << tabela.Saida;
+  const json lista = Listar();
+  ASSERT_EQ(lista.size(), 1u);
+  EXPECT_TRUE(lista[0]["aindaNaoValido"]);
+  EXPECT_FALSE(lista[0]["vencido"]);
+  EXPECT_EQ(lista[0]["inicioValidade"], "2099-01-01T09:00:00-03:00");
 }
 
 TEST_F(LinhaDeComando, ImportRefusesBeforeWritingAnything) {

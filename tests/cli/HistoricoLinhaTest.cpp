@@ -1,6 +1,7 @@
 // quorel-status and its history: the rows a run appends against the local SEFAZ simulator, the
 // `historico` report over them, and a history that cannot be written never changing a check.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -180,6 +181,9 @@ TEST_F(HistoricoLinha, PictureAsSvgAndPngWithoutADisplay) {
     std::vector<std::string> args;
     const char* erro;
   };
+  const fs::path fifo = FPasta / "fifo.svg";
+  const std::string erroFifo = "Gráfico: não foi possível gravar " + fifo.string() +
+                               ": o destino é um FIFO, não um arquivo comum; nada foi alterado";
   const TCaso casos[] = {
       {"sem UF", {"--grafico", (FPasta / "x.svg").string()}, "--grafico exige uma UF (--uf)"},
       {"duas UFs",
@@ -191,12 +195,15 @@ TEST_F(HistoricoLinha, PictureAsSvgAndPngWithoutADisplay) {
       {"pasta inexistente",
        {"--uf", "SP", "--grafico", (FPasta / "nao/x.svg").string()},
        "Gráfico: não foi possível gravar"},
+      {"FIFO", {"--uf", "SP", "--grafico", fifo.string()}, erroFifo.c_str()},
   };
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   for (const TCaso& c : casos) {
     const TSaida e = Relatorio(c.args);
     EXPECT_EQ(e.Codigo, 2) << c.nome;
     EXPECT_NE(e.Erros.find(c.erro), std::string::npos) << c.nome << ": " << e.Erros;
   }
+  EXPECT_TRUE(fs::is_fifo(fifo)) << "a pipe stays a pipe";
 }
 
 TEST_F(HistoricoLinha, ReportRefusesBadWindowsAndMissingFileWithOneLine) {
@@ -251,6 +258,15 @@ TEST_F(HistoricoLinha, LockedDamagedOrOffHistoryLeavesOutputAndExitCodeAsTheyAre
        },
        {},
        "file is not a database"},
+      // Read as a database, a FIFO would hold the run for ever (and a device, as root, would get a
+      // journal beside it).
+      {"FIFO no lugar do arquivo",
+       [&] {
+         for (const char* sufixo : {"", "-wal", "-shm"}) fs::remove(Arquivo().string() + sufixo);
+         ASSERT_EQ(::mkfifo(Arquivo().c_str(), 0600), 0);
+       },
+       {},
+       "é um FIFO, não um arquivo comum; nada foi alterado"},
       {"desligado", [&] { fs::remove(Arquivo()); }, {"--sem-historico"}, nullptr},
   };
   for (const TCaso& c : casos) {
@@ -274,6 +290,34 @@ TEST_F(HistoricoLinha, LockedDamagedOrOffHistoryLeavesOutputAndExitCodeAsTheyAre
       EXPECT_FALSE(fs::exists(Arquivo())) << c.nome;
     }
   }
+}
+
+// What a run keeps is the user's alone whatever the umask: the history (certificate serials and
+// endpoints) and the logs (every request and reply). The data folder and history an earlier release
+// left open are tightened.
+TEST_F(HistoricoLinha, QuorelsFoldersAndFilesAreTheUsersAlone) {
+  Simular();
+  const fs::path dados = FPasta / "dados/quorel";
+  fs::create_directories(dados);
+  ::chmod(dados.c_str(), 0755);
+  { THistorico criar(dados / "historico.sqlite"); }
+  ::chmod((dados / "historico.sqlite").c_str(), 0644);
+  const mode_t antes = ::umask(022);  // the child inherits it
+  const TSaida s = Rodar({"--uf", "SP", "--familias", "NFe"}, false);
+  ::umask(antes);
+  ASSERT_EQ(s.Codigo, 0) << s.Erros;
+  const auto modo = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+  const fs::perms so = fs::perms::owner_read | fs::perms::owner_write;
+  EXPECT_EQ(modo(dados), fs::perms::owner_all);
+  EXPECT_EQ(modo(dados / "historico.sqlite"), so);
+  EXPECT_EQ(Linhas(dados / "historico.sqlite").size(), 1u);
+  std::size_t logs = 0;
+  EXPECT_EQ(modo(FPasta / "Logs"), fs::perms::owner_all);
+  for (const auto& e : fs::recursive_directory_iterator(FPasta / "Logs")) {
+    EXPECT_EQ(modo(e.path()), e.is_directory() ? fs::perms::owner_all : so) << e.path();
+    logs += e.is_regular_file();
+  }
+  EXPECT_GE(logs, 2u) << "request and reply";
 }
 
 TEST_F(HistoricoLinha, PanoramaRoundAppendsOneRowPerUf) {

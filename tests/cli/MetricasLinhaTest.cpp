@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -88,32 +89,33 @@ class MetricasLinha : public ::testing::Test {
     fs::remove_all(FPasta);
   }
 
+  // The arguments of a panorama of MDF-e in every UF writing the textfile.
+  std::vector<std::string> Panorama() const {
+    return {"--pfx",
+            TSimuladorSefaz::PastaPki() + "/client-aes.pfx",
+            "--senha-env",
+            "QUOREL_TESTE_SENHA",
+            "--servicos",
+            (FPasta / "servicos.ini").string(),
+            "--logs",
+            (FPasta / "Logs").string(),
+            "--sonda",
+            "127.0.0.1:" + std::to_string(FSim->Porta()),
+            "--todas-ufs",
+            "--familias",
+            "MDFe",
+            "--json",
+            "--metricas-arquivo",
+            (FPasta / "quorel.prom").string()};
+  }
+
   // quorel-status watching MDF-e in every UF, serving its metrics on a free loopback port and writing
   // the textfile; returns the /metrics URL once the first round is done.
   std::string Vigiar() {
-    FQuorel = std::make_unique<TProcessoFilho>(
-        std::vector<std::string>{QUOREL_BINARY_DIR "/bin/quorel-status",
-                                 "--pfx",
-                                 TSimuladorSefaz::PastaPki() + "/client-aes.pfx",
-                                 "--senha-env",
-                                 "QUOREL_TESTE_SENHA",
-                                 "--servicos",
-                                 (FPasta / "servicos.ini").string(),
-                                 "--logs",
-                                 (FPasta / "Logs").string(),
-                                 "--sonda",
-                                 "127.0.0.1:" + std::to_string(FSim->Porta()),
-                                 "--todas-ufs",
-                                 "--familias",
-                                 "MDFe",
-                                 "--json",
-                                 "--intervalo",
-                                 "1",
-                                 "--metricas",
-                                 "127.0.0.1:0",
-                                 "--metricas-arquivo",
-                                 (FPasta / "quorel.prom").string()},
-        (FPasta / "out").string(), (FPasta / "err").string());
+    std::vector<std::string> args = {QUOREL_BINARY_DIR "/bin/quorel-status"};
+    for (std::string& a : Panorama()) args.push_back(std::move(a));
+    args.insert(args.end(), {"--intervalo", "1", "--metricas", "127.0.0.1:0"});
+    FQuorel = std::make_unique<TProcessoFilho>(args, (FPasta / "out").string(), (FPasta / "err").string());
     const std::string marca = "quorel-status: métricas em ";
     EXPECT_TRUE(Esperar([&] { return fs::exists(FPasta / "quorel.prom") || !FQuorel->Vivo(); },
                         std::chrono::seconds(120)))
@@ -151,6 +153,19 @@ TEST_F(MetricasLinha, ServedAndTextfileAreTheSameAndPromtoolAcceptsThem) {
     if (e.path().filename().string().find("quorel.prom") == 0 && e.path().filename() != "quorel.prom")
       restos.push_back(e.path().filename());
   EXPECT_TRUE(restos.empty()) << "a temporary file of the atomic write was left: " << restos.front();
+}
+
+// The textfile replaces only a regular file: a pipe (or, as root, a device) at its path stays as it
+// was, and the run says so once, its output and exit code unchanged.
+TEST_F(MetricasLinha, ATextfilePathThatIsNoRegularFileIsLeftAsItWas) {
+  const fs::path prom = FPasta / "quorel.prom";
+  ASSERT_EQ(::mkfifo(prom.c_str(), 0600), 0);
+  const teste::TSaida s = teste::RodarQuorelStatus(Panorama(), FPasta);
+  EXPECT_EQ(s.Codigo, 0) << s.Erros;
+  EXPECT_EQ(s.Erros, "quorel-status: aviso: Métricas: não foi possível gravar " + prom.string() +
+                         ": o destino é um FIFO, não um arquivo comum; nada foi alterado\n");
+  EXPECT_TRUE(fs::is_fifo(prom));
+  EXPECT_EQ(nlohmann::json::parse(s.Saida, nullptr, false)["ufs"].size(), 27u) << s.Saida;
 }
 
 TEST_F(MetricasLinha, RealPrometheusScrapesItAndAnswersTheValueWithoutCallingSefaz) {

@@ -267,13 +267,24 @@ TEST_F(QuorelStatus, PanoramaAsksEachEndpointOnceAndSharesTheAnswer) {
   EXPECT_NE(matriz.Saida.find("TO   ✔ 107"), std::string::npos) << matriz.Saida;
 }
 
+// The rules hold for every repetition, whatever paces it: --rodadas alone repeats at once.
 TEST_F(QuorelStatus, LoopKeepsTheRateRulesAndBacksOffAfter656) {
-  for (const auto& [regra, motivo] :
-       {std::pair{"cstat=656", "cstat-656"}, std::pair{"cstat=107", "intervalo-minimo"}}) {
-    SCOPED_TRACE(regra);
+  struct TCaso {
+    const char* regra;
+    const char* motivo;
+    std::vector<std::string> ritmo;
+  };
+  const TCaso casos[] = {
+      {"cstat=656", "cstat-656", {"--intervalo", "1"}},
+      {"cstat=107", "intervalo-minimo", {"--intervalo", "1"}},
+      {"cstat=107", "intervalo-minimo", {}},
+  };
+  for (const auto& [regra, motivo, ritmo] : casos) {
+    SCOPED_TRACE(std::string(regra) + (ritmo.empty() ? " sem --intervalo" : ""));
     Simular({.Regras = {std::string("servico=mdfe ") + regra}});
-    const TSaida s =
-        Rodar({"--todas-ufs", "--json", "--familias", "MDFe", "--intervalo", "1", "--rodadas", "2"});
+    std::vector<std::string> args = {"--todas-ufs", "--json", "--familias", "MDFe", "--rodadas", "2"};
+    args.insert(args.end(), ritmo.begin(), ritmo.end());
+    const TSaida s = Rodar(args);
     std::istringstream linhas(s.Saida);
     std::string r1, r2;
     std::getline(linhas, r1), std::getline(linhas, r2);
@@ -384,7 +395,13 @@ TEST_F(QuorelStatus, FaultMatrixEndsDefinedKeepsLogsAndPrintsNothingRaw) {
       {"Http404", {"http=404"}, 1, "erro", "http", true},
       {"Http500", {"http=500"}, 1, "falha", "soap", true},
       {"Http503", {"http=503"}, 1, "erro", "http", true},
-      {"FalhaSoap", {"falha=soap"}, 1, "falha", "soap", true, "SOAP Fault"},
+      {"FalhaSoap",
+       {"falha=soap"},
+       1,
+       "falha",
+       "soap",
+       true,
+       "SOAP Fault: Server was unable to process request. ---> Falha simulada"},
       {"PaginaHtml", {"falha=html"}, 1, "erro", "http", true},
       {"TextoPuro", {"falha=texto"}, 1, "erro", "http", true},
       {"Vazia", {"falha=vazio"}, 1, "falha", "soap", true, "resposta vazia"},
@@ -396,7 +413,14 @@ TEST_F(QuorelStatus, FaultMatrixEndsDefinedKeepsLogsAndPrintsNothingRaw) {
       {"Atrasada", {"atraso=3500"}, 1, "erro", "http", false},
       {"SemEnvelope", {"falha=nua"}, 0, "sucesso", "", true},
       {"InundacaoDeEntidades", {"falha=entidades tamanho=800K"}, 0, "sucesso", "", true},
-      {"CStatNegativo", {"cstatbruto=-107"}, 1, "falha", "soap", true, "cStat inválido na resposta: '-107'"},
+      {"CStatNegativo",
+       {"cstatbruto=-107"},
+       1,
+       "falha",
+       "soap",
+       true,
+       "NFe: Resposta SOAP: cStat inválido na resposta: '-107' (xMotivo: Serviço em Operação)"},
+      {"CStatEntreBrancos", {"cstatbruto=\" 107 \""}, 0, "sucesso", "", true, "NFe: Serviço em Operação"},
       {"CStatComLetraO", {"cstatbruto=1O7"}, 1, "falha", "soap", true, "cStat inválido"},
       {"UTF8Invalido",
        {"cstat=108 xmotivo=\"Servi\\xe7o Paralisado \\xff\""},

@@ -1,7 +1,9 @@
 // The history file on disk: schema creation and migration, WAL, one transaction per run, filters,
-// and a locked or damaged file that never fails the check that writes to it.
+// its permissions, and a locked, damaged, full or misplaced file that never fails the check that
+// writes to it.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -169,6 +171,21 @@ TEST(Historico, LockedOrDamagedFileIsReportedOnceAndNeverFailsTheCheck) {
          std::filesystem::create_directories(arquivo);
        },
        "não foi possível abrir"},
+      // A link would be followed and its empty target made a database, as sqlite refuses for -wal.
+      {"link simbólico",
+       [&] {
+         std::filesystem::remove(arquivo);
+         std::ofstream(pasta / "alvo");
+         std::filesystem::create_symlink(pasta / "alvo", arquivo);
+       },
+       "é um link simbólico, não um arquivo comum; nada foi alterado"},
+      // A FIFO (or a device) would be read as a database: the read waits forever.
+      {"FIFO",
+       [&] {
+         std::filesystem::remove(arquivo);
+         ASSERT_EQ(::mkfifo(arquivo.c_str(), 0600), 0);
+       },
+       "é um FIFO, não um arquivo comum; nada foi alterado"},
   };
   for (const TCaso& c : casos) {
     c.estragar();
@@ -180,28 +197,96 @@ TEST(Historico, LockedOrDamagedFileIsReportedOnceAndNeverFailsTheCheck) {
     EXPECT_NE(avisos[0].find(c.trecho), std::string::npos) << c.nome << ": " << avisos[0];
     EXPECT_NE(avisos[0].find("a verificação continua sem histórico"), std::string::npos) << c.nome;
   }
+  EXPECT_EQ(std::filesystem::file_size(pasta / "alvo"), 0u) << "the link's target was left alone";
+  EXPECT_FALSE(std::filesystem::exists(arquivo.string() + "-journal"));
 }
 
-TEST(Historico, LockReleasedLaterLetsTheNextRunWriteAndRunsAreWholeTransactions) {
+// A watch that runs for months hears of each spell of trouble once, and of its end.
+TEST(Historico, LockReleasedLaterLetsTheNextRunWriteAndEachChangeIsToldOnce) {
   TPastaTemporaria pasta("hist-volta");
   const auto arquivo = pasta / "h.sqlite";
   { THistorico h(arquivo); }
-  auto outro = std::make_unique<TBancoSqlite>(arquivo, false);
-  outro->Executar("BEGIN EXCLUSIVE");
-  int avisos = 0;
-  TGravadorHistorico g(arquivo, [&](const std::string&) { ++avisos; });
+  std::unique_ptr<TBancoSqlite> outro;
+  const auto bloquear = [&] {
+    outro = std::make_unique<TBancoSqlite>(arquivo, false);
+    outro->Executar("BEGIN EXCLUSIVE");
+  };
+  std::vector<std::string> avisos;
+  TGravadorHistorico g(arquivo, [&](const std::string& m) { avisos.push_back(m); });
+  bloquear();
   EXPECT_FALSE(g.Registrar({Registro("SP", "NFe", 1), Registro("SP", "CTe", 1)}));
+  EXPECT_FALSE(g.Registrar({Registro("SP", "NFe", 2)}));
   outro.reset();
-  EXPECT_TRUE(g.Registrar({Registro("SP", "NFe", 2), Registro("SP", "CTe", 2)}));
-  EXPECT_EQ(avisos, 1);
+  EXPECT_TRUE(g.Registrar({Registro("SP", "NFe", 3), Registro("SP", "CTe", 3)}));
+  EXPECT_TRUE(g.Registrar({Registro("SP", "NFe", 4)}));
+  bloquear();
+  EXPECT_FALSE(g.Registrar({Registro("SP", "NFe", 5)}));
+  outro.reset();
+  ASSERT_EQ(avisos.size(), 3u);
+  EXPECT_NE(avisos[0].find("database is locked"), std::string::npos) << avisos[0];
+  EXPECT_EQ(avisos[1], "Histórico: gravação retomada em " + arquivo.string());
+  EXPECT_NE(avisos[2].find("database is locked"), std::string::npos) << avisos[2];
+
   THistorico h(arquivo);
   const auto v = Todos(h);
-  ASSERT_EQ(v.size(), 2u) << "the locked run added nothing, not half a run";
-  EXPECT_EQ(v[0].MomentoMs, 2);
+  ASSERT_EQ(v.size(), 3u) << "the locked runs added nothing, not half a run";
+  EXPECT_EQ(v[0].MomentoMs, 3);
 
-  TGravadorHistorico desligado({}, [&](const std::string&) { ++avisos; });
-  EXPECT_FALSE(desligado.Registrar({Registro("SP", "NFe", 3)}));
-  EXPECT_EQ(avisos, 1);
+  TGravadorHistorico desligado({}, [&](const std::string& m) { avisos.push_back(m); });
+  EXPECT_FALSE(desligado.Registrar({Registro("SP", "NFe", 6)}));
+  EXPECT_EQ(avisos.size(), 3u);
+}
+
+// A full disk says so in the user's words, not sqlite's "disk I/O error".
+TEST(Historico, AFullDiskIsSaidSo) {
+  TPastaTemporaria pasta("hist-cheio");
+  THistorico h(pasta / "h.sqlite");
+  h.Gravar({Registro("SP", "NFe", 1)});
+  // The file may not grow by a page: what a full file system does to it.
+  TComandoSqlite paginas = h.Banco().Preparar("PRAGMA page_count");
+  ASSERT_TRUE(paginas.Passo());
+  h.Banco().Executar("PRAGMA max_page_count = " + std::to_string(paginas.Inteiro(0)));
+  std::vector<TRegistroHistorico> muitos(200, Registro("SP", "NFe", 2));
+  for (TRegistroHistorico& r : muitos) r.xMotivo = std::string(kMaxTextoCampo, 'x');
+  const std::string erro = teste::Erro([&] { h.Gravar(muitos); });
+  EXPECT_EQ(erro.rfind("Histórico: ", 0), 0u) << erro;
+  EXPECT_NE(erro.find("disco cheio"), std::string::npos) << erro;
+  EXPECT_EQ(Todos(h).size(), 1u) << "all or nothing";
+}
+
+// The history holds certificate serials and endpoints: its folder and files are the user's alone
+// whatever the umask, and those an earlier release left open are tightened.
+TEST(Historico, FolderAndFilesAreTheUsersAlone) {
+  TPastaTemporaria pasta("hist-modos");
+  const mode_t antes = ::umask(022);
+  const auto modo = [](const std::filesystem::path& p) {
+    struct stat i {};
+    return ::lstat(p.c_str(), &i) == 0 ? i.st_mode & 07777 : 0u;
+  };
+  const auto arquivo = pasta / "nova/sub/h.sqlite";
+  { THistorico(arquivo).Gravar({Registro("SP", "NFe", 1)}); }
+  EXPECT_EQ(modo(pasta / "nova"), 0700u);
+  EXPECT_EQ(modo(pasta / "nova/sub"), 0700u);
+  THistorico h(arquivo);
+  h.Gravar({Registro("SP", "NFe", 2)});
+  for (const char* sufixo : {"", "-wal", "-shm"}) EXPECT_EQ(modo(arquivo.string() + sufixo), 0600u) << sufixo;
+
+  // As an earlier release left them: the files 0644. The folder the file was put in is not touched
+  // (it may be anything the user chose); the user's data folder is Quorel's own.
+  // Another program holding the file open keeps its -wal and -shm on disk meanwhile.
+  const auto velho = pasta / "velho/h.sqlite";
+  { THistorico criar(velho); }
+  TBancoSqlite outro(velho, false);
+  outro.Executar("SELECT count(*) FROM verificacoes");
+  for (const char* sufixo : {"", "-wal", "-shm"}) {
+    ASSERT_TRUE(std::filesystem::exists(velho.string() + sufixo)) << sufixo;
+    ::chmod((velho.string() + sufixo).c_str(), 0644);
+  }
+  ::chmod((pasta / "velho").c_str(), 0755);
+  THistorico(velho).Gravar({Registro("SP", "NFe", 3)});
+  for (const char* sufixo : {"", "-wal", "-shm"}) EXPECT_EQ(modo(velho.string() + sufixo), 0600u) << sufixo;
+  EXPECT_EQ(modo(pasta / "velho"), 0755u);
+  ::umask(antes);
 }
 
 }  // namespace

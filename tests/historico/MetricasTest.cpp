@@ -1,12 +1,18 @@
 // The Prometheus exposition: the text of the latest checks (checked by promtool), and the metrics
-// server over a real loopback socket answering only GET /metrics, with bounded requests.
+// server over a real loopback socket answering only GET /metrics, with bounded requests, serving
+// clients side by side so that slow ones never keep a scrape out.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 #include "cli/ProcessoFilho.h"
 #include "historico/TMetricas.h"
@@ -137,6 +143,71 @@ TEST(ServidorMetricas, AnswersOnlyGetMetricsAndBoundsTheRequest) {
     }
   }
   EXPECT_EQ(chamadas, 2) << "only GET /metrics reads the text";
+}
+
+// A connection to the server on loopback, kept open until the object goes.
+class TCliente {
+ public:
+  explicit TCliente(int porta) : FFd(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(porta));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(FFd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  }
+  ~TCliente() { ::close(FFd); }
+  TCliente(const TCliente&) = delete;
+  TCliente& operator=(const TCliente&) = delete;
+
+  void Enviar(std::string_view bytes) {
+    EXPECT_EQ(::send(FFd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  }
+  // Whether the server has closed it (or sent something): checked without waiting.
+  bool Fechada() const {
+    pollfd p{FFd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1;
+  }
+  // Everything the server sends until it closes.
+  std::string Ler() const {
+    std::string r;
+    char b[4096];
+    for (ssize_t n; (n = ::recv(FFd, b, sizeof b, 0)) > 0;) r.append(b, static_cast<std::size_t>(n));
+    return r;
+  }
+
+ private:
+  int FFd;
+};
+
+// Clients that trickle their request never keep a scrape out: the server serves them side by side,
+// and one more than it holds drops the oldest that has not finished its request.
+TEST(ServidorMetricas, SlowClientsNeverBlindAScrape) {
+  TServidorMetricas s(
+      "127.0.0.1:0", [] { return std::string("quorel_servico_em_operacao 1\n"); },
+      std::chrono::minutes(10));  // no slow client reaches its deadline in this test
+  std::vector<std::unique_ptr<TCliente>> lentos;
+  for (std::size_t i = 0; i < kConexoesMetricas; ++i) {
+    lentos.push_back(std::make_unique<TCliente>(s.Porta()));
+    lentos.back()->Enviar("GET /met");
+  }
+  const std::string r = Pedir(s.Porta(), "GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(r.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << r;
+  EXPECT_NE(r.find("quorel_servico_em_operacao 1\n"), std::string::npos);
+  EXPECT_EQ(lentos[0]->Ler(), "") << "the oldest slow client, dropped unanswered";
+  for (std::size_t i = 1; i < lentos.size(); ++i) EXPECT_FALSE(lentos[i]->Fechada()) << "slow client " << i;
+
+  // Finishing its request late, a slow client still gets its answer.
+  lentos[1]->Enviar("rics HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(lentos[1]->Ler().rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+}
+
+// A client that does not send its whole header in time is closed without an answer.
+TEST(ServidorMetricas, AHeaderThatDoesNotArriveInTimeIsDropped) {
+  TServidorMetricas s(
+      "127.0.0.1:0", [] { return std::string("x 1\n"); }, std::chrono::milliseconds(200));
+  TCliente lento(s.Porta());
+  lento.Enviar("GET /metrics HTTP/1.1\r\n");
+  EXPECT_EQ(lento.Ler(), "");
 }
 
 TEST(ServidorMetricas, AddressMustBeAnIpLiteralWithAPort) {

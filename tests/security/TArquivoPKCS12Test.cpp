@@ -1,7 +1,10 @@
 #include "security/TArquivoPKCS12.h"
 
 #include <gtest/gtest.h>
+#include <openssl/pkcs12.h>
 #include <openssl/x509.h>
+
+#include <stdexcept>
 
 #include "security/FatosCertificado.h"
 #include "tests/support/PKI.h"
@@ -81,6 +84,53 @@ TEST(ArquivoPKCS12, SenhaErradaEDistintaDeArquivoDanificado) {
   }
   // A flipped byte inside the signed content breaks the MAC: the password can no longer be told right.
   EXPECT_THROW(AbrirPKCS12(corrompido, teste::kSenha, "corrompido"), EZeltDFeException);
+}
+
+// A PKCS#12 file holding the test client's certificate and another certificate's key, as a careless
+// export writes one; with `mesmoId` both carry the same local key id, so the parser pairs them by it.
+std::string PfxComChaveDeOutro(bool mesmoId) {
+  const UniqueX509 cert = teste::LerCertificadoPEM(PKI("client.crt"));
+  const UniqueEVP_PKEY chave = teste::LerChavePEM(PKI("client2.key"));
+  STACK_OF(PKCS12_SAFEBAG)* certs = nullptr;
+  STACK_OF(PKCS12_SAFEBAG)* chaves = nullptr;
+  STACK_OF(PKCS7)* safes = nullptr;
+  PKCS12_SAFEBAG* bolsaCert = PKCS12_add_cert(&certs, cert.get());
+  PKCS12_SAFEBAG* bolsaChave =
+      PKCS12_add_key(&chaves, chave.get(), 0, PKCS12_DEFAULT_ITER, NID_aes_256_cbc, teste::kSenha);
+  unsigned char id[] = {0x51, 0x55, 0x4f, 0x52};
+  const bool ids = !mesmoId || (PKCS12_add_localkeyid(bolsaCert, id, sizeof id) == 1 &&
+                                PKCS12_add_localkeyid(bolsaChave, id, sizeof id) == 1);
+  const bool ok = bolsaCert && bolsaChave && ids && PKCS12_add_safe(&safes, certs, -1, 0, nullptr) == 1 &&
+                  PKCS12_add_safe(&safes, chaves, -1, 0, nullptr) == 1;
+  UniquePKCS12 p12(ok ? PKCS12_add_safes(safes, 0) : nullptr);
+  sk_PKCS12_SAFEBAG_pop_free(certs, PKCS12_SAFEBAG_free);
+  sk_PKCS12_SAFEBAG_pop_free(chaves, PKCS12_SAFEBAG_free);
+  sk_PKCS7_pop_free(safes, PKCS7_free);
+  if (!p12 ||
+      PKCS12_set_mac(p12.get(), teste::kSenha, -1, nullptr, 0, PKCS12_DEFAULT_ITER, EVP_sha256()) != 1)
+    throw std::runtime_error("PKCS#12 de teste não montado");
+  unsigned char* der = nullptr;
+  const int n = i2d_PKCS12(p12.get(), &der);
+  if (n <= 0) throw std::runtime_error("PKCS#12 de teste não codificado");
+  std::string bytes(reinterpret_cast<const char*>(der), static_cast<std::size_t>(n));
+  OPENSSL_free(der);
+  return bytes;
+}
+
+// A file whose key belongs to no certificate in it says so, whether the parser left the certificate
+// aside or paired the two by their local key id.
+TEST(ArquivoPKCS12, ChaveQueNaoPertenceAoCertificadoDizIsso) {
+  for (bool mesmoId : {false, true}) {
+    SCOPED_TRACE(mesmoId ? "mesmo localKeyID" : "sem localKeyID");
+    try {
+      AbrirPKCS12(PfxComChaveDeOutro(mesmoId), teste::kSenha, "trocado.pfx");
+      ADD_FAILURE() << "abriu";
+    } catch (const ECertificadoInvalido& e) {
+      EXPECT_STREQ(e.what(),
+                   "A chave privada não pertence ao certificado do Arquivo de Certificado Digital: "
+                   "trocado.pfx");
+    }
+  }
 }
 
 TEST(ArquivoPKCS12, ArquivoAusenteDizQualEPorque) {

@@ -143,8 +143,9 @@ TEST(RetornoStatus, DataComLixoFalhaEMantemOsCamposSeguintes) {
   EXPECT_FALSE(Ler(r, "<retConsStatServMDFe><xMotivo>&#xZZ;</xMotivo></retConsStatServMDFe>"));
 }
 
-// cStat is 3 or 4 digits as written; anything else makes the reply unreadable, never a number the
-// server did not send (the reader's digit picking read "-107" as 107 and "1O7" as 17).
+// cStat is 3 or 4 digits, blanks around them trimmed as a parser does; anything else makes the reply
+// unreadable, never a number the server did not send (the reader's digit picking read "-107" as 107
+// and "1O7" as 17). The server's reason is kept either way.
 TEST(RetornoStatus, CStatSoComTresOuQuatroDigitos) {
   struct Caso {
     const char* nome;
@@ -156,8 +157,9 @@ TEST(RetornoStatus, CStatSoComTresOuQuatroDigitos) {
       {"Normal", "107", true, 107},         {"QuatroDigitos", "1107", true, 1107},
       {"ZeroAEsquerda", "0107", true, 107}, {"Negativo", "-107", false, 0},
       {"LetraO", "1O7", false, 0},          {"Mais", "+107", false, 0},
-      {"EspacoAntes", " 107", false, 0},    {"EspacoDepois", "107 ", false, 0},
-      {"Quebra", "107\n", false, 0},        {"DoisDigitos", "10", false, 0},
+      {"EspacoAntes", " 107", true, 107},   {"EspacoDepois", "107 ", true, 107},
+      {"Quebra", "\t107\r\n", true, 107},   {"EspacoNoMeio", "1 07", false, 0},
+      {"SoBrancos", "  ", false, 0},        {"DoisDigitos", "10", false, 0},
       {"CincoDigitos", "10107", false, 0},  {"Decimal", "107.0", false, 0},
       {"Referencia", "&#x31;07", false, 0}, {"Vazio", "", false, 0},
       {"Hexadecimal", "0x6B", false, 0},    {"DigitoArabe", "\xD9\xA1\xD9\xA0\xD9\xA7", false, 0},
@@ -174,6 +176,7 @@ TEST(RetornoStatus, CStatSoComTresOuQuatroDigitos) {
                 c.lido)
           << raiz;
       EXPECT_EQ(r->cStat(), c.valor) << raiz;
+      EXPECT_EQ(r->xMotivo(), "Servico em Operacao") << raiz;
     }
   }
 }

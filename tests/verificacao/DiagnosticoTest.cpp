@@ -161,11 +161,45 @@ TEST(Diagnostico, CamadaDaResposta) {
   EXPECT_EQ(DiagnosticarResposta(0, "", "<x>lixo</x>").Texto,
             "Resposta SOAP: resposta sem o documento de status");
   EXPECT_EQ(DiagnosticarResposta(0, "", "").Texto, "Resposta SOAP: resposta vazia");
-  // A cStat the reader refused is said as it came, blanks included.
+  // A cStat the reader refused is said as it came, blanks included, beside the server's reason.
   const TDiagnostico cStat =
-      DiagnosticarResposta(0, "", "<retConsStatServ><cStat> 107</cStat></retConsStatServ>");
+      DiagnosticarResposta(0, "", "<retConsStatServ><cStat> 1O7</cStat></retConsStatServ>");
   EXPECT_EQ(cStat.Camada, TCamadaFalha::cfSOAP);
-  EXPECT_EQ(cStat.Texto, "Resposta SOAP: cStat inválido na resposta: ' 107'");
+  EXPECT_EQ(cStat.Texto, "Resposta SOAP: cStat inválido na resposta: ' 1O7'");
+  EXPECT_EQ(
+      DiagnosticarResposta(0, "Serviço em Operação",
+                           "<retConsStatServ><cStat>-107</cStat><xMotivo>Servi&#231;o em Opera&#xE7;&#xE3;o"
+                           "</xMotivo></retConsStatServ>")
+          .Texto,
+      "Resposta SOAP: cStat inválido na resposta: '-107' (xMotivo: Serviço em Operação)");
+  EXPECT_EQ(
+      DiagnosticarResposta(0, "Rejeição", "<retConsStatServ><xMotivo>Rejeição</xMotivo></retConsStatServ>")
+          .Texto,
+      "Resposta SOAP: resposta sem cStat (xMotivo: Rejeição)");
+}
+
+// A server's text cut out of a reply by hand is shown as a parser reads it: every reference decoded,
+// once; what is no reference stays as written.
+TEST(Diagnostico, TextoDaFalhaComReferencias) {
+  struct TCaso {
+    const char* nome;
+    const char* texto;  // of the fault, as written in the reply
+    const char* visto;
+  };
+  const TCaso casos[] = {
+      {"seta do .NET", "Server was unable to process request. ---&gt; Falha simulada",
+       "Server was unable to process request. ---> Falha simulada"},
+      {"as cinco", "&lt;a&gt; &amp; &quot;b&quot; &apos;c&apos;", "<a> & \"b\" 'c'"},
+      {"numéricas", "Opera&#231;&#xE3;o", "Operação"},
+      {"uma vez só", "&amp;lt;", "&lt;"},
+      {"malformadas ficam", "a & b &x; &#xZZ; &#0; &#xD800; &#12345678901;",
+       "a & b &x; &#xZZ; &#0; &#xD800; &#12345678901;"},
+  };
+  for (const TCaso& c : casos) {
+    const std::string fault = std::string("<Envelope><Body><Fault><faultstring>") + c.texto +
+                              "</faultstring></Fault></Body></Envelope>";
+    EXPECT_EQ(MotivoFalhaSoap(fault), c.visto) << c.nome;
+  }
 }
 
 }  // namespace

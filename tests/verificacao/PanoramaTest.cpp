@@ -1,6 +1,7 @@
 // The panorama engine without the command line: a few UFs against the local SEFAZ simulator, each
 // distinct endpoint asked once and its answer shared, answers reported as they arrive, cells for
-// what was left out, and a watch's second round held back by the rate rules.
+// what was left out, a second round held back by the rate rules, and no call with a certificate
+// that is not valid.
 
 #include "verificacao/TPanorama.h"
 
@@ -154,10 +155,11 @@ TEST_F(PanoramaTest, LogsGoToPerUFSubfoldersAndNoRoundReplacesAnother) {
   }
 }
 
-TEST_F(PanoramaTest, AWatchHoldsBackEndpointsAskedWithinTheMinimumInterval) {
+// Whatever paces the rounds (a watch's interval, --rodadas alone, the window's button), a second
+// round within the minimum interval asks nothing.
+TEST_F(PanoramaTest, RepeatedRoundsHoldBackEndpointsAskedWithinTheMinimumInterval) {
   TSimuladorSefaz sim;
   TOpcoesPanorama o = Opcoes(sim);
-  o.IntervaloSeg = 60;
   TPanorama p(o);
   p.Rodar();
   ASSERT_EQ(sim.Requisicoes().size(), 2u);
@@ -180,7 +182,6 @@ TEST_F(PanoramaTest, AStopEndsTheRoundAndKeepsOnlyWhatWasAnswered) {
   TSimuladorSefaz sim({.Regras = {"caminho=/cte/* falha=silencio"}});
   TOpcoesPanorama o = Opcoes(sim);
   o.Ajustes.TempoLimiteMs = 120000;
-  o.IntervaloSeg = 60;
   TPanorama p(o);
   std::promise<void> nfeRespondida;
   p.SetOnEndpoint([&](std::size_t, const TEndpoint& e) {
@@ -255,6 +256,22 @@ TEST_F(PanoramaTest, ACertificateRefusedOnlyBySomeServersIsSaidSo) {
   o.Familias = TConjuntoFamilias::Nenhuma().Incluir(TFamiliaStatus::fsNFe);
   TPanorama todos(o);
   EXPECT_EQ(LinhaCertificadoRecusadoSo(todos.Rodar()), "");
+}
+
+// A certificate not valid yet is refused by every server: like an expired one, no call goes out and
+// the cells it would have asked cannot be verified.
+TEST_F(PanoramaTest, ACertificateNotValidYetMakesNoCall) {
+  TSimuladorSefaz sim;
+  TOpcoesPanorama o = Opcoes(sim);
+  o.Ajustes.Certificado.ArquivoPFX = std::string(QUOREL_PKI_DIR) + "/futuro.pfx";
+  TPanorama p(o);
+  const TResultadoPanorama& r = p.Rodar();
+  EXPECT_TRUE(r.Validade.AindaNaoValido);
+  EXPECT_FALSE(r.Validade.Utilizavel());
+  EXPECT_TRUE(sim.Requisicoes().empty());
+  for (const char* uf : {"SP", "MG"})
+    EXPECT_EQ(Celula(r, uf, TFamiliaStatus::fsNFe).Estado, TEstadoCelula::ecImpossivel) << uf;
+  EXPECT_EQ(Celula(r, "MG", TFamiliaStatus::fsCTe).Estado, TEstadoCelula::ecImpossivel);
 }
 
 TEST_F(PanoramaTest, AnUnreadableCertificateEndsTheRoundBeforeAnyCall) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -96,6 +98,29 @@ TEST_F(PastaDeLogsTest, AFolderThatCannotBeWrittenIsRefusedInOneLine) {
       EXPECT_EQ(e.what(), c.Mensagem);
     }
   }
+}
+
+// The logs hold every request and reply: the folders made for them are the user's alone whatever the
+// umask, and Quorel's own (the data folder and its Logs) are tightened when an earlier release left
+// them open; a folder the user chose keeps the permissions the user gave it.
+TEST_F(PastaDeLogsTest, QuorelsOwnFoldersAreTheUsersAlone) {
+  const mode_t antes = ::umask(022);
+  const auto modo = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+  const TVariavel xdg("XDG_DATA_HOME", Em("xdg").string());
+  // As an earlier release made them under a umask of 022.
+  const fs::perms aberta = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+  for (const char* p : {"xdg/quorel/Logs", "minha/Logs"}) fs::create_directories(Em(p));
+  for (const char* p : {"xdg/quorel", "xdg/quorel/Logs", "minha/Logs"}) fs::permissions(Em(p), aberta);
+
+  EXPECT_EQ(PastaDeLogs("", Em("usr/bin")), Em("xdg/quorel/Logs"));
+  EXPECT_EQ(PastaDeLogs("", Em("programa")), Em("programa/Logs"));
+  EXPECT_EQ(PastaDeLogs(Em("nova/Logs").string(), Em("usr/bin")), Em("nova/Logs"));
+  EXPECT_EQ(PastaDeLogs(Em("minha/Logs").string(), Em("usr/bin")), Em("minha/Logs"));
+  ::umask(antes);
+  for (const char* p : {"xdg/quorel", "xdg/quorel/Logs", "programa/Logs", "nova", "nova/Logs"})
+    EXPECT_EQ(modo(Em(p)), fs::perms::owner_all) << p;
+  EXPECT_EQ(modo(Em("minha/Logs")), aberta) << "the user's own choice";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "tests/support/PastaTemporaria.h"
 #include "tests/support/PortaLocal.h"
 #include "tests/support/SimuladorSefaz.h"
+#include "tests/support/VariavelAmbiente.h"
 #include "verificacao/TVerificacao.h"
 #include "xml/DataHora.h"
 #include "xml/Fuso.h"
@@ -230,6 +231,33 @@ TEST_F(VerificacaoTest, CertificadoVencidoNaoChamaOsServicos) {
   EXPECT_EQ(nfce.Desfecho, TDesfecho::deContingencia);
   EXPECT_TRUE(r.Concluida);
   EXPECT_EQ(sim.Requisicoes().size(), antes);
+}
+
+// A certificate whose validity has not begun is refused by every server: the chain treats it as an
+// expired one, says from when it is valid, and makes no call.
+TEST_F(VerificacaoTest, CertificadoAindaNaoValidoNaoChamaOsServicos) {
+  TSimuladorSefaz sim;
+  Montar(sim.Url(""), FInternet.Host());
+  {
+    const teste::TVariavel fuso("TZ", "America/Sao_Paulo");
+    ::tzset();
+    for (bool concorrente : {false, true}) {
+      SCOPED_TRACE(concorrente ? "concorrente" : "em sequência");
+      const TRelatorioVerificacao& r = Rodar({.UF = "SP", .Concorrente = concorrente}, kPki + "/futuro.pfx");
+      const TResultadoEtapa& cert = r.Linha(TEtapaVerificacao::evCertificado);
+      EXPECT_EQ(cert.Texto, "Certificado ainda não válido: válido a partir de 01/01/2099 09:00");
+      EXPECT_EQ(cert.Desfecho, TDesfecho::deFalha);
+      EXPECT_FALSE(cert.VenceEmBreve);
+      for (TFamiliaStatus f : {TFamiliaStatus::fsNFe, TFamiliaStatus::fsCTe, TFamiliaStatus::fsMDFe}) {
+        EXPECT_EQ(Linha(r, f).Desfecho, TDesfecho::deImpossivelVerificar) << NomeFamilia(f);
+        EXPECT_EQ(Linha(r, f).Texto, std::string(NomeFamilia(f)) + ": Impossível Verificar");
+      }
+      EXPECT_EQ(Linha(r, TFamiliaStatus::fsNFCe).Texto, "NFCe: Contigência Ativo");
+      EXPECT_TRUE(r.Concluida);
+    }
+  }
+  ::tzset();
+  EXPECT_TRUE(sim.Requisicoes().empty());
 }
 
 TEST_F(VerificacaoTest, AvisoDeVencimentoEmTrintaDias) {
