@@ -6,20 +6,20 @@
 #include <filesystem>
 #include <string>
 
+#include "security/TextoSecreto.h"
 #include "xml/Codigos.h"
 
 namespace quorel {
 
 // The certificate a run uses: a serial number from the store, or a PFX file with its password.
-// Neither means none was chosen.
+// Neither means none was chosen. Moved, or copied on purpose (Copia): the password is one.
 struct TCertificadoEscolhido {
   std::string NumeroSerie{};
   std::string ArquivoPFX{};
-  std::string Senha{};  // of the PFX file, or the token's PIN
+  TTextoSecreto Senha{};  // of the PFX file, or the token's PIN
 
-  // Every copy wipes its password when it dies (no move: a moved-from short string keeps its bytes).
-  ~TCertificadoEscolhido();
   bool Vazio() const { return NumeroSerie.empty() && ArquivoPFX.empty(); }
+  TCertificadoEscolhido Copia() const { return {NumeroSerie, ArquivoPFX, Senha.Copia()}; }
 };
 
 struct TAjustesComponentes {
@@ -31,13 +31,14 @@ struct TAjustesComponentes {
   std::string ProxyHost{};         // empty: no proxy
   std::string ProxyPorta{};
   std::string ProxyUsuario{};
-  std::string ProxySenha{};
+  TTextoSecreto ProxySenha{};
   std::string IniServicos{};  // replaces the embedded address tables when given (absolute path)
   // Strict mode: a SEFAZ server that does not prove who it is fails its call (layer tls-servidor).
   // Also on when internet-settings.ini says VerificarServidor=1.
   bool VerificarServidor = false;
 
-  ~TAjustesComponentes();  // wipes ProxySenha
+  // Moved, or copied on purpose: the two secrets are.
+  TAjustesComponentes Copia() const;
 };
 
 }  // namespace quorel

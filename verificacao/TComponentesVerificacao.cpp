@@ -3,8 +3,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "security/SenhaEmbaralhada.h"
-
 namespace quorel {
 
 namespace {
@@ -36,12 +34,9 @@ void Apontar(TArquivos& a, TDownloadConf& download, FDocumento documento, const 
 
 }  // namespace
 
-TCertificadoEscolhido::~TCertificadoEscolhido() {
-  ApagarSegredo(Senha);
-}
-
-TAjustesComponentes::~TAjustesComponentes() {
-  ApagarSegredo(ProxySenha);
+TAjustesComponentes TAjustesComponentes::Copia() const {
+  return {Certificado.Copia(), PastaLogs,    PastaSchemas,       Ambiente,    TempoLimiteMs,    ProxyHost,
+          ProxyPorta,          ProxyUsuario, ProxySenha.Copia(), IniServicos, VerificarServidor};
 }
 
 TComponentesVerificacao::TComponentesVerificacao(TConjuntoFamilias Familias) {
@@ -135,12 +130,14 @@ void TComponentesVerificacao::Ajustar(const TAjustesComponentes& a) {
     TCertificadosConf& cert = cfg.Certificados();
     cert.SetNumeroSerie(a.Certificado.NumeroSerie);
     cert.SetArquivoPFX(a.Certificado.ArquivoPFX);
-    cert.SetSenha(a.Certificado.Senha);
+    cert.SetSenha(a.Certificado.Senha.Texto());
     if (a.TempoLimiteMs > 0) cfg.WebServices().SetTimeOut(a.TempoLimiteMs);
     cfg.WebServices().SetProxyHost(a.ProxyHost);
     cfg.WebServices().SetProxyPort(a.ProxyPorta);
     cfg.WebServices().SetProxyUser(a.ProxyUsuario);
-    cfg.WebServices().SetProxyPass(a.ProxySenha);
+    std::string proxySenha(a.ProxySenha.Texto());  // the framework's property is plain text
+    cfg.WebServices().SetProxyPass(proxySenha);
+    ApagarSegredo(proxySenha);
     cfg.WebServices().SetAmbiente(a.Ambiente);
     z.SSL().SetVerificarServidor(a.VerificarServidor);
     if (!a.IniServicos.empty()) {
