@@ -1,0 +1,152 @@
+// quorel-status in a watch with --ao-mudar, as a user runs it against the local SEFAZ simulator: the
+// first round finds the internet probe refused, the next ones find it answering, so every MDF-e cell
+// changes and a command runs for each. The commands run beside the rounds, a few at once, in a clean
+// environment; the password leaves the process's environment once read; SIGTERM stops the running
+// commands' process groups and then ends quorel-status by that signal; and a command's background child
+// never holds quorel-status's own stderr.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/ComandoAoMudar.h"
+#include "cli/Demonstracao.h"
+#include "tests/support/Arquivos.h"
+#include "tests/support/Fifo.h"
+#include "tests/support/PastaTemporaria.h"
+#include "tests/support/PortaLocal.h"
+#include "tests/support/SimuladorSefaz.h"
+#include "tests/support/VariavelAmbiente.h"
+#include "xml/Processo.h"
+
+namespace quorel::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using teste::TFifo;
+using teste::TVariavel;
+
+class AoMudarLinha : public ::testing::Test {
+ protected:
+  void SetUp() override { std::ofstream(FPasta / "servicos.ini") << IniApontandoPara(FSim.Porta()); }
+
+  void TearDown() override {
+    for (const std::string& g : FGrupos) ::kill(-std::stoi(g), SIGKILL);  // whatever a failure left
+  }
+
+  // Starts the watch; returns once its first round (probe refused) has printed, and lets the probe
+  // answer from then on.
+  void Vigiar(const std::string& comando, const std::string& ArquivoErros) {
+    FQuorel.emplace(TOpcoesProcesso{.Argv = {QUOREL_BINARY_DIR "/bin/quorel-status",
+                                             "--pfx",
+                                             teste::TSimuladorSefaz::PastaPki() + "/client-aes.pfx",
+                                             "--senha-env",
+                                             "QUOREL_TESTE_SENHA",
+                                             "--servicos",
+                                             (FPasta / "servicos.ini").string(),
+                                             "--logs",
+                                             (FPasta / "Logs").string(),
+                                             "--sonda",
+                                             FSonda.Host(),
+                                             "--sem-historico",
+                                             "--todas-ufs",
+                                             "--familias",
+                                             "MDFe",
+                                             "--json",
+                                             "--intervalo",
+                                             "1",
+                                             "--ao-mudar",
+                                             comando},
+                                    .Saida = TDestinoSaida::dsCapturada,
+                                    .Erros = TDestinoSaida::dsArquivo,
+                                    .ArquivoErros = ArquivoErros,
+                                    .LimiteCaptura = std::size_t{1} << 20});
+    ASSERT_TRUE(FQuorel->LerLinha(120s)) << "no first round";
+    FSonda.Escutar();
+  }
+
+  // SIGTERM, and the end it brings.
+  void Terminar() {
+    ASSERT_TRUE(FQuorel->Sinalizar(SIGTERM));
+    ASSERT_TRUE(FQuorel->Esperar(30s)) << "quorel-status did not end on SIGTERM";
+    EXPECT_EQ(FQuorel->SinalFinal(), SIGTERM) << "it should end by the signal itself";
+  }
+
+  const TVariavel FSenha{"QUOREL_TESTE_SENHA", "senha123"};
+  const TVariavel FProxySenha{"QUOREL_PROXY_SENHA", "proxy-segredo-xyz"};
+  const TVariavel FOutra{"OUTRA", "nao-passa"};
+  const TVariavel FDisplay{"DISPLAY", ":7"};
+  const TVariavel FModulo{"QUOREL_PKCS11_MODULE", ""};
+  teste::TPastaTemporaria FTemp;
+  const fs::path FPasta = FTemp.Caminho();
+  const TVariavel FDados{"XDG_DATA_HOME", (FPasta / "dados").string()};
+  teste::TSimuladorSefaz FSim;
+  teste::TPortaLocal FSonda{false};
+  std::optional<TProcesso> FQuorel;
+  std::vector<std::string> FGrupos;  // of the commands, as they told them
+};
+
+TEST_F(AoMudarLinha, CommandsRunBesideTheRoundsCleanOfSecretsAndSigtermStopsTheirGroupsFirst) {
+  TFifo eventos((FPasta / "eventos").string(), false);
+  const std::string ambiente = (FPasta / "ambiente").string();
+  // Each command holds the pipe open, as does the background child it starts; both ignore SIGTERM.
+  Vigiar("exec 3> '" + eventos.Caminho() + "'; if mkdir '" + (FPasta / "trava").string() +
+             "' 2>/dev/null; then env > '" + ambiente + "'; fi; trap '' TERM; sleep 600 & echo $$ >&3; wait",
+         (FPasta / "erros").string());
+
+  for (int i = 0; i < 4; ++i) {
+    const std::optional<std::string> grupo = eventos.Linha(60s);
+    ASSERT_TRUE(grupo) << "only " << i << " commands running at once\n"
+                       << teste::LerArquivo(FPasta / "erros");
+    FGrupos.push_back(*grupo);
+  }
+
+  // The rounds go on while the commands hang: two more print.
+  while (FQuorel->LerLinha(0ms)) {
+  }
+  EXPECT_TRUE(FQuorel->LerLinha(30s) && FQuorel->LerLinha(30s)) << "the round waited for the commands";
+
+  const std::string proprio = teste::LerArquivo("/proc/" + std::to_string(FQuorel->Pid()) + "/environ");
+  EXPECT_EQ(proprio.find("senha123"), std::string::npos) << "the password stayed in the environment";
+  EXPECT_EQ(proprio.find("proxy-segredo-xyz"), std::string::npos);
+
+  std::set<std::string> nomes,
+      esperados = {"QUOREL_UF",       "QUOREL_FAMILIA",     "QUOREL_AMBIENTE", "QUOREL_DESFECHO_ANTERIOR",
+                   "QUOREL_DESFECHO", "QUOREL_EM_OPERACAO", "QUOREL_CSTAT",    "QUOREL_XMOTIVO"};
+  for (const char* v : kVariaveisDoComando)
+    if (std::getenv(v)) esperados.insert(v);
+  const std::string visto = teste::LerArquivo(ambiente);
+  std::size_t i = 0;
+  for (std::size_t fim; (fim = visto.find('\n', i)) != std::string::npos; i = fim + 1) {
+    const std::string nome = visto.substr(i, visto.find('=', i) - i);
+    if (nome != "PWD") nomes.insert(nome);  // the shell's own
+  }
+  EXPECT_EQ(nomes, esperados) << visto;
+  EXPECT_NE(visto.find("DISPLAY=:7\n"), std::string::npos) << "a notifier needs the display";
+
+  Terminar();
+  EXPECT_TRUE(eventos.SemEscritores(30s)) << "a command or its child outlived quorel-status";
+}
+
+TEST_F(AoMudarLinha, ACommandsBackgroundChildNeverHoldsQuorelsStderr) {
+  TFifo eventos((FPasta / "eventos").string(), true);
+  TFifo erros((FPasta / "erros").string(), false);
+  Vigiar("sleep 600 & echo $$ > '" + eventos.Caminho() + "'", erros.Caminho());
+  const std::optional<std::string> grupo = eventos.Linha(60s);
+  ASSERT_TRUE(grupo) << "no command ran";
+  FGrupos.push_back(*grupo);
+
+  Terminar();
+  EXPECT_TRUE(erros.SemEscritores(30s)) << "something quorel-status started still holds its stderr";
+  while (const std::optional<std::string> g = eventos.Linha(100ms)) FGrupos.push_back(*g);
+}
+
+}  // namespace
+}  // namespace quorel::cli
