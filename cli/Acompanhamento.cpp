@@ -35,7 +35,9 @@ TAcompanhamento::TAcompanhamento(const TOpcoesLinha& o, std::ostream& avisos,
   }
 }
 
-TAcompanhamento::~TAcompanhamento() = default;
+TAcompanhamento::~TAcompanhamento() {
+  if (FFila) FFila->Concluir();  // a signal meanwhile still stops the commands
+}
 
 void TAcompanhamento::Avisar(bool& avisado, const std::string& m) {
   const std::lock_guard l(FTravaAvisos);

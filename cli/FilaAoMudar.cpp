@@ -20,29 +20,30 @@ TFilaAoMudar::TFilaAoMudar(std::string Comando, TAoTerminar AoTerminar, TOpcoes 
     for (unsigned i = 0; i < std::max(1u, FOpcoes.Simultaneos); ++i)
       FTrabalhadores.emplace_back([this] { Trabalhar(); });
   } catch (...) {
-    {
-      const std::lock_guard l(FTrava);
-      FTerminando = true;
-    }
-    FSinal.notify_all();
-    for (std::thread& t : FTrabalhadores) t.join();
+    Concluir();
     throw;
   }
 }
 
 TFilaAoMudar::~TFilaAoMudar() {
+  Concluir();
+}
+
+void TFilaAoMudar::Concluir() noexcept {
   {
     const std::lock_guard l(FTrava);
     FTerminando = true;
   }
   FSinal.notify_all();
-  for (std::thread& t : FTrabalhadores) t.join();
+  for (std::thread& t : FTrabalhadores) {
+    if (t.joinable()) t.join();
+  }
 }
 
 bool TFilaAoMudar::Enfileirar(std::vector<std::string> Fatos, std::string Rotulo) {
   {
     const std::lock_guard l(FTrava);
-    if (FParando || FFila.size() >= FOpcoes.MaxFila) return false;
+    if (FParando || FTerminando || FFila.size() >= FOpcoes.MaxFila) return false;
     FFila.push_back({std::move(Fatos), std::move(Rotulo)});
   }
   FSinal.notify_one();

@@ -33,7 +33,7 @@ class TFilaAoMudar {
   // The environment the commands inherit is read now, once. Raises std::system_error when a worker
   // thread cannot start.
   TFilaAoMudar(std::string Comando, TAoTerminar AoTerminar, TOpcoes Opcoes);
-  // Runs what is queued to its end (each command bounded by Limite), then ends the workers.
+  // Concluir.
   ~TFilaAoMudar();
   TFilaAoMudar(const TFilaAoMudar&) = delete;
   TFilaAoMudar& operator=(const TFilaAoMudar&) = delete;
@@ -41,6 +41,9 @@ class TFilaAoMudar {
   // Queues one run with the change's facts; false, with nothing queued, when MaxFila runs already
   // wait or Parar began. Never waits for a command. Raises only for memory.
   bool Enfileirar(std::vector<std::string> Fatos, std::string Rotulo);
+  // Runs what is queued to its end (each command bounded by Limite), then ends the workers; later
+  // Enfileirar calls are refused. Parar may still come meanwhile, from another thread. Never raises.
+  void Concluir() noexcept;
   // Drops the queue and stops the running commands' groups: SIGTERM, SIGKILL after the grace.
   // Returns once they have ended (a few seconds more at most after SIGKILL). Never raises.
   void Parar() noexcept;

@@ -44,26 +44,21 @@ class AoMudarLinha : public ::testing::Test {
   // Starts the watch; returns once its first round (probe refused) has printed, and lets the probe
   // answer from then on.
   void Vigiar(const std::string& comando, const std::string& ArquivoErros) {
-    FQuorel.emplace(TOpcoesProcesso{.Argv = {QUOREL_BINARY_DIR "/bin/quorel-status",
-                                             "--pfx",
-                                             teste::TSimuladorSefaz::PastaPki() + "/client-aes.pfx",
-                                             "--senha-env",
-                                             "QUOREL_TESTE_SENHA",
-                                             "--servicos",
-                                             (FPasta / "servicos.ini").string(),
-                                             "--logs",
-                                             (FPasta / "Logs").string(),
-                                             "--sonda",
-                                             FSonda.Host(),
-                                             "--sem-historico",
-                                             "--todas-ufs",
-                                             "--familias",
-                                             "MDFe",
-                                             "--json",
-                                             "--intervalo",
-                                             "1",
-                                             "--ao-mudar",
-                                             comando},
+    const std::string pfx = teste::TSimuladorSefaz::PastaPki() + "/client-aes.pfx";
+    std::vector<std::string> argv = {QUOREL_BINARY_DIR "/bin/quorel-status",
+                                     "--pfx",
+                                     pfx,
+                                     "--senha-env",
+                                     "QUOREL_TESTE_SENHA",
+                                     "--sonda",
+                                     FSonda.Host()};
+    argv.insert(argv.end(), {"--servicos", (FPasta / "servicos.ini").string()});
+    argv.insert(argv.end(), {"--logs", (FPasta / "Logs").string()});
+    for (const char* a :
+         {"--sem-historico", "--todas-ufs", "--familias", "MDFe", "--json", "--intervalo", "1"})
+      argv.emplace_back(a);
+    argv.insert(argv.end(), {"--ao-mudar", comando});
+    FQuorel.emplace(TOpcoesProcesso{.Argv = argv,
                                     .Saida = TDestinoSaida::dsCapturada,
                                     .Erros = TDestinoSaida::dsArquivo,
                                     .ArquivoErros = ArquivoErros,
