@@ -13,7 +13,6 @@
 
 #include "app/Aparencia.h"
 #include "app/Apresentador.h"
-#include "security/SenhaEmbaralhada.h"
 #include "security/TArmazemCertificados.h"
 #include "security/TConfiguracoesInternet.h"
 #include "security/TDFeCapicom.h"
@@ -157,7 +156,7 @@ bool TAbaPanorama::Preparar() {
   if (FPanorama && serie == FSerieDoPanorama && ambiente == FAmbienteDoPanorama) return true;
 
   TOpcoesPanorama o;
-  o.Ajustes = FContexto.Ajustes;
+  o.Ajustes = FContexto.Ajustes.Copia();
   o.Ajustes.Certificado = {.NumeroSerie = serie};
   o.Ajustes.Ambiente = ambiente;
   o.Sonda = FContexto.Sonda;
@@ -165,21 +164,19 @@ bool TAbaPanorama::Preparar() {
     // The engine's components take the secret up front; it is asked here, once per engine.
     const std::unique_ptr<TCertificadoCarregado> cert = TArmazemCertificados().Localizar(serie);
     if (cert && ChavePedeSenha(*cert)) {
-      std::optional<std::string> senha = FContexto.PerguntarSenha(ItemDoCertificado(*cert, {}));
+      std::optional<TTextoSecreto> senha = FContexto.PerguntarSenha(ItemDoCertificado(*cert, {}));
       if (!senha) {
         FContexto.Apresentador->Avisar(this, TTipoAviso::taErro,
                                        QString::fromUtf8(TDFeCapicom::kMsgSenhaNaoInformada));
         return false;
       }
-      o.Ajustes.Certificado.Senha = *senha;
-      ApagarSegredo(*senha);
+      o.Ajustes.Certificado.Senha = std::move(*senha);
     }
   } catch (const std::exception& e) {
     FContexto.Apresentador->Avisar(this, TTipoAviso::taErro, TextoSeguro(e.what()));
     return false;
   }
   FPanorama = std::make_unique<TPanorama>(std::move(o));
-  ApagarSegredo(o.Ajustes.Certificado.Senha);
   FSerieDoPanorama = serie;
   FAmbienteDoPanorama = ambiente;
   FRespondidoEm.clear();

@@ -41,7 +41,7 @@ class TAbaPanorama : public QWidget {
     TAjustesComponentes Ajustes;
     std::string Sonda;
     std::shared_ptr<TApresentador> Apresentador;
-    std::function<std::optional<std::string>(const TItemArmazem&)> PerguntarSenha;
+    std::function<std::optional<TTextoSecreto>(const TItemArmazem&)> PerguntarSenha;
   };
 
   explicit TAbaPanorama(TContexto Contexto, QWidget* Pai = nullptr);

@@ -15,6 +15,14 @@ std::string TApresentador::EscolherCertificado(QWidget* pai, TArmazemCertificado
   return dialogo.NumeroSerieEscolhido();
 }
 
+TTextoSecreto SegredoDaResposta(QString& resposta) {
+  QByteArray utf8 = resposta.toUtf8();
+  TTextoSecreto s(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+  ApagarBytes(utf8.data(), static_cast<std::size_t>(utf8.size()));
+  resposta.fill(QChar(0));
+  return s;
+}
+
 void TApresentadorQt::Avisar(QWidget* pai, TTipoAviso tipo, const QString& texto) {
   QMessageBox::Icon icone = QMessageBox::Information;
   if (tipo == TTipoAviso::taAtencao) icone = QMessageBox::Warning;

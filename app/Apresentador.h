@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "security/TextoSecreto.h"
+
 class QWidget;
 
 namespace quorel {
@@ -31,6 +33,9 @@ class TApresentador {
   // chosen serial number, empty when cancelled.
   virtual std::string EscolherCertificado(QWidget* pai, TArmazemCertificados& armazem);
 };
+
+// PedirSenha's answer as a secret, in UTF-8; the answer's text and the bytes on the way are wiped.
+TTextoSecreto SegredoDaResposta(QString& resposta);
 
 // Qt's own boxes: QMessageBox, QInputDialog, QFileDialog.
 class TApresentadorQt : public TApresentador {

@@ -9,7 +9,6 @@
 
 #include "app/Aparencia.h"
 #include "app/Apresentador.h"
-#include "security/SenhaEmbaralhada.h"
 #include "verificacao/TValidadeCertificado.h"
 #include "xml/Fuso.h"
 
@@ -96,7 +95,7 @@ void TDialogoCertificado::Recarregar(const std::string& Selecionar) {
   AtualizarOk();
 }
 
-bool TDialogoCertificado::Importar(const QString& Arquivo, const std::string& Senha) {
+bool TDialogoCertificado::Importar(const QString& Arquivo, std::string_view Senha) {
   try {
     const TItemArmazem novo = FArmazem.ImportarPFX(Arquivo.toStdString(), Senha);
     Recarregar(novo.NumeroSerie);
@@ -114,10 +113,7 @@ void TDialogoCertificado::AoImportar() {
       this, QStringLiteral("Importar certificado A1"),
       QStringLiteral("Senha do arquivo ") + arquivo.section(QLatin1Char('/'), -1) + QLatin1Char(':'));
   if (!senha) return;
-  std::string texto = senha->toStdString();
-  senha->fill(QChar(0));
-  Importar(arquivo, texto);
-  ApagarSegredo(texto);
+  Importar(arquivo, SegredoDaResposta(*senha).Texto());
 }
 
 void TDialogoCertificado::AtualizarOk() {

@@ -32,7 +32,7 @@ class TDialogoCertificado : public QDialog {
   QPushButton* BotaoOk() const { return FOk; }
   // Imports a file with the given password, refreshes and selects it; false (and an error box) when
   // the store refuses it.
-  bool Importar(const QString& Arquivo, const std::string& Senha);
+  bool Importar(const QString& Arquivo, std::string_view Senha);
 
   void accept() override;
 

@@ -28,7 +28,6 @@
 #include "dfe/TConfiguracoes.h"
 #include "dfe/TZeltNFe.h"
 #include "historico/RegistrosDeVerificacao.h"
-#include "security/SenhaEmbaralhada.h"
 #include "security/TDFeCapicom.h"
 #include "security/TDFeSSL.h"
 #include "verificacao/PastaDeLogs.h"
@@ -405,7 +404,7 @@ void TJanelaPrincipal::IniciarVerificacao() {
   DefinirOcupado(true);
   FPedidoSenha.NovaExecucao();
   FFimPendente = true;
-  FTrabalho.reset(QThread::create([this, certificado, opcoes] {
+  FTrabalho.reset(QThread::create([this, certificado = std::move(certificado), opcoes] {
     try {
       FCadeia->Executar(certificado, opcoes);
     } catch (const std::exception& e) {
@@ -511,7 +510,7 @@ void TJanelaPrincipal::EsperarTrabalho() {
   FFimPendente = false;
 }
 
-std::optional<std::string> TJanelaPrincipal::PerguntarSenha(const TItemArmazem& c) {
+std::optional<TTextoSecreto> TJanelaPrincipal::PerguntarSenha(const TItemArmazem& c) {
   const bool token = c.Tipo == TSSLTipoCertificado::tpcA3;
   const QString titular = TextoSeguro(c.RazaoSocial.empty() ? c.SubjectName : c.RazaoSocial, 200);
   std::optional<QString> resposta = FApresentador->PedirSenha(
@@ -520,9 +519,7 @@ std::optional<std::string> TJanelaPrincipal::PerguntarSenha(const TItemArmazem& 
              : QStringLiteral("Senha do certificado de ")) +
           titular + QLatin1Char(':'));
   if (!resposta) return std::nullopt;
-  std::string senha = resposta->toStdString();
-  resposta->fill(QChar(0));
-  return senha;
+  return SegredoDaResposta(*resposta);
 }
 
 void TJanelaPrincipal::PrepararHistorico() {

@@ -117,7 +117,7 @@ class TJanelaPrincipal : public QWidget {
   void TalvezTerminar();
   void DefinirOcupado(bool ocupado);
   void EsperarTrabalho();
-  std::optional<std::string> PerguntarSenha(const TItemArmazem& c);
+  std::optional<TTextoSecreto> PerguntarSenha(const TItemArmazem& c);
   void PrepararHistorico();
   void RegistrarHistorico(const std::vector<historico::TRegistroHistorico>& registros);
   void AvisarHistorico(const std::string& m);

@@ -2,15 +2,22 @@
 
 #include <QThread>
 
-#include "security/SenhaEmbaralhada.h"
-
 namespace quorel::app {
+
+namespace {
+
+std::optional<TTextoSecreto> Copia(const std::optional<TTextoSecreto>& s) {
+  if (!s) return std::nullopt;
+  return s->Copia();
+}
+
+}  // namespace
 
 // One question in flight between a worker and the GUI thread.
 struct TPedidoSenha::TEspera {
   bool Pronta = false;
   bool Desistiu = false;  // the worker stopped waiting: the GUI must not ask any more
-  std::optional<std::string> Resposta;
+  std::optional<TTextoSecreto> Resposta;
 };
 
 TPedidoSenha::TPedidoSenha(QObject* Contexto, TPergunta Pergunta)
@@ -21,24 +28,22 @@ TPedidoSenha::~TPedidoSenha() {
   Esquecer();
 }
 
-std::optional<std::string> TPedidoSenha::Obter(const TItemArmazem& Certificado) {
+std::optional<TTextoSecreto> TPedidoSenha::Obter(const TItemArmazem& Certificado) {
   std::lock_guard<std::mutex> umaPorVez(FPerguntaEmCurso);
   {
     std::lock_guard<std::mutex> l(FTrava);
     if (FAbandonada) return std::nullopt;
-    if (FRespondida && FSerie == Certificado.NumeroSerie) return FResposta;
+    if (FRespondida && FSerie == Certificado.NumeroSerie) return Copia(FResposta);
   }
-  std::optional<std::string> resposta = PerguntarNaGui(Certificado);
+  std::optional<TTextoSecreto> resposta = PerguntarNaGui(Certificado);
   std::lock_guard<std::mutex> l(FTrava);
-  if (FResposta) ApagarSegredo(*FResposta);
   FRespondida = true;
   FSerie = Certificado.NumeroSerie;
-  FResposta = resposta;
-  if (resposta) ApagarSegredo(*resposta);
-  return FResposta;
+  FResposta = std::move(resposta);
+  return Copia(FResposta);
 }
 
-std::optional<std::string> TPedidoSenha::PerguntarNaGui(const TItemArmazem& Certificado) {
+std::optional<TTextoSecreto> TPedidoSenha::PerguntarNaGui(const TItemArmazem& Certificado) {
   QObject* contexto = FContexto.data();
   if (!contexto) return std::nullopt;
   if (QThread::currentThread() == contexto->thread()) return FPergunta(Certificado);
@@ -53,10 +58,9 @@ std::optional<std::string> TPedidoSenha::PerguntarNaGui(const TItemArmazem& Cert
           std::lock_guard<std::mutex> l(FTrava);
           if (espera->Desistiu) return;
         }
-        std::optional<std::string> r = pergunta(Certificado);
+        std::optional<TTextoSecreto> r = pergunta(Certificado);
         std::lock_guard<std::mutex> l(FTrava);
-        if (!espera->Desistiu) espera->Resposta = r;
-        if (r) ApagarSegredo(*r);
+        if (!espera->Desistiu) espera->Resposta = std::move(r);
         espera->Pronta = true;
         FSinal.notify_all();
       },
@@ -66,7 +70,7 @@ std::optional<std::string> TPedidoSenha::PerguntarNaGui(const TItemArmazem& Cert
   FSinal.wait(l, [&] { return espera->Pronta || FAbandonada; });
   espera->Desistiu = true;
   if (!espera->Pronta) return std::nullopt;
-  std::optional<std::string> r = std::move(espera->Resposta);
+  std::optional<TTextoSecreto> r = std::move(espera->Resposta);
   espera->Resposta.reset();
   return r;
 }
@@ -74,7 +78,6 @@ std::optional<std::string> TPedidoSenha::PerguntarNaGui(const TItemArmazem& Cert
 void TPedidoSenha::NovaExecucao() {
   std::lock_guard<std::mutex> l(FTrava);
   FAbandonada = false;
-  if (FResposta) ApagarSegredo(*FResposta);
   FResposta.reset();
   FRespondida = false;
   FSerie.clear();
@@ -88,7 +91,6 @@ void TPedidoSenha::Abandonar() {
 
 void TPedidoSenha::Esquecer() {
   std::lock_guard<std::mutex> l(FTrava);
-  if (FResposta) ApagarSegredo(*FResposta);
   FResposta.reset();
 }
 

@@ -18,21 +18,23 @@
 #include <string>
 
 #include "security/TArmazemCertificados.h"
+#include "security/TextoSecreto.h"
 
 namespace quorel::app {
 
 class TPedidoSenha {
  public:
   // Pergunta runs on the GUI thread (the thread of Contexto) and returns nullopt when cancelled.
-  using TPergunta = std::function<std::optional<std::string>(const TItemArmazem& Certificado)>;
+  using TPergunta = std::function<std::optional<TTextoSecreto>(const TItemArmazem& Certificado)>;
 
   TPedidoSenha(QObject* Contexto, TPergunta Pergunta);
   ~TPedidoSenha();
   TPedidoSenha(const TPedidoSenha&) = delete;
   TPedidoSenha& operator=(const TPedidoSenha&) = delete;
 
-  // The answer for this run: asked once (from any thread), then repeated. Never raises.
-  std::optional<std::string> Obter(const TItemArmazem& Certificado);
+  // The answer for this run: asked once (from any thread), then a copy of it. Never raises but for
+  // memory.
+  std::optional<TTextoSecreto> Obter(const TItemArmazem& Certificado);
 
   // A new run: the kept answer is wiped and the next Obter asks again.
   void NovaExecucao();
@@ -42,7 +44,7 @@ class TPedidoSenha {
 
  private:
   struct TEspera;
-  std::optional<std::string> PerguntarNaGui(const TItemArmazem& Certificado);
+  std::optional<TTextoSecreto> PerguntarNaGui(const TItemArmazem& Certificado);
   void Esquecer();
 
   QPointer<QObject> FContexto;
@@ -54,7 +56,7 @@ class TPedidoSenha {
   bool FAbandonada = false;
   bool FRespondida = false;
   std::string FSerie;
-  std::optional<std::string> FResposta;
+  std::optional<TTextoSecreto> FResposta;
 };
 
 }  // namespace quorel::app

@@ -88,9 +88,10 @@ int main(int argc, char** argv) {
 
   quorel::TOpcoesPanorama o;
   if (token)
-    o.Ajustes.Certificado = {.NumeroSerie = "7A3B0C0D", .Senha = "1234"};
+    o.Ajustes.Certificado = {.NumeroSerie = "7A3B0C0D", .Senha = quorel::TTextoSecreto("1234")};
   else
-    o.Ajustes.Certificado = {.ArquivoPFX = pki + "/client-aes.pfx", .Senha = "senha123"};
+    o.Ajustes.Certificado = {.ArquivoPFX = pki + "/client-aes.pfx",
+                             .Senha = quorel::TTextoSecreto("senha123")};
   o.Ajustes.PastaLogs = pasta / "Logs";
   o.Ajustes.PastaSchemas = quorel::PastaDosSchemas();
   o.Ajustes.IniServicos = (pasta / "servicos.ini").string();

@@ -1,20 +1,29 @@
 #include "cli/Acompanhamento.h"
 
+#include <iostream>
 #include <ostream>
 
 #include "cli/ComandoAoMudar.h"
 #include "cli/HistoricoDaLinha.h"
 #include "xml/ArquivoAtomico.h"
+#include "xml/ArquivoLimitado.h"
 #include "xml/TextoVisivel.h"
 
 namespace quorel::cli {
 
-TAcompanhamento::TAcompanhamento(const TOpcoesLinha& o, std::ostream& avisos)
+TAcompanhamento::TAcompanhamento(const TOpcoesLinha& o, std::ostream& avisos,
+                                 TFilaAoMudar::TOpcoes OpcoesAoMudar)
     : FAvisos(avisos),
       FGravador(GravadorDaLinha(o, avisos)),
-      FAoMudar(o.AoMudar),
-      FArquivoMetricas(o.MetricasArquivo) {
-  if (!o.AoMudar.empty()) FAlertas.emplace();
+      FArquivoMetricas(o.MetricasArquivo),
+      FMaxFila(OpcoesAoMudar.MaxFila) {
+  if (!o.AoMudar.empty()) {
+    FAlertas.emplace();
+    FFila = std::make_unique<TFilaAoMudar>(
+        o.AoMudar, [this](const std::string& r, const TResultadoAoMudar& t) { Terminou(r, t); },
+        OpcoesAoMudar);
+    FParada.emplace([f = FFila.get()] { f->Parar(); });
+  }
   if (!o.Metricas.empty()) {
     try {
       FServidor =
@@ -26,9 +35,12 @@ TAcompanhamento::TAcompanhamento(const TOpcoesLinha& o, std::ostream& avisos)
   }
 }
 
-TAcompanhamento::~TAcompanhamento() = default;
+TAcompanhamento::~TAcompanhamento() {
+  if (FFila) FFila->Concluir();  // a signal meanwhile still stops the commands
+}
 
 void TAcompanhamento::Avisar(bool& avisado, const std::string& m) {
+  const std::lock_guard l(FTravaAvisos);
   if (avisado) return;
   avisado = true;
   FAvisos << "quorel-status: aviso: " << TextoVisivel(m) << "\n" << std::flush;
@@ -48,11 +60,26 @@ void TAcompanhamento::Registrar(const std::vector<historico::TRegistroHistorico>
   }
   if (!FAlertas) return;
   for (const historico::TMudanca& m : FAlertas->Comparar(Registros)) {
-    const int codigo = RodarAoMudar(FAoMudar, AmbienteDaMudanca(m));
-    if (codigo != 0)
-      Avisar(FAvisouComando, "--ao-mudar terminou com código " + std::to_string(codigo) + " (" + m.UF + " " +
-                                 std::string(NomeFamilia(m.Familia)) + ")");
+    const std::string rotulo = m.UF + " " + std::string(NomeFamilia(m.Familia));
+    if (!FFila->Enfileirar(AmbienteDaMudanca(m), rotulo))
+      Avisar(FAvisouFila, "--ao-mudar: fila cheia (" + std::to_string(FMaxFila) +
+                              " comandos esperando); mudança sem comando (" + rotulo + ")");
   }
+}
+
+void TAcompanhamento::Terminou(const std::string& Rotulo, const TResultadoAoMudar& r) {
+  if (!r.Saida.empty()) {
+    const std::lock_guard l(FTravaAvisos);
+    std::cerr << r.Saida << (r.Saida.back() == '\n' ? "" : "\n") << std::flush;
+  }
+  if (r.SaidaCortada)
+    Avisar(FAvisouSaida,
+           "--ao-mudar: saída cortada em " + TextoDoLimite(kLimiteSaidaAoMudar) + " (" + Rotulo + ")");
+  if (!r.Erro.empty())
+    Avisar(FAvisouComando, "--ao-mudar: " + r.Erro + " (" + Rotulo + ")");
+  else if (r.Codigo != 0)
+    Avisar(FAvisouComando,
+           "--ao-mudar terminou com código " + std::to_string(r.Codigo) + " (" + Rotulo + ")");
 }
 
 }  // namespace quorel::cli

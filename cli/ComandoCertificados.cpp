@@ -112,9 +112,9 @@ int ExecutarImportar(const TOpcoesLinha& o, std::ostream& saida) {
     throw EArgumento("Arquivo PFX não encontrado ou ilegível: " + o.ArquivoImportar);
   TOpcoesLinha comPfx = o;
   comPfx.ArquivoPFX = o.ArquivoImportar;
-  const std::string senha = LerSenha(comPfx, true);
+  const TTextoSecreto senha = LerSenha(comPfx, true);
   const TArmazemCertificados armazem;
-  const TItemArmazem c = armazem.ImportarPFX(o.ArquivoImportar, senha);
+  const TItemArmazem c = armazem.ImportarPFX(o.ArquivoImportar, senha.Texto());
   if (o.Json) {
     saida << JsonCertificado(c, TDataHora::Agora())
                  .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)

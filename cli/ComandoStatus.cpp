@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "cli/Acompanhamento.h"
+#include "cli/ParadaDaExecucao.h"
 #include "cli/Preparacao.h"
 #include "cli/SaidaVerificacao.h"
 #include "historico/RegistrosDeVerificacao.h"
@@ -64,6 +65,9 @@ int ExecutarUmaUF(const TOpcoesLinha& o, std::ostream& saida) {
   opcoes.Ambiente = o.Ambiente;
   opcoes.Familias = o.Familias;
   opcoes.Concorrente = true;
+  TParadaDaExecucao parada;
+  opcoes.Parada = parada.Token();
+  const TParadaDaExecucao::TRodada emRodada(parada);
   const TRelatorioVerificacao& r = verificacao.Executar(preparo.Certificado, opcoes);
   const std::string serie = SerieCarregada(componentes);
   const TResultadoEtapa& cert = r.Linha(TEtapaVerificacao::evCertificado);
@@ -71,6 +75,9 @@ int ExecutarUmaUF(const TOpcoesLinha& o, std::ostream& saida) {
                                                              historico::TOrigemVerificacao::ovLinha),
                            serie,
                            cert.Vencimento.Vazia() ? std::nullopt : std::optional<int>(cert.DiasParaVencer));
+  // A signal ended the run (what it decided is kept); the process ends by it once this returns, and
+  // nothing half-done is printed.
+  if (r.Cancelada) return kSaidaServicos;
   const int codigo = CodigoSaida(r, !o.Proxy.empty());  // raises before anything is printed
   if (o.Json) {
     saida << TextoJson(JsonVerificacao(r, o.Ambiente), 2) << "\n";

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <thread>
 
 #include "cli/ComandoStatus.h"
 #include "cli/HistoricoDaLinha.h"
@@ -62,16 +61,6 @@ std::string LerArquivo(const fs::path& p) {
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-int EsperarPorta(const fs::path& arquivo, TProcessoFilho& sim, const fs::path& log) {
-  for (int i = 0; i < 400; ++i) {
-    const std::string s = LerArquivo(arquivo);
-    if (!s.empty()) return std::atoi(s.c_str());
-    if (!sim.Vivo()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  throw std::runtime_error("O simulador da SEFAZ não subiu: " + LerArquivo(log));
-}
-
 }  // namespace
 
 std::string IniApontandoPara(int porta) {
@@ -111,13 +100,17 @@ int ExecutarDemonstracao(const TOpcoesLinha& o, std::ostream& saida) {
   if (Rodar({"/bin/bash", Achar("mkpki.sh").string(), pki.string()}, log) != 0)
     throw std::runtime_error("tools/mkpki.sh falhou: " + LerArquivo(log));
 
-  const fs::path arquivoPorta = dir / "porta";
-  TProcessoFilho sim(
-      {Achar("quorel-sefaz-sim").string(), "--certificado", (pki / "server-chain.pem").string(), "--chave",
-       (pki / "server.key").string(), "--ca-cliente", (pki / "ca-bundle.pem").string(), "--arquivo-porta",
-       arquivoPorta.string(), "--limite", "300", "--silencioso"},
-      log);
-  const int porta = EsperarPorta(arquivoPorta, sim, log);
+  // The simulator prints its port on its first line once it listens.
+  TProcesso sim(
+      {.Argv = {Achar("quorel-sefaz-sim").string(), "--certificado", (pki / "server-chain.pem").string(),
+                "--chave", (pki / "server.key").string(), "--ca-cliente", (pki / "ca-bundle.pem").string(),
+                "--limite", "300", "--silencioso"},
+       .Saida = TDestinoSaida::dsCapturada,
+       .Erros = TDestinoSaida::dsArquivo,
+       .ArquivoErros = log});
+  const int porta = std::atoi(sim.LerLinha(std::chrono::minutes(1)).value_or("").c_str());
+  sim.FecharCaptura();
+  if (porta <= 0) throw std::runtime_error("O simulador da SEFAZ não subiu: " + LerArquivo(log));
   saida << "Simulador da SEFAZ: https://127.0.0.1:" << porta << "\n";
 
   TOpcoesLinha d = o;

@@ -5,10 +5,10 @@
 #include <ostream>
 #include <sstream>
 #include <system_error>
-#include <thread>
 
 #include "cli/Acompanhamento.h"
 #include "cli/ComandoStatus.h"
+#include "cli/ParadaDaExecucao.h"
 #include "cli/SaidaVerificacao.h"
 #include "dfe/SincronizacaoAdiada.h"
 #include "historico/RegistrosDeVerificacao.h"
@@ -193,15 +193,19 @@ int ExecutarPanorama(const TOpcoesLinha& o, std::ostream& saida) {
   const bool laco = o.IntervaloSeg > 0 || o.Rodadas > 0;
   const bool cores = UsarCores(o);
   TAcompanhamento acompanhamento(o, std::cerr);
+  TParadaDaExecucao parada;
   int codigo = 0;
   for (unsigned rodada = 1;; ++rodada) {
     const auto inicio = TRelogio::now();
-    const TResultadoPanorama& r = panorama.Rodar();
+    const TParadaDaExecucao::TRodada emRodada(parada);
+    const TResultadoPanorama& r = panorama.Rodar(parada.Token());
+    // A signal ended the round: what it decided is kept, nothing half-done is printed.
     acompanhamento.Registrar(
         historico::RegistrosDoPanorama(r, o.Ambiente, historico::AgoraUtcMs(),
                                        historico::TOrigemVerificacao::ovPanorama),
         r.SerieCertificado,
         r.Validade.Vencimento.Vazia() ? std::nullopt : std::optional<int>(r.Validade.DiasParaVencer));
+    if (r.Cancelada) break;
     codigo = CodigoSaidaPanorama(r, o);
     if (o.Json) {
       saida << TextoJson(JsonPanorama(r, o), laco ? -1 : 2) << "\n";
@@ -216,7 +220,8 @@ int ExecutarPanorama(const TOpcoesLinha& o, std::ostream& saida) {
     } catch (const std::system_error& e) {
       std::cerr << "quorel-status: " << e.what() << "\n";
     }
-    std::this_thread::sleep_until(inicio + std::chrono::seconds(std::max(1u, o.IntervaloSeg)));
+    parada.Aguardar(inicio + std::chrono::seconds(std::max(1u, o.IntervaloSeg)));
+    if (parada.Parada()) break;
   }
   return codigo;
 }

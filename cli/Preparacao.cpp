@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include "cli/Senha.h"
 #include "dfe/PastaDosSchemas.h"
 #include "verificacao/PastaDeLogs.h"
@@ -22,11 +20,11 @@ bool Legivel(const std::string& arquivo) {
 
 }  // namespace
 
-std::string LerSenha(const TOpcoesLinha& o, bool exigida) {
+TTextoSecreto LerSenha(const TOpcoesLinha& o, bool exigida) {
   if (!o.SenhaArquivo.empty()) return SenhaDeArquivo(o.SenhaArquivo);
   if (!o.SenhaVariavel.empty()) return SenhaDeVariavel(o.SenhaVariavel);
   if (!exigida) return {};
-  if (auto s = PerguntarSenha("Senha do certificado " + o.ArquivoPFX)) return *s;
+  if (auto s = PerguntarSenha("Senha do certificado " + o.ArquivoPFX)) return std::move(*s);
   throw EArgumento("Senha do PFX não informada: use --senha-arquivo, --senha-env ou um terminal");
 }
 
@@ -48,7 +46,7 @@ TPreparo Preparar(const TOpcoesLinha& o) {
 
 TAjustesComponentes Ajustes(const TOpcoesLinha& o, const TPreparo& p) {
   TAjustesComponentes a;
-  a.Certificado = p.Certificado;
+  a.Certificado = p.Certificado.Copia();
   a.PastaLogs = p.PastaLogs;
   a.PastaSchemas = p.PastaSchemas;
   a.Ambiente = o.Ambiente;
@@ -60,7 +58,8 @@ TAjustesComponentes Ajustes(const TOpcoesLinha& o, const TPreparo& p) {
     a.ProxyPorta = o.Proxy.substr(dp + 1);
   }
   a.ProxyUsuario = o.ProxyUsuario;
-  if (const char* proxySenha = std::getenv("QUOREL_PROXY_SENHA")) a.ProxySenha = proxySenha;
+  if (std::optional<TTextoSecreto> proxySenha = SegredoDoAmbiente("QUOREL_PROXY_SENHA"))
+    a.ProxySenha = std::move(*proxySenha);
   if (!o.IniServicos.empty()) a.IniServicos = fs::absolute(o.IniServicos).string();
   return a;
 }

@@ -21,7 +21,7 @@ TPreparo Preparar(const TOpcoesLinha& o);
 
 // The password of o.ArquivoPFX (or the token's PIN): from --senha-arquivo, --senha-env, else asked
 // on the terminal when `exigida`; empty when not exigida and none was given. Raises EArgumento.
-std::string LerSenha(const TOpcoesLinha& o, bool exigida);
+TTextoSecreto LerSenha(const TOpcoesLinha& o, bool exigida);
 
 // The components' settings of a run: certificate, time-out, proxy (its password from
 // QUOREL_PROXY_SENHA), services INI, folders, environment.

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 #include "cli/OpcoesLinha.h"
@@ -14,10 +17,6 @@
 namespace quorel::cli {
 
 namespace {
-
-void TirarQuebra(std::string& s) {
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-}
 
 // The terminal, opened for the prompt and closed with it; echo restored whatever happens.
 class TTerminalSemEco {
@@ -46,7 +45,7 @@ class TTerminalSemEco {
 
 }  // namespace
 
-std::string SenhaDeArquivo(const std::string& arquivo) {
+TTextoSecreto SenhaDeArquivo(const std::string& arquivo) {
   std::string dados;
   try {
     dados = LerArquivoLimitado(arquivo, kLimiteArquivoSenha, "Arquivo de senha");
@@ -58,34 +57,50 @@ std::string SenhaDeArquivo(const std::string& arquivo) {
   // An editor on another system may put a UTF-8 byte-order mark before the first line; it is never
   // part of a password.
   constexpr std::string_view kBOM = "\xEF\xBB\xBF";
-  const std::size_t inicio = std::string_view(dados).starts_with(kBOM) ? kBOM.size() : 0;
-  std::string linha = dados.substr(inicio, dados.find_first_of("\r\n", inicio) - inicio);
+  const std::string_view texto(dados);
+  const std::size_t inicio = texto.starts_with(kBOM) ? kBOM.size() : 0;
+  TTextoSecreto linha(texto.substr(inicio, texto.find_first_of("\r\n", inicio) - inicio));
   ApagarSegredo(dados);
   return linha;
 }
 
-std::string SenhaDeVariavel(const std::string& nome) {
-  const char* v = std::getenv(nome.c_str());
+TTextoSecreto SenhaDeVariavel(const std::string& nome) {
+  std::optional<TTextoSecreto> v = SegredoDoAmbiente(nome);
   if (!v) throw EArgumento("Variável de ambiente da senha não definida: " + nome);
-  return v;
+  return std::move(*v);
 }
 
-std::optional<std::string> PerguntarSenha(const std::string& pergunta) {
+std::optional<TTextoSecreto> PerguntarSenha(const std::string& pergunta) {
   TTerminalSemEco tty;
   if (!tty.Pronto()) return std::nullopt;
   const std::string p = pergunta + ": ";
   if (::write(tty.Fd(), p.data(), p.size()) < 0) return std::nullopt;
-  // Reserved up front: growing the string would leave copies of the typed part in freed memory.
-  std::string senha;
-  senha.reserve(kLimiteArquivoSenha);
+  TTextoSecreto senha;
+  senha.Reservar(kLimiteArquivoSenha);
   char c = 0;
-  while (senha.size() < kLimiteArquivoSenha && ::read(tty.Fd(), &c, 1) == 1 && c != '\n') senha.push_back(c);
+  while (senha.Tamanho() < kLimiteArquivoSenha && ::read(tty.Fd(), &c, 1) == 1 && c != '\n')
+    senha.Acrescentar(c);
   c = 0;
   if (::write(tty.Fd(), "\n", 1) < 0) {
     // the answer was read; a lost line break on the terminal does not matter
   }
-  TirarQuebra(senha);
+  senha.TirarFinal('\r');
   return senha;
+}
+
+std::optional<TTextoSecreto> SegredoDoAmbiente(const std::string& nome) {
+  static std::mutex trava;
+  static std::map<std::string, TSenhaEmbaralhada> tirados;
+  const std::lock_guard guarda(trava);
+  if (char* v = std::getenv(nome.c_str())) {
+    TSenhaEmbaralhada& guardado = tirados[nome];
+    guardado.Definir(v);
+    ApagarBytes(v, std::strlen(v));
+    ::unsetenv(nome.c_str());
+  }
+  const auto i = tirados.find(nome);
+  if (i == tirados.end()) return std::nullopt;
+  return i->second.Clara();
 }
 
 }  // namespace quorel::cli

@@ -6,14 +6,22 @@
 #include <optional>
 #include <string>
 
+#include "security/TextoSecreto.h"
+
 namespace quorel::cli {
 
 // The first line of the file, without its line break and without a UTF-8 byte-order mark before it.
 // Raises EArgumento when it cannot be read.
-std::string SenhaDeArquivo(const std::string& arquivo);
-// The variable's value. Raises EArgumento when it is not set.
-std::string SenhaDeVariavel(const std::string& nome);
-// Asks on the controlling terminal with echo off; empty when there is no terminal.
-std::optional<std::string> PerguntarSenha(const std::string& pergunta);
+TTextoSecreto SenhaDeArquivo(const std::string& arquivo);
+// The variable's value (SegredoDoAmbiente). Raises EArgumento when it is not set.
+TTextoSecreto SenhaDeVariavel(const std::string& nome);
+// Asks on the controlling terminal with echo off; nullopt when there is no terminal.
+std::optional<TTextoSecreto> PerguntarSenha(const std::string& pergunta);
+
+// A secret given in an environment variable, taken out of the environment on the first read: its
+// bytes wiped where they lie (so /proc/PID/environ no longer shows them) and the variable unset, so
+// no child process inherits it. Later reads in the process get the same value, kept scrambled
+// meanwhile. nullopt when the variable was never set. Never raises but for memory.
+std::optional<TTextoSecreto> SegredoDoAmbiente(const std::string& nome);
 
 }  // namespace quorel::cli

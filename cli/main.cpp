@@ -9,12 +9,14 @@
 #include "cli/HistoricoDaLinha.h"
 #include "cli/OpcoesLinha.h"
 #include "cli/Panorama.h"
+#include "cli/ParadaPorSinal.h"
 #include "dfe/SincronizacaoAdiada.h"
 #include "security/ProtecaoProcesso.h"
 
 int main(int argc, char** argv) {
   using namespace quorel::cli;
   try {
+    InstalarParadaPorSinal();            // before any thread starts
     quorel::DesligarDespejoDeMemoria();  // before any password is read
     const TOpcoesLinha o = LerOpcoes(argc, argv);
     if (o.Ajuda) return kSaidaOk;
@@ -28,6 +30,7 @@ int main(int argc, char** argv) {
                                     : ExecutarUmaUF(o, std::cout);
     std::cout.flush();
     logs.Concluir();
+    EsperarFimPorSinal();
     return codigo;
   } catch (const std::exception& e) {
     // One line, whatever the library's message carries.

@@ -1,7 +1,5 @@
 #include "dfe/TCertificadosConf.h"
 
-#include <openssl/crypto.h>
-
 #include "dfe/EspelhoSSL.h"
 #include "dfe/TConfiguracoes.h"
 #include "dfe/TZeltDFe.h"
@@ -12,9 +10,7 @@ TCertificadosConf::TCertificadosConf(TConfiguracoes& AConfiguracoes) : FConfigur
 
 void TCertificadosConf::Assign(const TCertificadosConf& DeCertificadosConf) {
   SetDadosPFX(DeCertificadosConf.DadosPFX());
-  std::string senha = DeCertificadosConf.Senha();
-  SetSenha(senha);
-  OPENSSL_cleanse(senha.data(), senha.size());
+  SetSenha(DeCertificadosConf.Senha().Texto());
   SetNumeroSerie(DeCertificadosConf.NumeroSerie());
   SetArquivoPFX(DeCertificadosConf.ArquivoPFX());
 }

@@ -28,7 +28,7 @@ class TCertificadosConf {
   const std::string& NumeroSerie() const { return FNumeroSerie; }
   // Stored without blanks, in upper case, trimmed.
   void SetNumeroSerie(const std::string& v);
-  std::string Senha() const { return FSenha.Clara(); }
+  TTextoSecreto Senha() const { return FSenha.Clara(); }
   void SetSenha(std::string_view v);
   bool VerificarValidade() const { return FVerificarValidade; }
   void SetVerificarValidade(bool v) { FVerificarValidade = v; }

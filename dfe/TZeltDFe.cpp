@@ -4,7 +4,6 @@
 
 #include "dfe/ArquivoNovo.h"
 #include "dfe/TConfiguracoes.h"
-#include "security/SenhaEmbaralhada.h"
 #include "xml/ArquivoAtomico.h"
 #include "xml/Excecoes.h"
 #include "xml/PastaPrivada.h"
@@ -55,10 +54,7 @@ void TZeltDFe::Construir() {
   FSSL->SetDadosPFX(conf.Certificados().DadosPFX());
   FSSL->SetNameSpaceURI(GetNameSpaceURI());
   FSSL->SetNumeroSerie(conf.Certificados().NumeroSerie());
-  {
-    const TTextoSecreto senha(conf.Certificados().Senha());
-    FSSL->SetSenha(senha.Texto());
-  }
+  FSSL->SetSenha(conf.Certificados().Senha().Texto());
   FSSL->SetProxyHost(conf.WebServices().ProxyHost());
   FSSL->SetProxyPass(conf.WebServices().ProxyPass());
   FSSL->SetProxyPort(conf.WebServices().ProxyPort());

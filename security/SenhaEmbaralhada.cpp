@@ -1,18 +1,11 @@
 #include "security/SenhaEmbaralhada.h"
 
-#include <openssl/crypto.h>
-
 #include <cstdio>
 
 #include "xml/Bytes.h"
 #include "xml/DataHora.h"
 
 namespace quorel {
-
-void ApagarSegredo(std::string& s) noexcept {
-  if (!s.empty()) OPENSSL_cleanse(s.data(), s.size());
-  s.clear();
-}
 
 TSenhaEmbaralhada::~TSenhaEmbaralhada() {
   Limpar();
@@ -34,8 +27,8 @@ bool TSenhaEmbaralhada::Definir(std::string_view clara) {
   return true;
 }
 
-std::string TSenhaEmbaralhada::Clara() const {
-  return EmbaralharSenha(FSenha, FK);
+TTextoSecreto TSenhaEmbaralhada::Clara() const {
+  return TTextoSecreto(EmbaralharSenha(FSenha, FK));
 }
 
 void TSenhaEmbaralhada::Limpar() {

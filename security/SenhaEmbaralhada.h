@@ -1,9 +1,11 @@
 #pragma once
-// Where a user's secret lives: a password held only in scrambled form, under a key taken from the
-// clock when it was set, and a clear password or PIN held for one operation and wiped afterwards.
+// Where a user's password lives between uses: only in scrambled form, under a key taken from the
+// clock when it was set. Its clear form comes out as a TTextoSecreto, for one operation.
 
 #include <string>
 #include <string_view>
+
+#include "security/TextoSecreto.h"
 
 namespace quorel {
 
@@ -17,8 +19,8 @@ class TSenhaEmbaralhada {
   // Stores the password unless it is the one already stored under the current key; a new key
   // ("hhnnsszzz" of the current local time) is made each time. True when something changed.
   bool Definir(std::string_view clara);
-  // The clear password (the caller should wipe it after use).
-  std::string Clara() const;
+  // The clear password.
+  TTextoSecreto Clara() const;
   void Limpar();
 
   const std::string& Embaralhada() const { return FSenha; }
@@ -27,25 +29,6 @@ class TSenhaEmbaralhada {
  private:
   std::string FSenha;  // scrambled bytes
   std::string FK;      // scrambling key
-};
-
-// Wipes the bytes of a text that held a secret (OPENSSL_cleanse) and empties it.
-void ApagarSegredo(std::string& s) noexcept;
-
-// A clear password or PIN for the duration of one operation; wiped on destruction.
-class TTextoSecreto {
- public:
-  // Copies, then wipes the given text: a moved-from short string would keep its bytes.
-  explicit TTextoSecreto(std::string s) : FTexto(s) { ApagarSegredo(s); }
-  ~TTextoSecreto() { ApagarSegredo(FTexto); }
-  TTextoSecreto(const TTextoSecreto&) = delete;
-  TTextoSecreto& operator=(const TTextoSecreto&) = delete;
-
-  const std::string& Texto() const { return FTexto; }
-  bool Vazio() const { return FTexto.empty(); }
-
- private:
-  std::string FTexto;
 };
 
 // The current local time as "hhnnsszzz" (hours, minutes, seconds, milliseconds).

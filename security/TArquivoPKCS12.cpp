@@ -11,7 +11,7 @@
 
 #include "security/ErroOpenSSL.h"
 #include "security/ProvedorLegado.h"
-#include "security/SenhaEmbaralhada.h"
+#include "security/TextoSecreto.h"
 #include "xml/ArquivoLimitado.h"
 
 namespace quorel {
@@ -42,12 +42,12 @@ TVerificacaoMAC VerificarMAC(PKCS12* p12, const char* senha, int tamanho) {
 
 // The password form whose MAC verifies: an empty password may have been written as "no password"
 // (NULL) or as an empty text, as PKCS12_parse itself tells them apart.
-TVerificacaoMAC SenhaConfere(PKCS12* p12, const std::string& senha, const char*& forma) {
-  forma = senha.c_str();
+TVerificacaoMAC SenhaConfere(PKCS12* p12, const TTextoSecreto& senha, const char*& forma) {
+  forma = senha.CStr();
   if (!PKCS12_mac_present(p12)) return TVerificacaoMAC::Confere;
-  if (senha.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+  if (senha.Tamanho() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
     return TVerificacaoMAC::NaoConfere;
-  if (!senha.empty()) return VerificarMAC(p12, senha.c_str(), static_cast<int>(senha.size()));
+  if (!senha.Vazio()) return VerificarMAC(p12, senha.CStr(), static_cast<int>(senha.Tamanho()));
   forma = nullptr;
   const TVerificacaoMAC semSenha = VerificarMAC(p12, nullptr, 0);
   if (semSenha != TVerificacaoMAC::NaoConfere) return semSenha;
@@ -64,19 +64,18 @@ TConteudoPKCS12 AbrirPKCS12(std::string_view dados, std::string_view senha, std:
   UniquePKCS12 p12(d2i_PKCS12(nullptr, &p, static_cast<long>(dados.size())));
   if (!p12) Invalido(origem);
 
-  const TTextoSecreto clara{std::string(senha)};
+  const TTextoSecreto clara(senha);
   EVP_PKEY* chave = nullptr;
   X509* cert = nullptr;
   STACK_OF(X509)* pilha = nullptr;
   // The common file opens at once (PKCS12_parse checks the MAC itself: each check derives a key
   // from the password, a few thousand hash rounds); the checks below only tell why one did not.
-  bool ok =
-      !clara.Texto().empty() && PKCS12_parse(p12.get(), clara.Texto().c_str(), &chave, &cert, &pilha) == 1;
+  bool ok = !clara.Vazio() && PKCS12_parse(p12.get(), clara.CStr(), &chave, &cert, &pilha) == 1;
   if (!ok) {
     const char* forma = nullptr;
-    TVerificacaoMAC mac = SenhaConfere(p12.get(), clara.Texto(), forma);
+    TVerificacaoMAC mac = SenhaConfere(p12.get(), clara, forma);
     if (mac == TVerificacaoMAC::Falhou && GarantirProvedorLegado())
-      mac = SenhaConfere(p12.get(), clara.Texto(), forma);
+      mac = SenhaConfere(p12.get(), clara, forma);
     if (mac == TVerificacaoMAC::Falhou) Invalido(origem);
     if (mac == TVerificacaoMAC::NaoConfere) {
       ERR_clear_error();

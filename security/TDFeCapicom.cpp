@@ -1,7 +1,6 @@
 #include "security/TDFeCapicom.h"
 
 #include "security/PKCS12Compartilhado.h"
-#include "security/SenhaEmbaralhada.h"
 #include "security/TArquivoPKCS12.h"
 #include "security/TCertificadosComPIN.h"
 #include "security/TDFeSSL.h"
@@ -45,7 +44,7 @@ std::unique_ptr<TCertificadoCarregado> TDFeCapicom::CarregarDaFonte() {
         "TDFeCapicom não suporta carga de Certificado por DadosPFX.\r\n"
         "Utilize \"NumeroSerie\" ou \"ArquivoPFX\"");
   }
-  const TTextoSecreto senha(FpDFeSSL.Senha());
+  const TTextoSecreto senha = FpDFeSSL.Senha();
   return std::make_unique<TCertificadoPFX>(
       AbrirPKCS12Compartilhado(LerArquivoBinario(arquivo), senha.Texto(), arquivo));
 }
@@ -69,7 +68,7 @@ void TDFeCapicom::CarregarCertificado() {
 
 void TDFeCapicom::InformarPINDoToken() {
   if (!FCertificado || FCertificado->Tipo() != TSSLTipoCertificado::tpcA3) return;
-  const TTextoSecreto senha(FpDFeSSL.Senha());
+  const TTextoSecreto senha = FpDFeSSL.Senha();
   if (senha.Vazio()) return;
   try {
     FCertificado->InformarPIN(senha.Texto());
@@ -156,22 +155,20 @@ bool ChavePedeSenha(const TCertificadoCarregado& Certificado) {
   return Certificado.PrecisaSenha();
 }
 
-std::string TDFeCapicom::SenhaParaChave() {
-  std::string senha = FpDFeSSL.Senha();
-  if (!senha.empty() || !OnPedirSenha) return senha;
+TTextoSecreto TDFeCapicom::SenhaParaChave() {
+  TTextoSecreto senha = FpDFeSSL.Senha();
+  if (!senha.Vazio() || !OnPedirSenha) return senha;
   if (!ChavePedeSenha(*FCertificado)) return senha;
-  std::optional<std::string> dada = OnPedirSenha(ItemDoCertificado(*FCertificado, {}));
+  std::optional<TTextoSecreto> dada = OnPedirSenha(ItemDoCertificado(*FCertificado, {}));
   if (!dada) throw EZeltDFeException(kMsgSenhaNaoInformada);
-  senha = *dada;
-  ApagarSegredo(*dada);
-  return senha;
+  return std::move(*dada);
 }
 
 const TMaterialTLS* TDFeCapicom::MaterialTLS() {
   GarantirCertificadoCarregado();
   if (!FCertificado) return nullptr;
   if (FMaterialTLS) return FMaterialTLS.get();
-  const TTextoSecreto senha(SenhaParaChave());
+  const TTextoSecreto senha = SenhaParaChave();
   if (FCertificado->Tipo() == TSSLTipoCertificado::tpcA3) {
     try {
       // Once per process and serial; a PIN the token refused is never handed to it again.

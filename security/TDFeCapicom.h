@@ -14,6 +14,7 @@
 #include "security/TDFeSSLClass.h"
 #include "security/TMaterialTLS.h"
 #include "security/TZeltHTTPReqResp.h"
+#include "security/TextoSecreto.h"
 
 namespace quorel {
 
@@ -33,7 +34,7 @@ class TDFeCapicom : public TDFeSSLClass {
   // kMsgSenhaNaoInformada (never a second try on a token).
   static constexpr const char* kMsgSenhaNaoInformada =
       "Senha do Certificado Digital não informada: operação cancelada pelo usuário.";
-  using TPedirSenha = std::function<std::optional<std::string>(const TItemArmazem& Certificado)>;
+  using TPedirSenha = std::function<std::optional<TTextoSecreto>(const TItemArmazem& Certificado)>;
 
   explicit TDFeCapicom(TDFeSSL& ADFeSSL);
   ~TDFeCapicom() override;
@@ -116,7 +117,7 @@ class TDFeCapicom : public TDFeSSLClass {
   std::unique_ptr<TCertificadoCarregado> CarregarDaFonte();
   // The certificate and unlocked key, loading them when needed.
   const TMaterialTLS& MaterialParaAssinar();
-  std::string SenhaParaChave();
+  TTextoSecreto SenhaParaChave();
 };
 
 }  // namespace quorel

@@ -53,7 +53,7 @@ class TDFeSSL {
   const std::string& NumeroSerie() const { return FNumeroSerie; }
   void SetNumeroSerie(const std::string& v);  // stored without blanks, upper case
   // The clear password; held scrambled.
-  std::string Senha() const { return FSenha.Clara(); }
+  TTextoSecreto Senha() const { return FSenha.Clara(); }
   void SetSenha(std::string_view v);
   // The scrambling key: the time at which the password was last set ("hhnnsszzz").
   const std::string& K() const { return FSenha.Chave(); }

@@ -10,8 +10,8 @@
 
 #include "security/BibliotecaDinamica.h"
 #include "security/ErroOpenSSL.h"
-#include "security/SenhaEmbaralhada.h"
 #include "security/TCertificadosComPIN.h"
+#include "security/TextoSecreto.h"
 #include "xml/Excecoes.h"
 
 namespace quorel {
@@ -210,8 +210,8 @@ void TModuloPKCS11::Login(const TCertificadoNoToken& cert, std::string_view pin)
   PKCS11_SLOT* slot = Slot(cert);
   int logado = 0;
   if (LibP11().Logado(slot, 0, &logado) == 0 && logado) return;
-  const TTextoSecreto clara{std::string(pin)};
-  if (LibP11().Entrar(slot, 0, clara.Texto().c_str()) == 0) return;
+  const TTextoSecreto clara(pin);
+  if (LibP11().Entrar(slot, 0, clara.CStr()) == 0) return;
   const unsigned long e = ERR_peek_last_error();
   if (ERR_GET_LIB(e) == LibP11().CodigoCKR()) {
     if (ERR_GET_REASON(e) == kCKR_USER_ALREADY_LOGGED_IN) {  // through another certificate of the token

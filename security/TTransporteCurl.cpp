@@ -313,10 +313,10 @@ void TTransporteCurl::SetTempos(int conexaoMs, int envioMs, int recepcaoMs) {
   FRecepcaoMs = recepcaoMs;
 }
 
-void TTransporteCurl::SetProxy(std::string hostPorta, std::string usuario, std::string senha) {
+void TTransporteCurl::SetProxy(std::string hostPorta, std::string usuario, std::string_view senha) {
   FProxy = std::move(hostPorta);
   FProxyUsuario = std::move(usuario);
-  FProxySenha = std::move(senha);
+  FProxySenha = TTextoSecreto(senha);
 }
 
 TRespostaHTTP TTransporteCurl::Postar(const std::string& url, std::string_view corpo,
@@ -419,9 +419,9 @@ TRespostaHTTP TTransporteCurl::Postar(const std::string& url, std::string_view c
   // Set every time: left unset, libcurl would read NO_PROXY from the environment.
   QUOREL_CURLOPT(h, CURLOPT_NOPROXY, FProxy.empty() ? conf.ProxyExcecoes().c_str() : "");
   // Proxy credentials go to the proxy only, never to the server.
-  if (!FProxyUsuario.empty() || !FProxySenha.empty()) {
+  if (!FProxyUsuario.empty() || !FProxySenha.Vazio()) {
     QUOREL_CURLOPT(h, CURLOPT_PROXYUSERNAME, FProxyUsuario.c_str());
-    QUOREL_CURLOPT(h, CURLOPT_PROXYPASSWORD, FProxySenha.c_str());
+    QUOREL_CURLOPT(h, CURLOPT_PROXYPASSWORD, FProxySenha.CStr());
     QUOREL_CURLOPT(h, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
   }
 

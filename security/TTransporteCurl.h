@@ -17,6 +17,7 @@
 #include "security/Curl.h"
 #include "security/FatosTransporte.h"
 #include "security/TConfiguracoesInternet.h"
+#include "security/TextoSecreto.h"
 
 namespace quorel {
 
@@ -49,7 +50,7 @@ class TTransporteCurl {
   void SetTempos(int conexaoMs, int envioMs, int recepcaoMs);
   // "host:port" (or a URL) of an HTTP proxy; empty = the internet settings' proxy, if any. The process's
   // proxy environment variables are never used.
-  void SetProxy(std::string hostPorta, std::string usuario, std::string senha);
+  void SetProxy(std::string hostPorta, std::string usuario, std::string_view senha);
   // The client certificate; not owned, must stay valid during Postar. Null = no client certificate.
   void SetMaterialTLS(const TMaterialTLS* material) { FMaterial = material; }
   // A CA bundle added to the trust store, and then an untrusted server fails the post (peer and
@@ -90,7 +91,8 @@ class TTransporteCurl {
   UniqueCURL FHandle;
   std::unique_ptr<char[]> FErro;  // CURLOPT_ERRORBUFFER
   int FConexaoMs = 0, FEnvioMs = 0, FRecepcaoMs = 0;
-  std::string FProxy, FProxyUsuario, FProxySenha;
+  std::string FProxy, FProxyUsuario;
+  TTextoSecreto FProxySenha;
   const TMaterialTLS* FMaterial = nullptr;
   std::string FCABundle;
   std::shared_ptr<const TArmazemConfianca> FArmazem;

@@ -7,20 +7,20 @@
 #include <stop_token>
 #include <string>
 
+#include "security/TextoSecreto.h"
 #include "xml/Codigos.h"
 
 namespace quorel {
 
 // The certificate a run uses: a serial number from the store, or a PFX file with its password.
-// Neither means none was chosen.
+// Neither means none was chosen. Moved, or copied on purpose (Copia): the password is one.
 struct TCertificadoEscolhido {
   std::string NumeroSerie{};
   std::string ArquivoPFX{};
-  std::string Senha{};  // of the PFX file, or the token's PIN
+  TTextoSecreto Senha{};  // of the PFX file, or the token's PIN
 
-  // Every copy wipes its password when it dies (no move: a moved-from short string keeps its bytes).
-  ~TCertificadoEscolhido();
   bool Vazio() const { return NumeroSerie.empty() && ArquivoPFX.empty(); }
+  TCertificadoEscolhido Copia() const { return {NumeroSerie, ArquivoPFX, Senha.Copia()}; }
 };
 
 struct TAjustesComponentes {
@@ -32,7 +32,7 @@ struct TAjustesComponentes {
   std::string ProxyHost{};         // empty: no proxy
   std::string ProxyPorta{};
   std::string ProxyUsuario{};
-  std::string ProxySenha{};
+  TTextoSecreto ProxySenha{};
   std::string IniServicos{};  // replaces the embedded address tables when given (absolute path)
   // Strict mode: a SEFAZ server that does not prove who it is fails its call (layer tls-servidor).
   // Also on when internet-settings.ini says VerificarServidor=1.
@@ -40,7 +40,8 @@ struct TAjustesComponentes {
   // A stop requested here ends the calls under way at once and refuses later ones.
   std::stop_token Parada{};
 
-  ~TAjustesComponentes();  // wipes ProxySenha
+  // Moved, or copied on purpose: the two secrets are.
+  TAjustesComponentes Copia() const;
 };
 
 }  // namespace quorel

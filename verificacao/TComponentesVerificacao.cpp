@@ -5,17 +5,13 @@
 
 #include "dfe/TConfiguracoes.h"
 #include "dfe/TZeltNFe.h"
-#include "security/SenhaEmbaralhada.h"
 #include "xml/PastaPrivada.h"
 
 namespace quorel {
 
-TCertificadoEscolhido::~TCertificadoEscolhido() {
-  ApagarSegredo(Senha);
-}
-
-TAjustesComponentes::~TAjustesComponentes() {
-  ApagarSegredo(ProxySenha);
+TAjustesComponentes TAjustesComponentes::Copia() const {
+  return {Certificado.Copia(), PastaLogs,    PastaSchemas,       Ambiente,    TempoLimiteMs,     ProxyHost,
+          ProxyPorta,          ProxyUsuario, ProxySenha.Copia(), IniServicos, VerificarServidor, Parada};
 }
 
 TComponentesVerificacao::TComponentesVerificacao(TConjuntoFamilias Familias) {
@@ -66,12 +62,14 @@ void TComponentesVerificacao::Ajustar(const TAjustesComponentes& a) {
     TCertificadosConf& cert = cfg.Certificados();
     cert.SetNumeroSerie(a.Certificado.NumeroSerie);
     cert.SetArquivoPFX(a.Certificado.ArquivoPFX);
-    cert.SetSenha(a.Certificado.Senha);
+    cert.SetSenha(a.Certificado.Senha.Texto());
     if (a.TempoLimiteMs > 0) cfg.WebServices().SetTimeOut(a.TempoLimiteMs);
     cfg.WebServices().SetProxyHost(a.ProxyHost);
     cfg.WebServices().SetProxyPort(a.ProxyPorta);
     cfg.WebServices().SetProxyUser(a.ProxyUsuario);
-    cfg.WebServices().SetProxyPass(a.ProxySenha);
+    std::string proxySenha(a.ProxySenha.Texto());  // the framework's property is plain text
+    cfg.WebServices().SetProxyPass(proxySenha);
+    ApagarSegredo(proxySenha);
     cfg.WebServices().SetAmbiente(a.Ambiente);
     z.SSL().SetVerificarServidor(a.VerificarServidor);
     z.SSL().SetParada(a.Parada);

@@ -66,6 +66,9 @@ struct TOpcoesPanorama {
   std::string Sonda{};  // host[:port] of the internet probe; empty: QUOREL_PROBE_HOST or the default
   // The rate rules' clock; empty: the steady clock. A soak moves it on so that every round calls.
   std::function<TLimiteChamadas::TRelogio::time_point()> Relogio{};
+
+  // Moved, or copied on purpose: the settings hold secrets.
+  TOpcoesPanorama Copia() const { return {Ajustes.Copia(), UFs, Familias, Concorrencia, Sonda, Relogio}; }
 };
 
 // One distinct endpoint and the UFs it answers for.

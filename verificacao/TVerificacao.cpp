@@ -99,7 +99,7 @@ void TVerificacao::Configurar(const TCertificadoEscolhido& c, const TOpcoesVerif
     TCertificadosConf& cert = z.Configuracoes().Certificados();
     cert.SetNumeroSerie(c.NumeroSerie);
     cert.SetArquivoPFX(c.ArquivoPFX);
-    cert.SetSenha(c.Senha);
+    cert.SetSenha(c.Senha.Texto());
   });
   FComponentes.ParaCada([&](TZeltDFe& z) { z.Configuracoes().WebServices().SetUF(o.UF); });
   FComponentes.ParaCada([&](TZeltDFe& z) { z.Configuracoes().WebServices().SetAmbiente(o.Ambiente); });

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/Demonstracao.h"
+#include "cli/ProcessoFilho.h"
 #include "historico/THistorico.h"
 #include "security/FatosCertificado.h"
 #include "security/TArquivoPKCS12.h"

@@ -4,11 +4,10 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "cli/ProcessoFilho.h"
 #include "tests/support/Arquivos.h"
+#include "xml/Processo.h"
 
 namespace quorel::teste {
 
@@ -27,11 +26,13 @@ inline TSaida RodarQuorelStatus(const std::vector<std::string>& args, const std:
   std::filesystem::remove(out), std::filesystem::remove(err);
   TSaida s;
   {
-    cli::TProcessoFilho p(argv, out.string(), err.string());
-    const auto fim = std::chrono::steady_clock::now() + limite;
-    while (p.Vivo() && std::chrono::steady_clock::now() < fim)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    s.Codigo = p.Vivo() ? (p.Parar(), -1) : p.Esperar();
+    TProcesso p({.Argv = argv,
+                 .Saida = TDestinoSaida::dsArquivo,
+                 .Erros = TDestinoSaida::dsArquivo,
+                 .ArquivoSaida = out.string(),
+                 .ArquivoErros = err.string()});
+    const std::optional<int> codigo = p.Esperar(limite);
+    s.Codigo = codigo ? *codigo : (p.Parar(), -1);
   }
   s.Saida = LerArquivo(out);
   s.Erros = LerArquivo(err);

@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "cli/Acompanhamento.h"
-#include "cli/ComandoAoMudar.h"
 #include "historico/TAlertas.h"
 #include "tests/historico/PastaTemporaria.h"
 
@@ -87,34 +86,21 @@ TEST(Alertas, CommandRunsOncePerChangeWithTheFactsInItsEnvironmentNeverInItsText
       "\"$QUOREL_DESFECHO\" \"$QUOREL_CSTAT\" \"$QUOREL_XMOTIVO\" >> '" +
       registro.string() + "'; echo saida-do-comando";
   std::ostringstream avisos;
-  cli::TAcompanhamento acompanhamento(o, avisos);
+  {
+    cli::TAcompanhamento acompanhamento(o, avisos);  // its end waits for the commands queued
 
-  TRegistroHistorico hostil = Estado(false);
-  hostil.xMotivo = "$(touch '" + (pasta / "invadido").string() + "') `id` \x1b[2J;\nfim";
-  acompanhamento.Registrar({Estado(true)}, "", std::nullopt);  // baseline
-  acompanhamento.Registrar({hostil}, "", std::nullopt);        // change: one alert
-  acompanhamento.Registrar({Estado(true)}, "", std::nullopt);  // flapping back within 10 minutes
+    TRegistroHistorico hostil = Estado(false);
+    hostil.xMotivo = "$(touch '" + (pasta / "invadido").string() + "') `id` \x1b[2J;\nfim";
+    acompanhamento.Registrar({Estado(true)}, "", std::nullopt);  // baseline
+    acompanhamento.Registrar({hostil}, "", std::nullopt);        // change: one alert
+    acompanhamento.Registrar({Estado(true)}, "", std::nullopt);  // flapping back within 10 minutes
+  }
 
   const std::string esperado =
       "SP|NFe|sucesso|falha|108|$(touch '" + (pasta / "invadido").string() + "') `id` \\x1B[2J; fim\n";
   EXPECT_EQ(Ler(registro), esperado);
   EXPECT_FALSE(std::filesystem::exists(pasta / "invadido")) << "the server's text reached the shell";
   EXPECT_EQ(avisos.str(), "") << "the command's own output goes to stderr, not to the caller's stream";
-}
-
-TEST(Alertas, CommandThatFailsOrHangsIsBoundedAndReported) {
-  struct TCaso {
-    const char* nome;
-    const char* comando;
-    int codigo;
-  };
-  const TCaso casos[] = {
-      {"exit 3", "exit 3", 3},
-      {"killed after the limit", "sleep 30", 128 + 9},
-      {"not a command", "/nao/existe", 127},
-  };
-  for (const TCaso& c : casos)
-    EXPECT_EQ(cli::RodarAoMudar(c.comando, {"QUOREL_UF=SP"}, 300ms), c.codigo) << c.nome;
 }
 
 }  // namespace

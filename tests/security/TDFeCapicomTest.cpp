@@ -135,10 +135,10 @@ TEST_F(Capicom, ChaveDoArmazemUsaSenhaConfiguradaOuPedeASenha) {
   EXPECT_EQ(FSSL.CertRazaoSocial(), "EMPRESA MODELO LTDA");  // facts need no password
 
   int pedidos = 0;
-  BackEnd().OnPedirSenha = [&](const TItemArmazem& item) -> std::optional<std::string> {
+  BackEnd().OnPedirSenha = [&](const TItemArmazem& item) -> std::optional<TTextoSecreto> {
     ++pedidos;
     EXPECT_EQ(item.NumeroSerie, teste::kSerieCliente);
-    return pedidos == 1 ? std::optional<std::string>("errada") : std::optional<std::string>(teste::kSenha);
+    return TTextoSecreto(pedidos == 1 ? "errada" : teste::kSenha);
   };
   EXPECT_THROW(FSSL.SSLClass().MaterialTLS(), ESenhaCertificadoIncorreta);
   EXPECT_NE(FSSL.SSLClass().MaterialTLS(), nullptr);
@@ -151,7 +151,7 @@ TEST_F(Capicom, ChaveDoArmazemUsaSenhaConfiguradaOuPedeASenha) {
   // A cancelled prompt fails the key's use with a clear message, not a wrong-password one.
   FSSL.SetSenha("");
   FSSL.DescarregarCertificado();
-  BackEnd().OnPedirSenha = [&](const TItemArmazem&) -> std::optional<std::string> {
+  BackEnd().OnPedirSenha = [&](const TItemArmazem&) -> std::optional<TTextoSecreto> {
     ++pedidos;
     return std::nullopt;
   };

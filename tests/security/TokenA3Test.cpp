@@ -144,11 +144,12 @@ TEST_F(TokenA3, PINPedidoPeloAvisoSoQuandoAChaveEUsada) {
   std::optional<std::string> resposta;
   auto comAviso = [&](TFachada& f) {
     dynamic_cast<TDFeCapicom&>(f.SSL.SSLClass()).OnPedirSenha =
-        [&](const TItemArmazem& item) -> std::optional<std::string> {
+        [&](const TItemArmazem& item) -> std::optional<TTextoSecreto> {
       ++pedidos;
       EXPECT_EQ(item.Tipo, TSSLTipoCertificado::tpcA3);
       EXPECT_EQ(item.NumeroSerie, teste::kSerieToken);
-      return resposta;
+      if (!resposta) return std::nullopt;
+      return TTextoSecreto(*resposta);
     };
   };
 

@@ -60,6 +60,10 @@ TPortaLocal::TPortaLocal(bool escutar) {
   FFd = s.Soltar();
 }
 
+void TPortaLocal::Escutar() {
+  if (listen(FFd, 8) != 0) throw ErroSocket("listen");
+}
+
 TPortaLocal::~TPortaLocal() {
   close(FFd);
 }

@@ -16,6 +16,9 @@ class TPortaLocal {
   TPortaLocal& operator=(const TPortaLocal&) = delete;
 
   int Porta() const { return FPorta; }
+  // A port only bound starts listening (for a test that turns a refused port into a live one).
+  // Raises std::runtime_error with the system's text.
+  void Escutar();
   // "127.0.0.1:<port>"
   std::string Host() const;
 

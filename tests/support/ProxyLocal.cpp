@@ -10,14 +10,14 @@ namespace quorel::teste {
 
 namespace {
 
-std::vector<std::string> Iniciar(const std::filesystem::path& pasta, int porta, int destino,
-                                 const std::string& usuario, const std::string& senha) {
+TOpcoesProcesso Iniciar(const std::filesystem::path& pasta, int porta, int destino,
+                        const std::string& usuario, const std::string& senha) {
   const std::filesystem::path conf = pasta / "tinyproxy.conf";
   GravarArquivo(conf, "Port " + std::to_string(porta) +
                           "\nListen 127.0.0.1\nTimeout 30\nMaxClients 8\nAllow 127.0.0.1\nBasicAuth " +
                           usuario + " " + senha + "\nConnectPort " + std::to_string(destino) +
                           "\nLogLevel Critical\n");
-  return {"/usr/bin/tinyproxy", "-d", "-c", conf.string()};
+  return {.Argv = {"/usr/bin/tinyproxy", "-d", "-c", conf.string()}};
 }
 
 }  // namespace
@@ -28,7 +28,7 @@ TProxyLocal::TProxyLocal(const std::filesystem::path& pasta, int PortaDestino, c
   // tinyproxy says nothing when it listens: its port is asked until it answers, or the program ends.
   const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!AceitaConexao(FPorta)) {
-    if (FProcesso.EsperarFim(std::chrono::milliseconds(20)))
+    if (FProcesso.Esperar(std::chrono::milliseconds(20)))
       throw std::runtime_error("tinyproxy terminou sem escutar na porta " + std::to_string(FPorta));
     if (std::chrono::steady_clock::now() > prazo)
       throw std::runtime_error("tinyproxy não escutou na porta " + std::to_string(FPorta));

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/Processo.h"
+#include "xml/Processo.h"
 
 namespace quorel::teste {
 

@@ -82,22 +82,25 @@ TSimuladorSefaz::TSimuladorSefaz(TOpcoes o) {
   if (o.Estrito) args.emplace_back("--estrito");
   if (o.Dhe1024) args.emplace_back("--dhe-1024");
   for (const std::string& r : o.Regras) args.insert(args.end(), {"--regra", r});
-  FProcesso = std::make_unique<TProcesso>(std::move(args), true);
+  FProcesso = std::make_unique<TProcesso>(
+      TOpcoesProcesso{.Argv = std::move(args), .Saida = TDestinoSaida::dsCapturada});
 
   // The simulator prints the chosen port on its first line once it listens. Its start is bounded by
   // the clock, generously: on a loaded machine (sanitizer builds, parallel tests) it can take seconds.
-  FPorta = std::atoi(FProcesso->PrimeiraLinha(std::chrono::seconds(60)).c_str());
+  // The rest of its output is not read.
+  FPorta = std::atoi(FProcesso->LerLinha(std::chrono::seconds(60)).value_or("").c_str());
+  FProcesso->FecharCaptura();
   if (FPorta <= 0) throw std::runtime_error("o simulador não informou a porta");
 }
 
 TSimuladorSefaz::~TSimuladorSefaz() = default;
 
 int TSimuladorSefaz::Parar() {
-  return FProcesso->Parar();
+  return FProcesso->Parar(std::chrono::seconds(10));  // a sanitizer build takes its time to end
 }
 
 bool TSimuladorSefaz::EsperarFim(double segundos) {
-  return FProcesso->EsperarFim(std::chrono::milliseconds(static_cast<long long>(segundos * 1000)));
+  return FProcesso->Esperar(std::chrono::milliseconds(static_cast<long long>(segundos * 1000))).has_value();
 }
 
 std::string TSimuladorSefaz::Url(std::string_view caminho) const {

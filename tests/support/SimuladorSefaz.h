@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "tests/support/PastaTemporaria.h"
-#include "tests/support/Processo.h"
+#include "xml/Processo.h"
 
 namespace quorel::teste {
 

@@ -56,12 +56,12 @@ class PanoramaTest : public ::testing::Test {
   TOpcoesPanorama Opcoes(const TSimuladorSefaz& sim) {
     EscreverIni(FPasta.Caminho() / "servicos.ini", sim.Url(""));
     TOpcoesPanorama o;
-    o.Ajustes = {
-        .Certificado = {.ArquivoPFX = std::string(QUOREL_PKI_DIR) + "/client-aes.pfx", .Senha = "senha123"},
-        .PastaLogs = FPasta.Caminho() / "Logs",
-        .PastaSchemas = std::filesystem::path(QUOREL_SOURCE_DIR) / "resources/Schemas",
-        .TempoLimiteMs = 5000,
-        .IniServicos = (FPasta.Caminho() / "servicos.ini").string()};
+    o.Ajustes = {.Certificado = {.ArquivoPFX = std::string(QUOREL_PKI_DIR) + "/client-aes.pfx",
+                                 .Senha = TTextoSecreto("senha123")},
+                 .PastaLogs = FPasta.Caminho() / "Logs",
+                 .PastaSchemas = std::filesystem::path(QUOREL_SOURCE_DIR) / "resources/Schemas",
+                 .TempoLimiteMs = 5000,
+                 .IniServicos = (FPasta.Caminho() / "servicos.ini").string()};
     o.UFs = TConjuntoUFs::Nenhuma().Incluir("SP").Incluir("MG");
     o.Familias = TConjuntoFamilias::Nenhuma()
                      .Incluir(TFamiliaStatus::fsNFe)
@@ -160,7 +160,7 @@ TEST_F(PanoramaTest, LogsGoToPerUFSubfoldersAndNoRoundReplacesAnother) {
 TEST_F(PanoramaTest, RepeatedRoundsHoldBackEndpointsAskedWithinTheMinimumInterval) {
   TSimuladorSefaz sim;
   TOpcoesPanorama o = Opcoes(sim);
-  TPanorama p(o);
+  TPanorama p(std::move(o));
   p.Rodar();
   ASSERT_EQ(sim.Requisicoes().size(), 2u);
 
@@ -182,7 +182,7 @@ TEST_F(PanoramaTest, AStopEndsTheRoundAndKeepsOnlyWhatWasAnswered) {
   TSimuladorSefaz sim({.Regras = {"caminho=/cte/* falha=silencio"}});
   TOpcoesPanorama o = Opcoes(sim);
   o.Ajustes.TempoLimiteMs = 120000;
-  TPanorama p(o);
+  TPanorama p(std::move(o));
   std::promise<void> nfeRespondida;
   p.SetOnEndpoint([&](std::size_t, const TEndpoint& e) {
     if (e.Familia == TFamiliaStatus::fsNFe) nfeRespondida.set_value();
@@ -226,7 +226,7 @@ TEST_F(PanoramaTest, ACertificateRefusedOnlyBySomeServersIsSaidSo) {
       << "[CTe_MG_P]\nCTeStatusServico_4.00=" << aceita.Url("/cte/CTeStatusServicoV4") << "\n\n";
   }
   o.Familias = TConjuntoFamilias::Nenhuma().Incluir(TFamiliaStatus::fsNFe).Incluir(TFamiliaStatus::fsCTe);
-  TPanorama p(o);
+  TPanorama p(o.Copia());
   const TResultadoPanorama& r = p.Rodar();
   ASSERT_EQ(r.Endpoints.size(), 4u);
   const std::string linha = LinhaCertificadoRecusadoSo(r);
@@ -254,7 +254,7 @@ TEST_F(PanoramaTest, ACertificateRefusedOnlyBySomeServersIsSaidSo) {
       << "[NFe_MG_P]\nNfeStatusServico_4.00=" << outra.Url("/nfe/NFeStatusServico4") << "\n\n";
   }
   o.Familias = TConjuntoFamilias::Nenhuma().Incluir(TFamiliaStatus::fsNFe);
-  TPanorama todos(o);
+  TPanorama todos(std::move(o));
   EXPECT_EQ(LinhaCertificadoRecusadoSo(todos.Rodar()), "");
 }
 
@@ -264,7 +264,7 @@ TEST_F(PanoramaTest, ACertificateNotValidYetMakesNoCall) {
   TSimuladorSefaz sim;
   TOpcoesPanorama o = Opcoes(sim);
   o.Ajustes.Certificado.ArquivoPFX = std::string(QUOREL_PKI_DIR) + "/futuro.pfx";
-  TPanorama p(o);
+  TPanorama p(std::move(o));
   const TResultadoPanorama& r = p.Rodar();
   EXPECT_TRUE(r.Validade.AindaNaoValido);
   EXPECT_FALSE(r.Validade.Utilizavel());
@@ -277,8 +277,8 @@ TEST_F(PanoramaTest, ACertificateNotValidYetMakesNoCall) {
 TEST_F(PanoramaTest, AnUnreadableCertificateEndsTheRoundBeforeAnyCall) {
   TSimuladorSefaz sim;
   TOpcoesPanorama o = Opcoes(sim);
-  o.Ajustes.Certificado.Senha = "errada";
-  TPanorama p(o);
+  o.Ajustes.Certificado.Senha = TTextoSecreto("errada");
+  TPanorama p(std::move(o));
   EXPECT_THROW(p.Rodar(), EVerificacao);
   EXPECT_TRUE(sim.Requisicoes().empty());
   EXPECT_THROW(TConjuntoUFs::Nenhuma().Incluir("XX"), EVerificacao);

@@ -77,7 +77,7 @@ class VerificacaoTest : public ::testing::Test {
 
   const TRelatorioVerificacao& Rodar(const TOpcoesVerificacao& o = {.UF = "SP"},
                                      const std::string& pfx = kPfx) {
-    return FVerificacao->Executar({.NumeroSerie = "", .ArquivoPFX = pfx, .Senha = kSenha}, o);
+    return FVerificacao->Executar({.NumeroSerie = "", .ArquivoPFX = pfx, .Senha = TTextoSecreto(kSenha)}, o);
   }
 
   static const TResultadoEtapa& Linha(const TRelatorioVerificacao& r, TFamiliaStatus f) {
