@@ -144,6 +144,12 @@ TEST(TDFeSSLClass, NameExtractors) {
       {"CNPJ sem dois-pontos", TDFeSSLClass::ExtrairCNPJDoSubject, "CN=EMPRESA, O=X", ""},
       {"CNPJ sem CN", TDFeSSLClass::ExtrairCNPJDoSubject, "O=EMPRESA:12345678000195", ""},
       {"CNPJ conta caracteres", TDFeSSLClass::ExtrairCNPJDoSubject, "CN=E:12.345.678/0001-95", "12345678000"},
+      {"CNPJ alfanumérico", TDFeSSLClass::ExtrairCNPJDoSubject, "CN=EMPRESA ALFA LTDA:12ABC34501DE35, C=BR",
+       "12ABC34501DE35"},
+      {"CNPJ alfanumérico com máscara", TDFeSSLClass::ExtrairCNPJDoSubject, "CN=E:12.ABC.345/01DE-35",
+       "12ABC34501D"},
+      {"CNPJ em minúsculas fica como veio", TDFeSSLClass::ExtrairCNPJDoSubject, "CN=E:12abc34501de35",
+       "12abc34501de35"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
