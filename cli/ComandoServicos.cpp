@@ -124,7 +124,8 @@ int Verificar(const TOpcoesLinha& o, std::ostream& saida) {
       std::cerr << "[" << ++feitos << "] " << NomeSituacao(e.Avaliacao.Situacao) << " " << TextoVisivel(e.URL)
                 << "\n";
   };
-  const std::vector<TEnderecoVerificado> r = VerificarEnderecos(linhas, AcessoPelosComponentes(c), {}, aoVerificar);
+  const std::vector<TEnderecoVerificado> r =
+      VerificarEnderecos(linhas, AcessoPelosComponentes(c), {}, aoVerificar);
 
   if (o.Json)
     saida << Json(JsonDaVerificacao(r));
@@ -132,8 +133,9 @@ int Verificar(const TOpcoesLinha& o, std::ostream& saida) {
     saida << "Nenhum endereço de status na tabela para o que foi pedido.\n";
   else
     saida << TabelaDaVerificacao(r);
-  return std::ranges::all_of(r, [](const TEnderecoVerificado& e) { return e.Avaliacao.Ok(); }) ? kSaidaOk
-                                                                                              : kSaidaServicos;
+  return std::ranges::all_of(r, [](const TEnderecoVerificado& e) { return e.Avaliacao.Ok(); })
+             ? kSaidaOk
+             : kSaidaServicos;
 }
 
 }  // namespace
@@ -152,7 +154,8 @@ CLI::App* DeclararComandoServicos(CLI::App& app, TOpcoesLinha& o) {
       ->type_name("LISTA");
   c->add_option("--ambiente,-a", s.AmbienteTexto, "só producao ou só homologacao (padrão os dois)")
       ->type_name("AMBIENTE");
-  c->add_option("--familias,-f", s.FamiliasTexto, "famílias, separadas por vírgula: NFe,CTe,NFCe,MDFe (padrão todas)")
+  c->add_option("--familias,-f", s.FamiliasTexto,
+                "famílias, separadas por vírgula: NFe,CTe,NFCe,MDFe (padrão todas)")
       ->type_name("LISTA");
   c->add_option("--servicos", o.IniServicos, "arquivo INI com os endereços (padrão: a tabela embutida)")
       ->type_name("ARQUIVO");
@@ -170,7 +173,8 @@ CLI::App* DeclararComandoServicos(CLI::App& app, TOpcoesLinha& o) {
   c->add_option("--proxy", o.Proxy, "proxy HTTP, host:porta")->type_name("HOST:PORTA");
   c->add_option("--proxy-usuario", o.ProxyUsuario, "usuário do proxy (senha em QUOREL_PROXY_SENHA)")
       ->type_name("USUÁRIO");
-  c->add_option("--logs", o.PastaLogs, "--verificar: pasta onde gravar os WSDL recebidos")->type_name("PASTA");
+  c->add_option("--logs", o.PastaLogs, "--verificar: pasta onde gravar os WSDL recebidos")
+      ->type_name("PASTA");
   return c;
 }
 
@@ -193,7 +197,8 @@ std::string TabelaDeServicos(const std::vector<TLinhaServico>& linhas) {
   for (const TLinhaServico& l : linhas)
     t.push_back({TextoVisivel(l.Familia), l.EhUF() ? l.Local : kTraco, Ambiente(l.Ambiente),
                  TextoVisivel(l.Autorizador), TextoVisivel(l.Versao), TextoVisivel(l.URL),
-                 l.Fonte.empty() ? kTraco : TextoVisivel(l.Fonte), l.Confirmado.empty() ? "nunca" : DataBR(l.Confirmado)});
+                 l.Fonte.empty() ? kTraco : TextoVisivel(l.Fonte),
+                 l.Confirmado.empty() ? "nunca" : DataBR(l.Confirmado)});
   return TabelaAlinhada(t);
 }
 
@@ -208,8 +213,8 @@ std::string TabelaDaVerificacao(const std::vector<TEnderecoVerificado>& endereco
   std::size_t ok = 0;
   for (const TEnderecoVerificado& e : enderecos) {
     ok += e.Avaliacao.Ok();
-    t.push_back({std::string(NomeSituacao(e.Avaliacao.Situacao)), TextoVisivel(e.URL), TextoVisivel(Atende(e.Linhas)),
-                 TextoVisivel(e.Avaliacao.Detalhe)});
+    t.push_back({std::string(NomeSituacao(e.Avaliacao.Situacao)), TextoVisivel(e.URL),
+                 TextoVisivel(Atende(e.Linhas)), TextoVisivel(e.Avaliacao.Detalhe)});
   }
   return TabelaAlinhada(t) + "\n" + std::to_string(enderecos.size()) + " endereço(s): " + std::to_string(ok) +
          " ok, " + std::to_string(enderecos.size() - ok) + " com problema.\n";
@@ -226,7 +231,8 @@ json JsonDaVerificacao(const std::vector<TEnderecoVerificado>& enderecos) {
                      {"http", e.Avaliacao.CodigoHTTP == 0 ? json(nullptr) : json(e.Avaliacao.CodigoHTTP)},
                      {"detalhe", e.Avaliacao.Detalhe},
                      {"diferencas", e.Avaliacao.Diferencas},
-                     {"esperado", e.Esperado ? json{{"namespace", e.Esperado->Namespace}, {"operacao", e.Esperado->Operacao}}
+                     {"esperado", e.Esperado ? json{{"namespace", e.Esperado->Namespace},
+                                                    {"operacao", e.Esperado->Operacao}}
                                              : json(nullptr)},
                      {"linhas", std::move(linhas)}});
   }

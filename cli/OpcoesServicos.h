@@ -12,10 +12,10 @@
 namespace quorel::cli {
 
 struct TOpcoesServicos {
-  bool Verificar = false;                     // ask each distinct endpoint for its WSDL
-  std::vector<std::string> UFs;               // only these UFs; empty: every row of the table
-  std::optional<TdoxTipoAmbiente> Ambiente;   // only this environment; empty: both
-  TConjuntoFamilias Familias{};               // the four families unless --familias says otherwise
+  bool Verificar = false;                    // ask each distinct endpoint for its WSDL
+  std::vector<std::string> UFs;              // only these UFs; empty: every row of the table
+  std::optional<TdoxTipoAmbiente> Ambiente;  // only this environment; empty: both
+  TConjuntoFamilias Familias{};              // the four families unless --familias says otherwise
 
   // As typed.
   std::string AmbienteTexto;

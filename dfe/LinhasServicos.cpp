@@ -41,11 +41,13 @@ std::optional<TChaveStatus> ChaveDeStatus(const TMemIni& tabela, const std::stri
     if (traco == std::string::npos || chave.find('.') < traco) continue;  // Fonte.<chave> and the like
     const std::string servico = chave.substr(0, traco);
     if (servico.size() < kSufixoStatus.size() ||
-        !IguaisSemCaixa(std::string_view(servico).substr(servico.size() - kSufixoStatus.size()), kSufixoStatus))
+        !IguaisSemCaixa(std::string_view(servico).substr(servico.size() - kSufixoStatus.size()),
+                        kSufixoStatus))
       continue;
     const double numero = TextoParaReal(std::string_view(chave).substr(traco + 1), 0);
     if (numero <= 0 || Aparar(tabela.LerString(secao, chave)).empty()) continue;
-    if (!melhor || numero > melhor->Numero) melhor = TChaveStatus{chave, servico, chave.substr(traco + 1), numero};
+    if (!melhor || numero > melhor->Numero)
+      melhor = TChaveStatus{chave, servico, chave.substr(traco + 1), numero};
   }
   return melhor;
 }

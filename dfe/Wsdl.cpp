@@ -142,7 +142,8 @@ class TLeitorWsdl {
     e.Declaracoes = FDeclaracoes.size();
     for (const TAtributo& a : atributos) {
       if (a.Nome == "xmlns") FDeclaracoes.emplace_back("", std::string(a.Valor));
-      if (a.Nome.starts_with("xmlns:")) FDeclaracoes.emplace_back(std::string(a.Nome.substr(6)), std::string(a.Valor));
+      if (a.Nome.starts_with("xmlns:"))
+        FDeclaracoes.emplace_back(std::string(a.Nome.substr(6)), std::string(a.Valor));
     }
     if (FDeclaracoes.size() > kDeclaracoesMaximas) return false;
     const std::size_t doisPontos = qnome.find(':');
@@ -200,12 +201,18 @@ struct TFatosDaChave {
 
 // The official WSDLs of the status services, by the address table's key.
 constexpr std::array<TFatosDaChave, 6> kFatos = {{
-    {"NfeStatusServico", "4.00", "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4", "nfeStatusServicoNF"},
-    {"NfeStatusServico", "3.10", "http://www.portalfiscal.inf.br/nfe/wsdl/NfeStatusServico2", "nfeStatusServicoNF2"},
-    {"CTeStatusServico", "4.00", "http://www.portalfiscal.inf.br/cte/wsdl/CTeStatusServicoV4", "cteStatusServicoCT"},
-    {"CTeStatusServico", "3.00", "http://www.portalfiscal.inf.br/cte/wsdl/CteStatusServico", "cteStatusServicoCT"},
-    {"MDFeStatusServico", "3.00", "http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeStatusServico", "mdfeStatusServicoMDF"},
-    {"MDFeStatusServico", "1.00", "http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeStatusServico", "mdfeStatusServicoMDF"},
+    {"NfeStatusServico", "4.00", "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4",
+     "nfeStatusServicoNF"},
+    {"NfeStatusServico", "3.10", "http://www.portalfiscal.inf.br/nfe/wsdl/NfeStatusServico2",
+     "nfeStatusServicoNF2"},
+    {"CTeStatusServico", "4.00", "http://www.portalfiscal.inf.br/cte/wsdl/CTeStatusServicoV4",
+     "cteStatusServicoCT"},
+    {"CTeStatusServico", "3.00", "http://www.portalfiscal.inf.br/cte/wsdl/CteStatusServico",
+     "cteStatusServicoCT"},
+    {"MDFeStatusServico", "3.00", "http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeStatusServico",
+     "mdfeStatusServicoMDF"},
+    {"MDFeStatusServico", "1.00", "http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeStatusServico",
+     "mdfeStatusServicoMDF"},
 }};
 
 }  // namespace
@@ -236,7 +243,8 @@ std::vector<std::string> DiferencasWsdl(const TFatosWsdl& esperado, const TWsdlL
     d.push_back("sem binding SOAP 1.2");
     return d;
   }
-  const auto op = std::ranges::find(lido.OperacoesSoap12, esperado.Operacao, &TWsdlLido::TOperacaoSoap12::Nome);
+  const auto op =
+      std::ranges::find(lido.OperacoesSoap12, esperado.Operacao, &TWsdlLido::TOperacaoSoap12::Nome);
   const std::string acao = esperado.Namespace + "/" + esperado.Operacao;
   if (op == lido.OperacoesSoap12.end())
     d.push_back("operação " + esperado.Operacao + " fora do binding SOAP 1.2");

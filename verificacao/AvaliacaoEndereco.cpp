@@ -48,7 +48,7 @@ std::string_view NomeSituacao(TSituacaoEndereco s) {
 
 std::string_view DescricaoSituacao(TSituacaoEndereco s) {
   static constexpr std::array<std::string_view, 8> kDescricoes = {
-      "Em ordem",         "WSDL divergente",         "Página HTML",   "Não encontrado (404)",
+      "Em ordem",         "WSDL divergente",          "Página HTML",  "Não encontrado (404)",
       "Erro do servidor", "Resposta HTTP inesperada", "Falha de TLS", "Inacessível"};
   return kDescricoes[static_cast<std::size_t>(s)];
 }

@@ -50,15 +50,17 @@ std::string Momento() {
 
 }  // namespace
 
-std::vector<TEnderecoVerificado> VerificarEnderecos(const std::vector<TLinhaServico>& linhas,
-                                                    const TAcessoWsdl& acesso, const TRitmoVerificacao& ritmo,
-                                                    const std::function<void(const TEnderecoVerificado&)>& AoVerificar) {
+std::vector<TEnderecoVerificado> VerificarEnderecos(
+    const std::vector<TLinhaServico>& linhas, const TAcessoWsdl& acesso, const TRitmoVerificacao& ritmo,
+    const std::function<void(const TEnderecoVerificado&)>& AoVerificar) {
   std::vector<TEnderecoVerificado> grupos;
   for (const TLinhaServico& l : linhas) {
     std::optional<TFatosWsdl> esperado = FatosWsdlOficiais(l.Servico, l.Versao);
-    auto g = std::ranges::find_if(
-        grupos, [&](const TEnderecoVerificado& e) { return e.URL == l.URL && MesmosFatos(e.Esperado, esperado); });
-    if (g == grupos.end()) g = grupos.insert(grupos.end(), TEnderecoVerificado{l.URL, {}, std::move(esperado), {}});
+    auto g = std::ranges::find_if(grupos, [&](const TEnderecoVerificado& e) {
+      return e.URL == l.URL && MesmosFatos(e.Esperado, esperado);
+    });
+    if (g == grupos.end())
+      g = grupos.insert(grupos.end(), TEnderecoVerificado{l.URL, {}, std::move(esperado), {}});
     g->Linhas.push_back(l);
   }
 

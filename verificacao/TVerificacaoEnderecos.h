@@ -22,7 +22,7 @@ struct TRespostaHTTP;
 
 struct TEnderecoVerificado {
   std::string URL;
-  std::vector<TLinhaServico> Linhas;  // the rows that use it, in table order
+  std::vector<TLinhaServico> Linhas;   // the rows that use it, in table order
   std::optional<TFatosWsdl> Esperado;  // the official facts of their service; nullopt when unknown
   TAvaliacaoEndereco Avaliacao;
 };
@@ -31,7 +31,9 @@ struct TEnderecoVerificado {
 // Agora is read once before each request, and Esperar is asked for the rest of the interval.
 struct TRitmoVerificacao {
   std::chrono::milliseconds Intervalo{1000};
-  std::function<std::chrono::steady_clock::time_point()> Agora = [] { return std::chrono::steady_clock::now(); };
+  std::function<std::chrono::steady_clock::time_point()> Agora = [] {
+    return std::chrono::steady_clock::now();
+  };
   std::function<void(std::chrono::milliseconds)> Esperar;  // empty: the calling thread sleeps
 };
 
@@ -40,7 +42,8 @@ struct TRitmoVerificacao {
 // fault, not the endpoint's).
 struct TAcessoWsdl {
   std::function<TRespostaHTTP(const std::string& endereco, const TLinhaServico& linha)> Obter;
-  std::function<void(const std::string& endereco, const TLinhaServico& linha, const TRespostaHTTP& r)> Guardar;
+  std::function<void(const std::string& endereco, const TLinhaServico& linha, const TRespostaHTTP& r)>
+      Guardar;
 };
 
 // The rows grouped by URL (and official facts) in table order, each group asked once, in turn.

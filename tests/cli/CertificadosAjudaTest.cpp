@@ -128,11 +128,7 @@ TEST_F(LinhaDeComando, ImportRefusesBeforeWritingAnything) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
-    const TSaida s = Rodar(c.args);
-    EXPECT_EQ(s.Codigo, 2);
-    EXPECT_TRUE(s.Saida.empty()) << s.Saida;
-    EXPECT_NE(s.Erros.find(c.trecho), std::string::npos) << s.Erros;
-    EXPECT_EQ(s.Erros.find('\n'), s.Erros.size() - 1) << "one line: " << s.Erros;
+    teste::EsperarRecusa(Rodar(c.args), c.trecho);
     EXPECT_FALSE(fs::exists(Armazem())) << "written before the password was checked";
   }
 }

@@ -43,7 +43,8 @@ TEST_F(Servicos, TheEmbeddedTableWithSourcesAndDates) {
   EXPECT_GE(linhas.size(), 27u * 2 * 4);
   bool svrs = false, ac = false;
   for (const json& l : linhas) {
-    EXPECT_TRUE(l["fonte"].is_string()) << l.dump();  // every row of the embedded table says where it comes from
+    EXPECT_TRUE(l["fonte"].is_string())
+        << l.dump();  // every row of the embedded table says where it comes from
     if (l["familia"] == "NFe" && l["local"] == "SVRS" && l["ambiente"] == "producao") {
       svrs = true;
       EXPECT_TRUE(l["uf"].is_null());
@@ -62,21 +63,25 @@ TEST_F(Servicos, TheEmbeddedTableWithSourcesAndDates) {
   const TSaida sp = Rodar({"servicos", "--uf", "sp", "--ambiente", "homologacao", "--familias", "CTe"});
   ASSERT_EQ(sp.Codigo, 0) << sp.Erros;
   EXPECT_TRUE(std::regex_match(
-      sp.Saida, std::regex("FAMÍLIA +UF +AMBIENTE +AUTORIZADOR +VERSÃO +URL +FONTE +CONFIRMADO\n"
-                           "CTe +SP +homologação +SP +4\\.00 +https://\\S+ +lista:sefaz/endpoints\\.csv +nunca\n")))
+      sp.Saida,
+      std::regex("FAMÍLIA +UF +AMBIENTE +AUTORIZADOR +VERSÃO +URL +FONTE +CONFIRMADO\n"
+                 "CTe +SP +homologação +SP +4\\.00 +https://\\S+ +lista:sefaz/endpoints\\.csv +nunca\n")))
       << sp.Saida;
 }
 
 TEST_F(Servicos, VerifyAsksEachWsdlAndSaysWhatIsWrong) {
   teste::TSimuladorSefaz sim(
-      {.Regras = {"caminho=/cte/* wsdlns=http://www.portalfiscal.inf.br/cte/wsdl/Outro", "caminho=/mdfe/* falha=html"}});
+      {.Regras = {"caminho=/cte/* wsdlns=http://www.portalfiscal.inf.br/cte/wsdl/Outro",
+                  "caminho=/mdfe/* falha=html"}});
   const std::string ini = (FPasta / "servicos.ini").string();
   std::ofstream(ini) << "[NFe_SP_P]\nNfeStatusServico_4.00=" << sim.Url("/nfe/NFeStatusServico4") << "\n"
                      << "[CTe_SP_P]\nCTeStatusServico_4.00=" << sim.Url("/cte/CTeStatusServicoV4") << "\n"
                      << "[MDFe_SP_P]\nMDFeStatusServico_3.00=" << sim.Url("/mdfe/MDFeStatusServico") << "\n";
-  const std::vector<std::string> base = {"servicos",      "--verificar", "--servicos", ini, "--pfx",
-                                         kPki + "/client-aes.pfx", "--senha-env", "QUOREL_TESTE_SENHA",
-                                         "--logs",        (FPasta / "Logs").string()};
+  const std::vector<std::string> base = {"servicos",    "--verificar",
+                                         "--servicos",  ini,
+                                         "--pfx",       kPki + "/client-aes.pfx",
+                                         "--senha-env", "QUOREL_TESTE_SENHA",
+                                         "--logs",      (FPasta / "Logs").string()};
 
   std::vector<std::string> args = base;
   args.push_back("--json");
@@ -87,8 +92,9 @@ TEST_F(Servicos, VerifyAsksEachWsdlAndSaysWhatIsWrong) {
   EXPECT_EQ(r[0]["situacao"], "ok");
   EXPECT_EQ(r[0]["linhas"][0]["familia"], "NFe");
   EXPECT_EQ(r[1]["situacao"], "divergente");
-  EXPECT_EQ(r[1]["diferencas"][0], "namespace: esperado http://www.portalfiscal.inf.br/cte/wsdl/CTeStatusServicoV4, "
-                                   "recebido http://www.portalfiscal.inf.br/cte/wsdl/Outro");
+  EXPECT_EQ(r[1]["diferencas"][0],
+            "namespace: esperado http://www.portalfiscal.inf.br/cte/wsdl/CTeStatusServicoV4, "
+            "recebido http://www.portalfiscal.inf.br/cte/wsdl/Outro");
   EXPECT_EQ(r[2]["situacao"], "html");
   EXPECT_EQ(r[2]["http"], 200);
   EXPECT_EQ(sim.Requisicoes().size(), 3u);
@@ -98,10 +104,11 @@ TEST_F(Servicos, VerifyAsksEachWsdlAndSaysWhatIsWrong) {
   args.insert(args.end(), {"--familias", "NFe"});
   const TSaida t = Rodar(args);
   EXPECT_EQ(t.Codigo, 0) << t.Erros;
-  EXPECT_TRUE(std::regex_match(t.Saida, std::regex("SITUAÇÃO +URL +ATENDE +DETALHE\n"
-                                                   "ok +https://127\\.0\\.0\\.1:\\d+/nfe/NFeStatusServico4 +NFe P: SP +"
-                                                   "nfeStatusServicoNF, SOAP 1\\.2\n\n"
-                                                   "1 endereço\\(s\\): 1 ok, 0 com problema\\.\n")))
+  EXPECT_TRUE(std::regex_match(
+      t.Saida, std::regex("SITUAÇÃO +URL +ATENDE +DETALHE\n"
+                          "ok +https://127\\.0\\.0\\.1:\\d+/nfe/NFeStatusServico4 +NFe P: SP +"
+                          "nfeStatusServicoNF, SOAP 1\\.2\n\n"
+                          "1 endereço\\(s\\): 1 ok, 0 com problema\\.\n")))
       << t.Saida;
 }
 
@@ -116,20 +123,20 @@ TEST_F(Servicos, NothingIsAskedWhenTheRunCannotBeMade) {
     const char* trecho;
   };
   const std::vector<Caso> casos = {
-      {"sem certificado", {"servicos", "--verificar", "--servicos", ini}, "Nenhum Certificado Digital Informado"},
+      {"sem certificado",
+       {"servicos", "--verificar", "--servicos", ini},
+       "Nenhum Certificado Digital Informado"},
       {"senha errada",
        {"servicos", "--verificar", "--servicos", ini, "--pfx", kPki + "/client-aes.pfx", "--senha-arquivo",
         (FPasta / "errada").string()},
        "Senha"},
-      {"arquivo de serviços ausente", {"servicos", "--servicos", (FPasta / "nao-existe.ini").string()},
+      {"arquivo de serviços ausente",
+       {"servicos", "--servicos", (FPasta / "nao-existe.ini").string()},
        "Arquivo de serviços não encontrado ou ilegível"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
-    const TSaida s = Rodar(c.args);
-    EXPECT_EQ(s.Codigo, 2);
-    EXPECT_TRUE(s.Saida.empty()) << s.Saida;
-    EXPECT_NE(s.Erros.find(c.trecho), std::string::npos) << s.Erros;
+    teste::EsperarRecusa(Rodar(c.args), c.trecho);
   }
   EXPECT_TRUE(sim.Requisicoes().empty());
 }

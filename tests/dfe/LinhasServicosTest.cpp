@@ -24,8 +24,8 @@ constexpr const char* kTabela =
     "NfeAutorizacao_4.00=https://sp/autorizacao\r\n"
     "\r\n"
     "[NFe_AC_P]\r\nUsar=NFe_SVRS_P\r\n"
-    "[nfe_ac_h]\r\nUsar=NFe_SVRS_H\r\n"  // letter case of section names does not matter
-    "[NFe_MG_P]\r\n"                     // a UF the table does not serve
+    "[nfe_ac_h]\r\nUsar=NFe_SVRS_H\r\n"   // letter case of section names does not matter
+    "[NFe_MG_P]\r\n"                      // a UF the table does not serve
     "[NFe_RR_P]\r\nUsar=NFe_Falta_P\r\n"  // points at nothing
     "[NFe_AP_P]\r\nUsar=NFe_AC_P\r\n"     // a second redirection is not followed
     "[NFCe_SP_P]\r\nNfeStatusServico_4.00=https://sp/nfce4\r\n"  // another model of the same file
@@ -82,7 +82,8 @@ TEST(LinhasServicos, RowsFollowTheTableAsTheCallsDo) {
 }
 
 TEST(LinhasServicos, WsdlAddress) {
-  EXPECT_EQ(EnderecoDoWsdl("https://h/ws/NFeStatusServico4.asmx"), "https://h/ws/NFeStatusServico4.asmx?wsdl");
+  EXPECT_EQ(EnderecoDoWsdl("https://h/ws/NFeStatusServico4.asmx"),
+            "https://h/ws/NFeStatusServico4.asmx?wsdl");
   EXPECT_EQ(EnderecoDoWsdl("https://h/ws/s?x=1"), "https://h/ws/s?x=1&wsdl");
   EXPECT_EQ(EnderecoDoWsdl("https://h/ws/s#parte"), "https://h/ws/s?wsdl");
 }

@@ -78,20 +78,27 @@ TEST(Wsdl, WhatDiffersIsNamed) {
         "operação nfeStatusServicoNF ausente (há: cteStatusServicoCT)",
         "operação nfeStatusServicoNF fora do binding SOAP 1.2"}},
       {"outro namespace",
-       Trocar(nfe, "targetNamespace=\"" + ns + "\" xmlns:wsdl", "targetNamespace=\"http://outro/ns\" xmlns:wsdl"),
+       Trocar(nfe, "targetNamespace=\"" + ns + "\" xmlns:wsdl",
+              "targetNamespace=\"http://outro/ns\" xmlns:wsdl"),
        {"namespace: esperado " + ns + ", recebido http://outro/ns"}},
-      {"só SOAP 1.1", Sem(nfe, "<wsdl:binding name=\"NFeStatusServico4Soap12\"", "</wsdl:binding>"),
+      {"só SOAP 1.1",
+       Sem(nfe, "<wsdl:binding name=\"NFeStatusServico4Soap12\"", "</wsdl:binding>"),
        {"sem binding SOAP 1.2"}},
       {"outra ação no binding SOAP 1.2",
        Trocar(nfe, "<soap12:operation soapAction=\"" + ns + "/nfeStatusServicoNF\"",
               "<soap12:operation soapAction=\"" + ns + "/outra\""),
        {"ação SOAP 1.2: esperada " + ns + "/nfeStatusServicoNF, recebida " + ns + "/outra"}},
       {"prefixos trocados, mesmo namespace",  // names are read by namespace, not by prefix
-       "<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" xmlns:s12=\"http://schemas.xmlsoap.org/wsdl/soap12/\" "
-       "targetNamespace=\"" + ns + "\"><portType name=\"p\"><operation name=\"nfeStatusServicoNF\"/></portType>"
-       "<binding name=\"b\" type=\"p\"><s12:binding transport=\"http://schemas.xmlsoap.org/soap/http\"/>"
-       "<operation name=\"nfeStatusServicoNF\"><s12:operation soapAction='" + ns + "/nfeStatusServicoNF'/>"
-       "</operation></binding></definitions>",
+       "<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" "
+       "xmlns:s12=\"http://schemas.xmlsoap.org/wsdl/soap12/\" "
+       "targetNamespace=\"" +
+           ns +
+           "\"><portType name=\"p\"><operation name=\"nfeStatusServicoNF\"/></portType>"
+           "<binding name=\"b\" type=\"p\"><s12:binding transport=\"http://schemas.xmlsoap.org/soap/http\"/>"
+           "<operation name=\"nfeStatusServicoNF\"><s12:operation soapAction='" +
+           ns +
+           "/nfeStatusServicoNF'/>"
+           "</operation></binding></definitions>",
        {}},
       {"soap12 de prefixo mas de outro namespace",
        Trocar(nfe, "xmlns:soap12=\"http://schemas.xmlsoap.org/wsdl/soap12/\"",
@@ -139,9 +146,12 @@ TEST(Wsdl, OfficialFactsByTableKey) {
     const char* operacao;
   };
   const Caso casos[] = {
-      {"NfeStatusServico", "4.00", "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4", "nfeStatusServicoNF"},
-      {"nfestatusservico", "3.10", "http://www.portalfiscal.inf.br/nfe/wsdl/NfeStatusServico2", "nfeStatusServicoNF2"},
-      {"CTeStatusServico", "3.00", "http://www.portalfiscal.inf.br/cte/wsdl/CteStatusServico", "cteStatusServicoCT"},
+      {"NfeStatusServico", "4.00", "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4",
+       "nfeStatusServicoNF"},
+      {"nfestatusservico", "3.10", "http://www.portalfiscal.inf.br/nfe/wsdl/NfeStatusServico2",
+       "nfeStatusServicoNF2"},
+      {"CTeStatusServico", "3.00", "http://www.portalfiscal.inf.br/cte/wsdl/CteStatusServico",
+       "cteStatusServicoCT"},
       {"MDFeStatusServico", "1.00", "http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeStatusServico",
        "mdfeStatusServicoMDF"},
       {"NfeStatusServico", "2.00", nullptr, nullptr},

@@ -35,7 +35,8 @@ std::string WsdlNFe4(const std::string& ns = kNFe4.Namespace) {
          "xmlns:soap12=\"http://schemas.xmlsoap.org/wsdl/soap12/\" targetNamespace=\"" +
          ns +
          "\"><wsdl:portType name=\"p\"><wsdl:operation name=\"nfeStatusServicoNF\"/></wsdl:portType>"
-         "<wsdl:binding name=\"b\" type=\"p\"><soap12:binding transport=\"http://schemas.xmlsoap.org/soap/http\"/>"
+         "<wsdl:binding name=\"b\" type=\"p\"><soap12:binding "
+         "transport=\"http://schemas.xmlsoap.org/soap/http\"/>"
          "<wsdl:operation name=\"nfeStatusServicoNF\"><soap12:operation soapAction=\"" +
          ns + "/nfeStatusServicoNF\"/></wsdl:operation></wsdl:binding></wsdl:definitions>";
 }
@@ -49,30 +50,54 @@ TEST(AvaliacaoEndereco, EveryReplyHasOneVerdict) {
     const char* detalhe;
   };
   const Caso casos[] = {
-      {"o WSDL oficial", {200, "OK", "text/xml; charset=utf-8", WsdlNFe4()}, true, seOk,
+      {"o WSDL oficial",
+       {200, "OK", "text/xml; charset=utf-8", WsdlNFe4()},
+       true,
+       seOk,
        "nfeStatusServicoNF, SOAP 1.2"},
-      {"outro namespace", {200, "OK", "text/xml", WsdlNFe4("http://outro/ns")}, true, seDivergente,
-       "namespace: esperado http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4, recebido http://outro/ns; "
-       "ação SOAP 1.2: esperada http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF, "
+      {"outro namespace",
+       {200, "OK", "text/xml", WsdlNFe4("http://outro/ns")},
+       true,
+       seDivergente,
+       "namespace: esperado http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4, recebido "
+       "http://outro/ns; "
+       "ação SOAP 1.2: esperada "
+       "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4/nfeStatusServicoNF, "
        "recebida http://outro/ns/nfeStatusServicoNF"},
-      {"sem fatos para comparar", {200, "OK", "text/xml", WsdlNFe4()}, false, seDivergente,
+      {"sem fatos para comparar",
+       {200, "OK", "text/xml", WsdlNFe4()},
+       false,
+       seDivergente,
        "sem os fatos oficiais do WSDL deste serviço e versão para comparar"},
       {"corpo vazio", {200, "OK", "text/xml", ""}, true, seDivergente, "a resposta não é um WSDL"},
-      {"página HTML", {200, "OK", "text/html; charset=utf-8", "<html><body>manutenção</body></html>"}, true, seHtml,
+      {"página HTML",
+       {200, "OK", "text/html; charset=utf-8", "<html><body>manutenção</body></html>"},
+       true,
+       seHtml,
        "página HTML em vez do WSDL (HTTP 200 OK)"},
-      {"HTML dito XML", {200, "OK", "text/xml", "<!DOCTYPE html>\n<HTML><body/></HTML>"}, true, seHtml,
+      {"HTML dito XML",
+       {200, "OK", "text/xml", "<!DOCTYPE html>\n<HTML><body/></HTML>"},
+       true,
+       seHtml,
        "página HTML em vez do WSDL (HTTP 200 OK)"},
       {"404", {404, "Not Found", "text/html", "<html/>"}, true, seNaoEncontrado, "HTTP 404 Not Found"},
-      {"503", {503, "Service Unavailable", "text/html", "<html/>"}, true, seErroServidor,
+      {"503",
+       {503, "Service Unavailable", "text/html", "<html/>"},
+       true,
+       seErroServidor,
        "HTTP 503 Service Unavailable"},
-      {"500 com falha SOAP", {500, "Internal Server Error", "application/soap+xml", "<Envelope/>"}, true,
-       seErroServidor, "HTTP 500 Internal Server Error"},
+      {"500 com falha SOAP",
+       {500, "Internal Server Error", "application/soap+xml", "<Envelope/>"},
+       true,
+       seErroServidor,
+       "HTTP 500 Internal Server Error"},
       {"redirecionamento", {302, "Found", "text/html", ""}, true, seHttp, "HTTP 302 Found"},
       {"403", {403, "Forbidden", "text/html", ""}, true, seHttp, "HTTP 403 Forbidden"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
-    const TAvaliacaoEndereco a = AvaliarResposta(c.resposta, c.comFatos ? std::optional(kNFe4) : std::nullopt);
+    const TAvaliacaoEndereco a =
+        AvaliarResposta(c.resposta, c.comFatos ? std::optional(kNFe4) : std::nullopt);
     EXPECT_EQ(a.Situacao, c.situacao);
     EXPECT_EQ(a.CodigoHTTP, c.resposta.Status);
     EXPECT_EQ(a.Detalhe, c.detalhe);
@@ -99,7 +124,8 @@ TEST(AvaliacaoEndereco, AFailedRequestIsTlsOrUnreachable) {
   };
   const Caso casos[] = {
       {"handshake", falha(TFaseTransporte::ftTLS, CURLE_SSL_CONNECT_ERROR, 48), seTls},
-      {"certificado recusado depois do handshake", falha(TFaseTransporte::ftRecepcao, CURLE_RECV_ERROR, 42), seTls},
+      {"certificado recusado depois do handshake", falha(TFaseTransporte::ftRecepcao, CURLE_RECV_ERROR, 42),
+       seTls},
       {"servidor não comprovado (modo estrito)", ETransporteCurl("recusado", recusado), seTls},
       {"nome", falha(TFaseTransporte::ftResolucao, CURLE_COULDNT_RESOLVE_HOST), seInacessivel},
       {"conexão", falha(TFaseTransporte::ftConexao, CURLE_COULDNT_CONNECT), seInacessivel},
@@ -161,8 +187,8 @@ TEST(VerificarEnderecos, OneRequestAtATimeAndNeverTwoWithinTheInterval) {
                                     [&](const TEnderecoVerificado& e) { vistos.push_back(e.URL); });
 
   ASSERT_EQ(pedidos.size(), 4u);  // https://a/ws once for SP and AL
-  const std::vector<std::string> enderecos = {"https://a/ws?wsdl", "https://b/ws?wsdl", "https://falha/ws?wsdl",
-                                              "https://c/ws?wsdl"};
+  const std::vector<std::string> enderecos = {"https://a/ws?wsdl", "https://b/ws?wsdl",
+                                              "https://falha/ws?wsdl", "https://c/ws?wsdl"};
   for (std::size_t i = 0; i < pedidos.size(); ++i) EXPECT_EQ(pedidos[i].first, enderecos[i]);
   // Keeping the reply (300 ms) counts toward the interval; a failed request keeps nothing.
   EXPECT_EQ(esperas, (std::vector<std::chrono::milliseconds>{700ms, 700ms, 1000ms}));
@@ -170,7 +196,8 @@ TEST(VerificarEnderecos, OneRequestAtATimeAndNeverTwoWithinTheInterval) {
     EXPECT_GE(pedidos[i].second - pedidos[i - 1].second, 1400ms) << "a request and then a full second";
 
   ASSERT_EQ(r.size(), 4u);
-  EXPECT_EQ(vistos, (std::vector<std::string>{"https://a/ws", "https://b/ws", "https://falha/ws", "https://c/ws"}));
+  EXPECT_EQ(vistos,
+            (std::vector<std::string>{"https://a/ws", "https://b/ws", "https://falha/ws", "https://c/ws"}));
   EXPECT_EQ(r[0].Linhas.size(), 2u);
   EXPECT_EQ(r[0].Linhas[1].Local, "AL");
   EXPECT_EQ(r[0].Avaliacao.Situacao, seOk);
@@ -212,8 +239,9 @@ class VerificacaoEnderecosSimulador : public ::testing::Test {
 };
 
 TEST_F(VerificacaoEnderecosSimulador, EveryKindOfAnswerOverRealHttps) {
-  teste::TSimuladorSefaz sim({.Regras = {"caminho=/cte/* wsdlns=http://www.portalfiscal.inf.br/cte/wsdl/Outro",
-                                         "caminho=/mdfe/* falha=html", "caminho=/mdfe5/* http=503"}});
+  teste::TSimuladorSefaz sim(
+      {.Regras = {"caminho=/cte/* wsdlns=http://www.portalfiscal.inf.br/cte/wsdl/Outro",
+                  "caminho=/mdfe/* falha=html", "caminho=/mdfe5/* http=503"}});
   // A server that takes no client certificate of this PKI, and a port where nothing listens.
   teste::TSimuladorSefaz recusa({.TlsMax = "1.2", .CaCliente = kPki + "/server.crt"});
   const teste::TPortaLocal fechada(false);
@@ -284,7 +312,8 @@ TEST_F(VerificacaoEnderecosSimulador, EveryKindOfAnswerOverRealHttps) {
   }
   int guardados = 0;
   for (const auto& e : std::filesystem::recursive_directory_iterator(FPasta.Caminho() / "Logs"))
-    guardados += e.is_regular_file() && e.path().filename().string().find("-127.0.0.1-wsdl") != std::string::npos;
+    guardados +=
+        e.is_regular_file() && e.path().filename().string().find("-127.0.0.1-wsdl") != std::string::npos;
   EXPECT_EQ(guardados, 5);
 }
 

@@ -14,13 +14,9 @@ TEST(CNPJ, CheckDigitsOfNumericAndAlphanumericBases) {
   const Caso casos[] = {
       {"12ABC34501DE", "35"},  // the note's worked example: sums 459 and 424
       {"112223330001", "81"},  // numeric CNPJs keep the digits they always had
-      {"000000000001", "91"},
-      {"123456780001", "95"},
-      {"A1B2C3D40001", "93"},
+      {"000000000001", "91"}, {"123456780001", "95"}, {"A1B2C3D40001", "93"},
       {"12abc34501de", ""},  // lower case is no base
-      {"12ABC34501D", ""},
-      {"12ABC34501DE3", ""},
-      {"12ABC-4501DE", ""},
+      {"12ABC34501D", ""},    {"12ABC34501DE3", ""},  {"12ABC-4501DE", ""},
   };
   for (const Caso& c : casos) EXPECT_EQ(DigitosVerificadoresCNPJ(c.base), c.dv) << c.base;
 }
