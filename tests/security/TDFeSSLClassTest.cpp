@@ -6,6 +6,7 @@
 #include "security/NomeClasse.h"
 #include "security/TDFeSSL.h"
 #include "security/TDFeSSLClass.h"
+#include "security/TTransporteCurl.h"
 #include "xml/Excecoes.h"
 
 namespace quorel {
@@ -53,6 +54,8 @@ TEST(TDFeSSLClass, OperationsNotProvidedRaiseWithTheRunTimeClassName) {
        "%s.Assinar, não implementado"},
       {"Enviar", [](TDFeSSLClass& b) { b.Enviar("<a/>", "https://127.0.0.1/", "acao", ""); },
        "%s.Enviar não implementado"},
+      {"Obter", [](TDFeSSLClass& b) { b.Obter("https://127.0.0.1/?wsdl"); },
+       "\"Obter\" não suportado em: %s"},
       {"Validar",
        [](TDFeSSLClass& b) {
          std::string msg = "antes";

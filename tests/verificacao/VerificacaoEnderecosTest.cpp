@@ -1,7 +1,8 @@
 // `servicos --verificar` below the command line: a reply or a failure judged, the requests spaced on
 // an injected clock, and the whole road over real HTTPS with the test PKI's certificate to the local
 // SEFAZ simulator serving a right WSDL, one of another namespace, an HTML page, 404 and 5xx, a server
-// that refuses the certificate and an address where nothing listens.
+// that never answers (the time-out ends it), one that refuses the certificate and an address where
+// nothing listens.
 
 #include <gtest/gtest.h>
 
@@ -241,7 +242,8 @@ class VerificacaoEnderecosSimulador : public ::testing::Test {
 TEST_F(VerificacaoEnderecosSimulador, EveryKindOfAnswerOverRealHttps) {
   teste::TSimuladorSefaz sim(
       {.Regras = {"caminho=/cte/* wsdlns=http://www.portalfiscal.inf.br/cte/wsdl/Outro",
-                  "caminho=/mdfe/* falha=html", "caminho=/mdfe5/* http=503"}});
+                  "caminho=/mdfe/* falha=html", "caminho=/mdfe5/* http=503",
+                  "caminho=/lento/* falha=silencio"}});
   // A server that takes no client certificate of this PKI, and a port where nothing listens.
   teste::TSimuladorSefaz recusa({.TlsMax = "1.2", .CaCliente = kPki + "/server.crt"});
   const teste::TPortaLocal fechada(false);
@@ -256,7 +258,8 @@ TEST_F(VerificacaoEnderecosSimulador, EveryKindOfAnswerOverRealHttps) {
                      << "/nfe/NFeStatusServico4\n"
                      << "[NFCe_MG_P]\nNfeStatusServico_4.00=" << sim.Url("/nfce/NfeAutorizacao4") << "\n"
                      << "[MDFe_MG_P]\nMDFeStatusServico_3.00=" << sim.Url("/mdfe5/MDFeStatusServico") << "\n"
-                     << "[MDFe_RS_P]\nUsar=MDFe_SP_P\n";
+                     << "[MDFe_RS_P]\nUsar=MDFe_SP_P\n"
+                     << "[CTe_MG_P]\nCTeStatusServico_4.00=" << sim.Url("/lento/CTeStatusServicoV4") << "\n";
 
   TComponentesVerificacao c;
   TAjustesComponentes a;
@@ -264,13 +267,13 @@ TEST_F(VerificacaoEnderecosSimulador, EveryKindOfAnswerOverRealHttps) {
   a.Certificado.Senha = "senha123";
   a.PastaLogs = FPasta.Caminho() / "Logs";
   a.PastaSchemas = std::filesystem::path(QUOREL_SOURCE_DIR) / "resources/Schemas";
-  a.TempoLimiteMs = 5000;
+  a.TempoLimiteMs = 3000;  // each request, the silent server's included
   a.IniServicos = ini;
   c.Ajustar(a);
   PrepararCertificados(c);
 
   const std::vector<TLinhaServico> linhas = LinhasDasFamilias(c, {});
-  ASSERT_EQ(linhas.size(), 8u);
+  ASSERT_EQ(linhas.size(), 9u);
   const auto r = VerificarEnderecos(linhas, AcessoPelosComponentes(c), SemPausa());
 
   std::map<std::string, const TEnderecoVerificado*> porLocal;
@@ -291,6 +294,7 @@ TEST_F(VerificacaoEnderecosSimulador, EveryKindOfAnswerOverRealHttps) {
       {"NFe_MG", seInacessivel, 0, "Conexão TCP"},
       {"NFCe_MG", seNaoEncontrado, 404, "HTTP 404"},
       {"MDFe_MG", seErroServidor, 503, "HTTP 503"},
+      {"CTe_MG", seInacessivel, 0, "Tempo limite esgotado"},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.linha);
@@ -300,11 +304,12 @@ TEST_F(VerificacaoEnderecosSimulador, EveryKindOfAnswerOverRealHttps) {
     EXPECT_EQ(av.CodigoHTTP, caso.http);
     EXPECT_NE(av.Detalhe.find(caso.trecho), std::string::npos) << av.Detalhe;
   }
-  EXPECT_EQ(r.size(), 7u);
+  EXPECT_EQ(r.size(), 8u);
 
-  // Every request a GET of "?wsdl" with the client certificate; every reply kept, none over another.
+  // Every request a GET of "?wsdl" with the client certificate; every reply kept, none over another
+  // (the silent server gave none).
   const auto pedidos = sim.Requisicoes();
-  EXPECT_EQ(pedidos.size(), 5u);
+  EXPECT_EQ(pedidos.size(), 6u);
   for (const auto& p : pedidos) {
     EXPECT_EQ(p.Metodo, "GET");
     EXPECT_TRUE(p.Caminho.ends_with("?wsdl")) << p.Caminho;
