@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr const char* kTraco = "—";
+constexpr const char* kNenhumEndereco = "Nenhum endereço de status na tabela para o que foi pedido.\n";
 
 std::string Ambiente(TdoxTipoAmbiente a) {
   return a == TdoxTipoAmbiente::taProducao ? "produção" : "homologação";
@@ -97,7 +98,7 @@ int Listar(const TOpcoesLinha& o, std::ostream& saida) {
   if (o.Json)
     saida << Json(JsonDeServicos(linhas));
   else if (linhas.empty())
-    saida << "Nenhum endereço de status na tabela para o que foi pedido.\n";
+    saida << kNenhumEndereco;
   else
     saida << TabelaDeServicos(linhas);
   return kSaidaOk;
@@ -108,9 +109,7 @@ int Verificar(const TOpcoesLinha& o, std::ostream& saida) {
   TComponentesVerificacao c(o.Servicos.Familias);
   Aplicar(c, o, p);
   try {
-    PrepararCertificados(c);
-  } catch (const EArgumento&) {
-    throw;
+    PrepararCertificados(c);  // a wrong password stops the run before any request
   } catch (const std::exception& e) {
     throw EArgumento(e.what());
   }
@@ -130,7 +129,7 @@ int Verificar(const TOpcoesLinha& o, std::ostream& saida) {
   if (o.Json)
     saida << Json(JsonDaVerificacao(r));
   else if (r.empty())
-    saida << "Nenhum endereço de status na tabela para o que foi pedido.\n";
+    saida << kNenhumEndereco;
   else
     saida << TabelaDaVerificacao(r);
   return std::ranges::all_of(r, [](const TEnderecoVerificado& e) { return e.Avaliacao.Ok(); })
