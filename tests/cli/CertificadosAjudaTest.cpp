@@ -106,12 +106,7 @@ TEST_F(LinhaDeComando, AlphanumericCnpjReachesTheListingWhole) {
 
 TEST_F(LinhaDeComando, ImportRefusesBeforeWritingAnything) {
   std::ofstream(FPasta / "errada") << "senha-errada\n";
-  struct Caso {
-    const char* nome;
-    std::vector<std::string> args;
-    const char* trecho;
-  };
-  const std::vector<Caso> casos = {
+  const std::vector<teste::TCasoRecusa> casos = {
       {"senha errada",
        {"importar", PKI("client-aes.pfx"), "--senha-arquivo", (FPasta / "errada").string()},
        ""},
@@ -126,7 +121,7 @@ TEST_F(LinhaDeComando, ImportRefusesBeforeWritingAnything) {
        {"importar", PKI("client-aes.pfx"), "--senha", "senha123"},
        "opção desconhecida"},
   };
-  for (const Caso& c : casos) {
+  for (const teste::TCasoRecusa& c : casos) {
     SCOPED_TRACE(c.nome);
     teste::EsperarRecusa(Rodar(c.args), c.trecho);
     EXPECT_FALSE(fs::exists(Armazem())) << "written before the password was checked";

@@ -40,6 +40,13 @@ inline TSaida RodarQuorelStatus(const std::vector<std::string>& args, const std:
   return s;
 }
 
+// One row of a table of command lines the program must refuse.
+struct TCasoRecusa {
+  const char* nome;
+  std::vector<std::string> args;
+  const char* trecho;  // what the one line on stderr holds
+};
+
 // A run the program refused before doing anything: exit code 2, nothing on stdout, one line on stderr
 // holding `trecho`.
 inline void EsperarRecusa(const TSaida& s, const std::string& trecho) {

@@ -117,12 +117,7 @@ TEST_F(Servicos, NothingIsAskedWhenTheRunCannotBeMade) {
   const std::string ini = (FPasta / "servicos.ini").string();
   std::ofstream(ini) << "[NFe_SP_P]\nNfeStatusServico_4.00=" << sim.Url("/nfe/NFeStatusServico4") << "\n";
   std::ofstream(FPasta / "errada") << "senha-errada\n";
-  struct Caso {
-    const char* nome;
-    std::vector<std::string> args;
-    const char* trecho;
-  };
-  const std::vector<Caso> casos = {
+  const std::vector<teste::TCasoRecusa> casos = {
       {"sem certificado",
        {"servicos", "--verificar", "--servicos", ini},
        "Nenhum Certificado Digital Informado"},
@@ -134,7 +129,7 @@ TEST_F(Servicos, NothingIsAskedWhenTheRunCannotBeMade) {
        {"servicos", "--servicos", (FPasta / "nao-existe.ini").string()},
        "Arquivo de serviços não encontrado ou ilegível"},
   };
-  for (const Caso& c : casos) {
+  for (const teste::TCasoRecusa& c : casos) {
     SCOPED_TRACE(c.nome);
     teste::EsperarRecusa(Rodar(c.args), c.trecho);
   }
