@@ -2,13 +2,13 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <ostream>
 
 #include "cli/ComandoStatus.h"
 #include "cli/Preparacao.h"
 #include "cli/SaidaVerificacao.h"
+#include "cli/TabelaTexto.h"
 #include "verificacao/TValidadeCertificado.h"
 #include "xml/Fuso.h"
 #include "xml/Texto.h"
@@ -19,11 +19,6 @@ namespace quorel::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Columns are as wide as their longest text in characters, not bytes (names carry accents).
-std::size_t Largura(const std::string& s) {
-  return ContarCaracteres(s);
-}
 
 const char* NomeTipo(TSSLTipoCertificado t) {
   return t == TSSLTipoCertificado::tpcA3 ? "A3" : "A1";
@@ -70,20 +65,7 @@ std::string TabelaCertificados(const std::vector<TItemArmazem>& itens, TDataHora
   for (const TItemArmazem& c : itens)
     linhas.push_back({c.NumeroSerie, NomeTipo(c.Tipo), Validade(c, agora), TextoVisivel(c.CNPJ),
                       TextoVisivel(c.RazaoSocial), TextoVisivel(c.Certificadora)});
-  std::vector<std::size_t> larguras(linhas.front().size(), 0);
-  for (const TLinha& l : linhas)
-    for (std::size_t i = 0; i < l.size(); ++i) larguras[i] = std::max(larguras[i], Largura(l[i]));
-  std::string t;
-  for (const TLinha& l : linhas) {
-    std::string linha;
-    for (std::size_t i = 0; i < l.size(); ++i) {
-      linha += l[i];
-      if (i + 1 < l.size()) linha += std::string(larguras[i] - Largura(l[i]) + 2, ' ');
-    }
-    while (!linha.empty() && linha.back() == ' ') linha.pop_back();
-    t += linha + "\n";
-  }
-  return t;
+  return TabelaAlinhada(linhas);
 }
 
 int ExecutarCertificados(const TOpcoesLinha& o, std::ostream& saida) {

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "cli/AjudaPortugues.h"
+#include "cli/ComandoServicos.h"
 #include "verificacao/VersaoQuorel.h"
 
 namespace quorel::cli {
@@ -16,6 +17,22 @@ std::string Maiusculas(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
   return s;
 }
+
+// The non-empty items of comma-separated lists ("SP,MG" given once or in several options).
+std::vector<std::string> Itens(const std::vector<std::string>& listas) {
+  std::vector<std::string> itens;
+  for (const std::string& lista : listas) {
+    std::size_t inicio = 0;
+    while (inicio <= lista.size()) {
+      const std::size_t fim = std::min(lista.find(',', inicio), lista.size());
+      if (fim > inicio) itens.push_back(lista.substr(inicio, fim - inicio));
+      inicio = fim + 1;
+    }
+  }
+  return itens;
+}
+
+}  // namespace
 
 TdoxTipoAmbiente LerAmbiente(const std::string& v) {
   const std::string a = Maiusculas(v);
@@ -28,24 +45,24 @@ TdoxTipoAmbiente LerAmbiente(const std::string& v) {
 TConjuntoFamilias LerFamilias(const std::vector<std::string>& nomes) {
   if (nomes.empty()) return {};
   TConjuntoFamilias c = TConjuntoFamilias::Nenhuma();
-  for (const std::string& lista : nomes) {
-    std::size_t inicio = 0;
-    while (inicio <= lista.size()) {
-      const std::size_t fim = std::min(lista.find(',', inicio), lista.size());
-      const std::string nome = lista.substr(inicio, fim - inicio);
-      if (!nome.empty()) {
-        const auto f = FamiliaDoNome(nome);
-        if (!f) throw EArgumento("Família desconhecida: " + nome + " (use NFe, CTe, NFCe ou MDFe)");
-        c.Incluir(*f);
-      }
-      inicio = fim + 1;
-    }
+  for (const std::string& nome : Itens(nomes)) {
+    const auto f = FamiliaDoNome(nome);
+    if (!f) throw EArgumento("Família desconhecida: " + nome + " (use NFe, CTe, NFCe ou MDFe)");
+    c.Incluir(*f);
   }
   if (c.Vazio()) throw EArgumento("Nenhuma família informada em --familias");
   return c;
 }
 
-}  // namespace
+std::vector<std::string> LerUFs(const std::vector<std::string>& listas) {
+  std::vector<std::string> siglas;
+  for (const std::string& item : Itens(listas)) {
+    const std::string sigla = Maiusculas(item);
+    if (SiglaUFParaCodigo(sigla) <= 0) throw EArgumento("UF desconhecida: " + sigla);
+    siglas.push_back(sigla);
+  }
+  return siglas;
+}
 
 TOpcoesLinha LerOpcoes(int argc, const char* const* argv) {
   TOpcoesLinha o;
@@ -152,6 +169,7 @@ TOpcoesLinha LerOpcoes(int argc, const char* const* argv) {
                    "grava o gráfico de latência e falhas de uma UF (--uf) em arquivo .svg ou .png")
       ->type_name("ARQUIVO");
   arquivoHistorico(*historico);
+  CLI::App* servicos = DeclararComandoServicos(app, o);
   app.require_subcommand(0, 1);
 
   try {
@@ -169,20 +187,10 @@ TOpcoesLinha LerOpcoes(int argc, const char* const* argv) {
   }
   if (certificados->parsed()) o.Comando = TComandoLinha::clCertificados;
   if (importar->parsed()) o.Comando = TComandoLinha::clImportar;
+  if (servicos->parsed()) ConcluirOpcoesServicos(o);
   if (historico->parsed()) {
     o.Comando = TComandoLinha::clHistorico;
-    for (const std::string& lista : ufsHistorico) {
-      std::size_t inicio = 0;
-      while (inicio <= lista.size()) {
-        const std::size_t fim = std::min(lista.find(',', inicio), lista.size());
-        const std::string sigla = Maiusculas(lista.substr(inicio, fim - inicio));
-        if (!sigla.empty()) {
-          if (SiglaUFParaCodigo(sigla) <= 0) throw EArgumento("UF desconhecida: " + sigla);
-          o.UFsHistorico.push_back(sigla);
-        }
-        inicio = fim + 1;
-      }
-    }
+    o.UFsHistorico = LerUFs(ufsHistorico);
     if (o.Json && o.Csv) throw EArgumento("Use --json ou --csv, não os dois");
     if (!o.Grafico.empty() && o.UFsHistorico.size() != 1) throw EArgumento("--grafico exige uma UF (--uf)");
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/OpcoesServicos.h"
 #include "verificacao/TPanorama.h"
 #include "verificacao/TResultadoEtapa.h"
 #include "xml/Codigos.h"
@@ -26,6 +27,7 @@ enum class TComandoLinha {
   clCertificados,  // list the store's certificates
   clImportar,      // put a PFX file into the store
   clHistorico,     // report on the history of checks
+  clServicos,      // list the status address table, or check its endpoints (--verificar)
 };
 
 struct TOpcoesLinha {
@@ -78,10 +80,20 @@ struct TOpcoesLinha {
 
   bool Demo = false;
   bool Ajuda = false;  // --help was printed
+
+  TOpcoesServicos Servicos;  // servicos
 };
 
 // Reads argv; prints --help/--version itself (Ajuda set). Raises EArgumento with one Portuguese line,
 // CLI11's own complaints included.
 TOpcoesLinha LerOpcoes(int argc, const char* const* argv);
+
+// Pieces of the reading every command shares; each raises EArgumento for a value it does not know.
+// "producao"/"homologacao" (also 1/2, P/H, with or without accents).
+TdoxTipoAmbiente LerAmbiente(const std::string& v);
+// Comma-separated family names; no list gives the default set.
+TConjuntoFamilias LerFamilias(const std::vector<std::string>& nomes);
+// Comma-separated UF siglas, upper-cased.
+std::vector<std::string> LerUFs(const std::vector<std::string>& listas);
 
 }  // namespace quorel::cli

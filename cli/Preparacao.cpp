@@ -28,14 +28,18 @@ TTextoSecreto LerSenha(const TOpcoesLinha& o, bool exigida) {
   throw EArgumento("Senha do PFX não informada: use --senha-arquivo, --senha-env ou um terminal");
 }
 
+void ConferirArquivoServicos(const TOpcoesLinha& o) {
+  if (!o.IniServicos.empty() && !Legivel(o.IniServicos))
+    throw EArgumento("Arquivo de serviços não encontrado ou ilegível: " + o.IniServicos);
+}
+
 TPreparo Preparar(const TOpcoesLinha& o) {
   TPreparo p;
   if (o.NumeroSerie.empty() && o.ArquivoPFX.empty())
     throw EArgumento("Nenhum Certificado Digital Informado: use --serie ou --pfx");
   if (!o.ArquivoPFX.empty() && !Legivel(o.ArquivoPFX))
     throw EArgumento("Arquivo PFX não encontrado ou ilegível: " + o.ArquivoPFX);
-  if (!o.IniServicos.empty() && !Legivel(o.IniServicos))
-    throw EArgumento("Arquivo de serviços não encontrado ou ilegível: " + o.IniServicos);
+  ConferirArquivoServicos(o);
   p.PastaLogs = PastaDeLogs(o.PastaLogs, PastaDoPrograma());
   p.PastaSchemas = PastaDosSchemas();
   p.Certificado.NumeroSerie = o.NumeroSerie;

@@ -19,6 +19,9 @@ struct TPreparo {
 
 TPreparo Preparar(const TOpcoesLinha& o);
 
+// Raises EArgumento when --servicos names a file that is missing or unreadable.
+void ConferirArquivoServicos(const TOpcoesLinha& o);
+
 // The password of o.ArquivoPFX (or the token's PIN): from --senha-arquivo, --senha-env, else asked
 // on the terminal when `exigida`; empty when not exigida and none was given. Raises EArgumento.
 TTextoSecreto LerSenha(const TOpcoesLinha& o, bool exigida);

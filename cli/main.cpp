@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/ComandoCertificados.h"
+#include "cli/ComandoServicos.h"
 #include "cli/ComandoStatus.h"
 #include "cli/Demonstracao.h"
 #include "cli/HistoricoDaLinha.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     if (o.Comando == TComandoLinha::clCertificados) return ExecutarCertificados(o, std::cout);
     if (o.Comando == TComandoLinha::clImportar) return ExecutarImportar(o, std::cout);
     if (o.Comando == TComandoLinha::clHistorico) return ExecutarHistorico(o, std::cout);
+    if (o.Comando == TComandoLinha::clServicos) return ExecutarServicos(o, std::cout);
     // Request and reply files reach the disk off the calls' path; success waits for them.
     quorel::TSincronizacaoAdiada logs;
     const int codigo = o.Demo       ? ExecutarDemonstracao(o, std::cout)

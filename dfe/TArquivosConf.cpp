@@ -6,6 +6,7 @@
 #include "dfe/PastaDosSchemas.h"
 #include "dfe/TConfiguracoes.h"
 #include "dfe/TZeltDFe.h"
+#include "xml/CNPJ.h"
 #include "xml/Texto.h"
 
 namespace quorel {
@@ -75,9 +76,10 @@ std::string TArquivosConf::GetPath(const std::string& APath, const std::string& 
   std::string pasta = APath.empty() ? PathSalvar() : APath;
 
   if (FSepararPorCNPJ) {
-    std::string digitos = SoDigitos(CNPJ);
-    if (digitos.empty()) digitos = SoDigitos(FConfiguracoes.Owner().SSL().CertCNPJ());
-    if (!digitos.empty()) pasta = ComBarraFinal(pasta) + digitos;
+    // Letters and digits: an alphanumeric CNPJ gets a folder of its own, not its digits'.
+    std::string cnpj = CaracteresCNPJ(CNPJ);
+    if (cnpj.empty()) cnpj = CaracteresCNPJ(FConfiguracoes.Owner().SSL().CertCNPJ());
+    if (!cnpj.empty()) pasta = ComBarraFinal(pasta) + cnpj;
   }
 
   if (FSepararPorModelo) pasta = ComBarraFinal(pasta) + FConfiguracoes.Owner().GetNomeModeloDFe();

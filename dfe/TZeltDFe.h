@@ -76,6 +76,11 @@ class TZeltDFe {
 
   // The service parameter table and whether it has been filled.
   const TMemIni& IniParams() const { return *FPIniParams; }
+  // The service address table, loaded first when it was not (raises what reading its file raises).
+  const TMemIni& TabelaCarregada() {
+    CarregarParams(true);
+    return *FPIniParams;
+  }
   const std::vector<std::string>& ListaDeSchemas() const { return FListaDeSchemas; }
 
   // --- service address table (TZeltDFeParams.cpp) ---

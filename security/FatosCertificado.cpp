@@ -9,6 +9,7 @@
 
 #include "security/OpenSSLPtr.h"
 #include "security/TDFeSSLClass.h"
+#include "xml/CNPJ.h"
 #include "xml/Texto.h"
 
 namespace quorel {
@@ -188,10 +189,14 @@ std::string CNPJDoCertificado(const X509& cert) {
     if (g->type != GEN_OTHERNAME) continue;
     char oid[64];
     OBJ_obj2txt(oid, sizeof oid, g->d.otherName->type_id, 1);
-    if (kOidCNPJ == oid) return SoDigitos(TextoDoOtherName(g->d.otherName->value));
+    if (kOidCNPJ != oid) continue;
+    // Fourteen positions of letters and digits; an entry that holds no CNPJ leaves the CN to answer.
+    if (std::string cnpj = CaracteresCNPJ(TextoDoOtherName(g->d.otherName->value)); FormaCNPJ(cnpj))
+      return cnpj;
+    break;
   }
-  const std::string doCN = TDFeSSLClass::ExtrairCNPJDoSubject(NomeWindows(X509_get_subject_name(&cert)));
-  return doCN.size() == 14 ? doCN : std::string();
+  std::string doCN = TDFeSSLClass::ExtrairCNPJDoSubject(NomeWindows(X509_get_subject_name(&cert)));
+  return FormaCNPJ(doCN) ? doCN : std::string();
 }
 
 TFatosCertificado LerFatosCertificado(const X509& cert) {

@@ -39,9 +39,10 @@ TDataHora DataVencimentoLocal(const X509& cert);
 // notBefore, likewise: the certificate is not valid before it.
 TDataHora DataInicioLocal(const X509& cert);
 
-// The digits of the ICP-Brasil CNPJ otherName 2.16.76.1.3.3 of the subject alternative name (OCTET
-// STRING or any string form). A certificate without that entry falls back to the fourteen digits
-// after the ":" of the subject's CN, when there are exactly fourteen; otherwise empty.
+// The CNPJ of the ICP-Brasil otherName 2.16.76.1.3.3 of the subject alternative name (OCTET STRING
+// or any string form): fourteen positions of [0-9A-Z], letters kept. A certificate without that
+// entry, or whose entry holds no CNPJ, falls back to the fourteen positions after the ":" of the
+// subject's CN, when they are a CNPJ's; otherwise empty. Lower case is no CNPJ.
 std::string CNPJDoCertificado(const X509& cert);
 
 }  // namespace quorel

@@ -22,6 +22,8 @@ class TDFeCapicomSoap : public TDFeCapicom {
   void PrepararEnvio(const std::string& URL, const std::string& SoapAction) override;
   // The SOAP transport's Execute; nothing is caught or wrapped.
   void ExecutarEnvio(const std::string& DataMsg, std::string& Resp) override;
+  // A GET through the SOAP transport, set up as for a post (PrepararEnvio).
+  TRespostaHTTP Obter(const std::string& URL) override;
 
   THTTPReqResp& IndyReqResp() { return FIndyReqResp; }
 

@@ -57,4 +57,9 @@ void TDFeCapicomSoap::ExecutarEnvio(const std::string& DataMsg, std::string& Res
   FIndyReqResp.Execute(DataMsg, Resp);
 }
 
+TRespostaHTTP TDFeCapicomSoap::Obter(const std::string& URL) {
+  PrepararEnvio(URL, {});
+  return FIndyReqResp.Obter();
+}
+
 }  // namespace quorel

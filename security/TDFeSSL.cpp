@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "security/FabricaSSL.h"
+#include "security/TTransporteCurl.h"
+#include "xml/CNPJ.h"
 #include "xml/Excecoes.h"
 #include "xml/Texto.h"
 
@@ -85,6 +87,10 @@ std::string TDFeSSL::Enviar(const std::string& ConteudoXML, const std::string& U
   return FSSLClass->Enviar(ConteudoXML, URL, SoapAction, MimeType);
 }
 
+TRespostaHTTP TDFeSSL::Obter(const std::string& URL) {
+  return FSSLClass->Obter(URL);
+}
+
 bool TDFeSSL::VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
                                   const std::string& infElement, const std::string& SignatureNode,
                                   const std::string& SelectionNamespaces) {
@@ -99,11 +105,12 @@ std::string TDFeSSL::SelecionarCertificado() {
 }
 
 void TDFeSSL::ValidarCNPJCertificado(std::string_view CNPJDocumento) {
-  const std::string doc = SoDigitos(CNPJDocumento);
+  const std::string doc = CaracteresCNPJ(CNPJDocumento);
   if (doc.size() != 14) return;  // a document issued to a CPF
-  const std::string cert = SoDigitos(CertCNPJ());
+  const std::string cert = CaracteresCNPJ(CertCNPJ());
   if (cert.size() != 14) return;
-  if (!ValidarCNPJ(doc)) throw EZeltDFeException("Erro CNPJ Documento: Dígito verificador inválido");
+  if (const std::string erro = ErroCNPJ(doc); !erro.empty())
+    throw EZeltDFeException("Erro CNPJ Documento: " + erro);
   if (doc.compare(0, 8, cert, 0, 8) != 0)
     throw EZeltDFeException("O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
 }

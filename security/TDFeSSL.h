@@ -108,6 +108,8 @@ class TDFeSSL {
   // Posts the envelope through the back end and returns the reply unchanged.
   std::string Enviar(const std::string& ConteudoXML, const std::string& URL, const std::string& SoapAction,
                      const std::string& MimeType = {});
+  // A GET through the back end, as posts go (TDFeSSLClass::Obter).
+  TRespostaHTTP Obter(const std::string& URL);
   bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
   bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
                            const std::string& infElement = {}, const std::string& SignatureNode = {},

@@ -1,6 +1,8 @@
 #include "security/TDFeSSLClass.h"
 
 #include "security/NomeClasse.h"
+#include "security/TTransporteCurl.h"
+#include "xml/CNPJ.h"
 #include "xml/Excecoes.h"
 #include "xml/Texto.h"
 
@@ -110,6 +112,10 @@ std::string TDFeSSLClass::Enviar(const std::string&, const std::string&, const s
   throw EZeltDFeException(NomeClasse() + ".Enviar não implementado");
 }
 
+TRespostaHTTP TDFeSSLClass::Obter(const std::string&) {
+  throw EZeltDFeException(NaoSuportado("Obter", *this));
+}
+
 bool TDFeSSLClass::Validar(const std::string&, const std::string&, std::string& MsgErro) {
   MsgErro.clear();
   throw EZeltDFeException(NaoSuportado("Validar", *this));
@@ -159,7 +165,7 @@ std::string TDFeSSLClass::ExtrairCNPJDoSubject(std::string_view Subject) {
   if (p == std::string_view::npos) return {};
   const std::size_t q = Subject.find(':', p);
   if (q == std::string_view::npos) return {};
-  return SoDigitos(CaracteresIniciais(Subject.substr(q + 1), 14));
+  return CaracteresCNPJ(CaracteresIniciais(Subject.substr(q + 1), 14));
 }
 
 }  // namespace quorel

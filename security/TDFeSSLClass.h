@@ -13,6 +13,7 @@ namespace quorel {
 
 class TDFeSSL;
 struct TMaterialTLS;
+struct TRespostaHTTP;
 
 class TDFeSSLClass {
  public:
@@ -65,6 +66,10 @@ class TDFeSSLClass {
   // Posts the SOAP envelope to URL and returns the reply body.
   virtual std::string Enviar(const std::string& ConteudoXML, const std::string& URL,
                              const std::string& SoapAction, const std::string& MimeType);
+  // A GET of URL as posts go (client certificate, proxy, time-out, server trust); every HTTP reply
+  // comes back whatever its status. Raises when none came (with the transport's facts) or, here,
+  // that the back end does not support it.
+  virtual TRespostaHTTP Obter(const std::string& URL);
   virtual bool Validar(const std::string& ConteudoXML, const std::string& ArqSchema, std::string& MsgErro);
   virtual bool VerificarAssinatura(const std::string& ConteudoXML, std::string& MsgErro,
                                    const std::string& infElement, const std::string& SignatureNode,
@@ -83,7 +88,8 @@ class TDFeSSLClass {
   // The run-time class name of this back end, as error messages show it.
   std::string NomeClasse() const;
 
-  // Names cut out of certificate names ("CN=NOME:CNPJ, OU=..., O=..., C=BR").
+  // Names cut out of certificate names ("CN=NOME:CNPJ, OU=..., O=..., C=BR"). The CNPJ is the letters
+  // and digits of the 14 characters after the CN's ":" (an alphanumeric CNPJ keeps its letters).
   static std::string ExtrairRazaoSocialDoSubject(std::string_view Subject);
   static std::string ExtrairCertificadoraDoIssuer(std::string_view Issuer);
   static std::string ExtrairCNPJDoSubject(std::string_view Subject);

@@ -47,10 +47,27 @@ void THTTPReqResp::SetURL(const std::string& v) {
   FURL = v;
 }
 
-void THTTPReqResp::Execute(const std::string& DataMsg, std::string& Resp) {
+void THTTPReqResp::AjustarTransporte() {
   if (FURL.empty()) throw ESOAPHTTPException(UrlInvalida(FURL));
   FTransporte.SetTempos(FConnectTimeout, FSendTimeout, FReceiveTimeout);
   FTransporte.SetProxy(FProxy, FUserName, FPassword);
+}
+
+TRespostaHTTP THTTPReqResp::Obter() {
+  AjustarTransporte();
+  FUltimoCorpo.clear();
+  try {
+    TRespostaHTTP r = FTransporte.Obter(FURL, {"Accept: text/xml, application/xml;q=0.9, */*;q=0.1"});
+    FUltimoCorpo = r.Corpo;
+    return r;
+  } catch (const ETransporteCurl& e) {
+    throw ESOAPHTTPException(std::string(e.what()) + " - URL:" + FURL,
+                             ComoDetalhes(FTransporte.UltimosFatos()));
+  }
+}
+
+void THTTPReqResp::Execute(const std::string& DataMsg, std::string& Resp) {
+  AjustarTransporte();
   const std::vector<std::string> cabecalhos = {
       "SOAPAction: \"" + FSoapAction + "\"", "Content-Type: " + FContentType,
       "Expect:",  // no 100-continue round trip

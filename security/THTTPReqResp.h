@@ -50,6 +50,10 @@ class THTTPReqResp {
   // Posts DataMsg (UTF-8) and appends the reply body to Resp. A status of 300 or more other than 500
   // fails; a 2xx or 500 body is delivered, and then a text/plain or text/html reply fails.
   void Execute(const std::string& DataMsg, std::string& Resp);
+  // A GET of URL with the same certificate, proxy and time-outs (a service's "?wsdl"). Every HTTP reply
+  // comes back, whatever its status and type, for the caller to judge; with none, raises
+  // ESOAPHTTPException carrying the transport's facts.
+  TRespostaHTTP Obter();
 
   // The real codes of the last post: HTTP status (0 without a reply) and libcurl code.
   int HTTPResultCode() const { return static_cast<int>(FTransporte.UltimoStatusHTTP()); }
@@ -65,6 +69,8 @@ class THTTPReqResp {
   std::string FContentType = "text/xml; charset=utf-8";
   TTransporteCurl FTransporte;
   std::string FUltimoCorpo;
+
+  void AjustarTransporte();
 };
 
 // "https" when the URL's scheme is http or https (any letter case), else empty; parsed by libcurl.

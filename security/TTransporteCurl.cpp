@@ -321,6 +321,15 @@ void TTransporteCurl::SetProxy(std::string hostPorta, std::string usuario, std::
 
 TRespostaHTTP TTransporteCurl::Postar(const std::string& url, std::string_view corpo,
                                       const std::vector<std::string>& cabecalhos) {
+  return Executar(url, &corpo, cabecalhos);
+}
+
+TRespostaHTTP TTransporteCurl::Obter(const std::string& url, const std::vector<std::string>& cabecalhos) {
+  return Executar(url, nullptr, cabecalhos);
+}
+
+TRespostaHTTP TTransporteCurl::Executar(const std::string& url, const std::string_view* corpo,
+                                        const std::vector<std::string>& cabecalhos) {
   FUltimoStatus = 0;
   FUltimoCodigo = CURLE_OK;
   FUltimosFatos = TFatosTransporte{};
@@ -367,9 +376,13 @@ TRespostaHTTP TTransporteCurl::Postar(const std::string& url, std::string_view c
   QUOREL_CURLOPT(h, CURLOPT_URL, url.c_str());
   QUOREL_CURLOPT(h, CURLOPT_PROTOCOLS_STR, "http,https");
   QUOREL_CURLOPT(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  QUOREL_CURLOPT(h, CURLOPT_POST, 1L);
-  QUOREL_CURLOPT(h, CURLOPT_POSTFIELDS, corpo.data());
-  QUOREL_CURLOPT(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo.size()));
+  if (corpo) {
+    QUOREL_CURLOPT(h, CURLOPT_POST, 1L);
+    QUOREL_CURLOPT(h, CURLOPT_POSTFIELDS, corpo->data());
+    QUOREL_CURLOPT(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo->size()));
+  } else {
+    QUOREL_CURLOPT(h, CURLOPT_HTTPGET, 1L);
+  }
   QUOREL_CURLOPT(h, CURLOPT_HTTPHEADER, lista.get());
   QUOREL_CURLOPT(h, CURLOPT_USERAGENT, FAgente.c_str());
   // Each post on its own connection and handshake: a changed certificate is never bypassed by reuse.
@@ -427,8 +440,8 @@ TRespostaHTTP TTransporteCurl::Postar(const std::string& url, std::string_view c
 
   std::string erroTempo;
   TFaseTransporte fase = TFaseTransporte::ftConexao;
-  const CURLcode rc =
-      Transferir(h, static_cast<curl_off_t>(corpo.size()), envio, recepcao, FParada, erroTempo, fase);
+  const curl_off_t tamanhoPedido = corpo ? static_cast<curl_off_t>(corpo->size()) : 0;
+  const CURLcode rc = Transferir(h, tamanhoPedido, envio, recepcao, FParada, erroTempo, fase);
   long status = 0, codigoProxy = 0, verificacao = 0;
   QUOREL_CURLINFO(h, CURLINFO_RESPONSE_CODE, &status);
   QUOREL_CURLINFO(h, CURLINFO_HTTP_CONNECTCODE, &codigoProxy);

@@ -77,6 +77,8 @@ class TTransporteCurl {
   // (whatever its status); anything else raises ETransporteCurl.
   TRespostaHTTP Postar(const std::string& url, std::string_view corpo,
                        const std::vector<std::string>& cabecalhos);
+  // The same as a GET (a service's "?wsdl"), with the same certificate, proxy, time-outs and limits.
+  TRespostaHTTP Obter(const std::string& url, const std::vector<std::string>& cabecalhos);
 
   // Status of the last HTTP reply (0 when the last post got none) and the last libcurl code.
   long UltimoStatusHTTP() const { return FUltimoStatus; }
@@ -87,6 +89,9 @@ class TTransporteCurl {
  private:
   struct TContexto;
   std::shared_ptr<const TArmazemConfianca> ArmazemDoPost(const std::string& bundle);
+  // A POST of *corpo, or a GET when corpo is null.
+  TRespostaHTTP Executar(const std::string& url, const std::string_view* corpo,
+                         const std::vector<std::string>& cabecalhos);
 
   UniqueCURL FHandle;
   std::unique_ptr<char[]> FErro;  // CURLOPT_ERRORBUFFER

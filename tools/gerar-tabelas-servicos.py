@@ -1,12 +1,20 @@
 #!/usr/bin/env python3
 """Writes the service address tables compiled into Quorel (resources/Zelt*Servicos.ini).
 
-Input: tools/dados/endpoints.csv (status-service URL per family, authoriser, environment and version) and
-tools/dados/uf-authorizers.csv (which authoriser answers each UF, per family and environment).
+Input: tools/dados/endpoints*.csv (status-service URL per family, authoriser, environment and version, with
+where the row comes from and the date it was last confirmed) and tools/dados/uf-authorizers.csv (which
+authoriser answers each UF, per family and environment).
 
 Each table has one section per model, place and environment ("NFe_MA_P"). A UF answered by its own
 treasury gets the status keys ("NfeStatusServico_4.00"); any other UF gets "Usar" naming the section of its
 authoriser. Only the status service is written: it is the one whose addresses come from a checked source.
+Beside each status key, "Fonte.<key>" says where its URL comes from and "Confirmado.<key>" (AAAA-MM-DD) when
+a source last showed it answering; no date means never confirmed. The lookup of a service reads only keys
+that begin with its own name, so these keys change nothing for it, and a services file without them still
+works.
+
+CSV columns: family, model, authorizer, environment, service, version, url, source (required, no comma),
+confirmed (AAAA-MM-DD or empty). Other columns are ignored.
 
   gerar-tabelas-servicos.py                 rewrite the tables in resources/
   gerar-tabelas-servicos.py --saida DIR     write them into DIR
@@ -15,6 +23,7 @@ authoriser. Only the status service is written: it is the one whose addresses co
 
 import argparse
 import csv
+import datetime
 import difflib
 import pathlib
 import sys
@@ -75,36 +84,80 @@ def ler_csv(caminho):
         return list(csv.DictReader(f))
 
 
-def carregar_enderecos(caminho):
-    """{(family, place, env): {service_version_key: url}} with one URL per key.
+class Endereco:
+    """One status URL of the list, with where it comes from and when it was last confirmed."""
 
-    When the list gives several URLs for one key, the one on the host of the authoriser's newest
-    version wins (the older host is the one being retired); otherwise the first listed."""
-    candidatos = defaultdict(lambda: defaultdict(list))
-    for linha in ler_csv(caminho):
-        familia, local = linha["family"], linha["authorizer"]
-        local = APELIDOS.get((familia, local), local)
-        versao = linha["version"]
-        if versao not in VERSOES.get(familia, ()):
-            continue
-        chave = f'{linha["service"]}_{versao}'
-        url = linha["url"].strip()
-        if not url:
-            raise ErroDados(f"URL vazia: {linha}")
-        lista = candidatos[(familia, local, linha["environment"])][chave]
-        if url not in lista:
-            lista.append(url)
+    def __init__(self, url, fonte, confirmado):
+        self.url = url
+        self.fonte = fonte
+        self.confirmado = confirmado
+
+
+def origem_da_linha(linha):
+    """(source, confirmed) of a CSV row, checked: the tables are 7-bit text and a date is a real one."""
+    if "source" not in linha or "confirmed" not in linha:
+        raise ErroDados(f"faltam as colunas source e confirmed: {linha}")
+    fonte = (linha["source"] or "").strip()
+    confirmado = (linha["confirmed"] or "").strip()
+    if not fonte:
+        raise ErroDados(f"linha sem fonte: {linha}")
+    if not fonte.isascii() or any(c in fonte for c in ",;=\r\n"):
+        raise ErroDados(f"fonte com caractere proibido: {fonte!r}")
+    if confirmado:
+        try:
+            if datetime.date.fromisoformat(confirmado).isoformat() != confirmado:
+                raise ValueError
+        except ValueError:
+            raise ErroDados(f"data de confirmação fora de AAAA-MM-DD: {confirmado!r}") from None
+    return fonte, confirmado
+
+
+def carregar_enderecos(caminhos):
+    """{(family, place, env): {service_version_key: Endereco}} with one URL per key.
+
+    When the lists give several URLs for one key, the one on the host of the authoriser's newest
+    version wins (the older host is the one being retired); otherwise the first listed. Rows repeating
+    a URL keep the first row's source, or the latest confirmation when they differ in that."""
+    candidatos = defaultdict(lambda: defaultdict(dict))
+    for caminho in caminhos:
+        for linha in ler_csv(caminho):
+            familia, local = linha["family"], linha["authorizer"]
+            local = APELIDOS.get((familia, local), local)
+            versao = linha["version"]
+            if versao not in VERSOES.get(familia, ()):
+                continue
+            chave = f'{linha["service"]}_{versao}'
+            url = linha["url"].strip()
+            if not url:
+                raise ErroDados(f"URL vazia: {linha}")
+            fonte, confirmado = origem_da_linha(linha)
+            por_url = candidatos[(familia, local, linha["environment"])][chave]
+            anterior = por_url.get(url)
+            if anterior is None or confirmado > anterior.confirmado:
+                por_url[url] = Endereco(url, fonte, confirmado)
 
     enderecos = {}
     for lugar, chaves in candidatos.items():
         mais_nova = max(chaves, key=lambda c: float(c.rsplit("_", 1)[1]))
-        host_atual = urlsplit(chaves[mais_nova][0]).hostname
+        host_atual = urlsplit(next(iter(chaves[mais_nova]))).hostname
         escolhidas = {}
-        for chave, urls in chaves.items():
+        for chave, por_url in chaves.items():
+            urls = list(por_url)
             mesmas = [u for u in urls if urlsplit(u).hostname == host_atual]
-            escolhidas[chave] = (mesmas or urls)[0]
+            escolhidas[chave] = por_url[(mesmas or urls)[0]]
         enderecos[lugar] = dict(sorted(escolhidas.items(), key=lambda kv: float(kv[0].rsplit("_", 1)[1])))
     return enderecos
+
+
+def pares_de_status(enderecos):
+    """The keys of a section holding status URLs: each URL followed by its source and date."""
+    pares = []
+    for chave, e in enderecos.items():
+        pares.append((chave, e.url))
+        pares.append((f"Fonte.{chave}", e.fonte))
+        if e.confirmado:
+            pares.append((f"Confirmado.{chave}", e.confirmado))
+    return pares
 
 
 def carregar_autorizadores(caminho):
@@ -144,7 +197,7 @@ def secoes_do_modelo(modelo, enderecos, autorizadores):
             elif local in UFS and autorizador(local, amb) != local:
                 secoes.append((nome, [("Usar", secao_que_responde(local, amb))]))
             else:
-                pares = list(enderecos.get((modelo.familia, local, amb), {}).items())
+                pares = pares_de_status(enderecos.get((modelo.familia, local, amb), {}))
                 if local in UFS and not pares:
                     raise ErroDados(f"{modelo.familia} {local} {amb}: autorizador próprio sem endereço de status")
                 secoes.append((nome, pares))
@@ -155,6 +208,7 @@ def texto_da_tabela(nome_arquivo, modelos, enderecos, autorizadores):
     linhas = [
         f"; {nome_arquivo}: gerado por tools/gerar-tabelas-servicos.py a partir de tools/dados/*.csv.",
         "; Nao edite: altere os CSVs e gere de novo.",
+        "; Fonte.<chave>: de onde vem o endereco; Confirmado.<chave>: quando uma fonte o viu responder (AAAA-MM-DD).",
     ]
     nomes = set()
     for modelo in modelos:
@@ -175,7 +229,10 @@ def texto_da_tabela(nome_arquivo, modelos, enderecos, autorizadores):
 
 
 def gerar(pasta_dados, pasta_saida):
-    enderecos = carregar_enderecos(pasta_dados / "endpoints.csv")
+    listas = sorted(pasta_dados.glob("endpoints*.csv"))
+    if not listas:
+        raise ErroDados(f"nenhuma lista endpoints*.csv em {pasta_dados}")
+    enderecos = carregar_enderecos(listas)
     autorizadores = carregar_autorizadores(pasta_dados / "uf-authorizers.csv")
     # All tables are built before any is written, so bad data leaves the old ones untouched.
     textos = {nome: texto_da_tabela(nome, modelos, enderecos, autorizadores) for nome, modelos in TABELAS.items()}

@@ -30,6 +30,13 @@
 #   futuro.crt/.key/.pfx           e-CNPJ A1, serial 0F0F0F01, CN=EMPRESA FUTURA LTDA:12345678000195, not valid
 #                                  yet: 01/01/2099 12:00:00 UTC to 01/01/2100 12:00:00 UTC; PFX in AES form
 #   token.crt, token.key           e-CNPJ A3, serial 7A3B0C0D, CN=EMPRESA TOKEN LTDA:11222333000181 (OCTET STRING)
+#   alfa.crt/.key/.pfx             e-CNPJ A1 of an alphanumeric CNPJ, serial 4A1FA035,
+#                                  CN=EMPRESA ALFA LTDA:12ABC34501DE35, CNPJ otherName 12ABC34501DE35 as OCTET
+#                                  STRING; PFX in AES form
+#   alfa2.crt                      key alfa.key, serial 4A1FA036, CNPJ otherName ZXCV1234000184 as PrintableString,
+#                                  CN=EMPRESA ALFA DOIS LTDA:A1B2C3D4000193 (the otherName and the CN differ)
+#   alfacn.crt                     key alfa.key, serial 4A1FA037, CN=EMPRESA ALFA CN LTDA:A1B2C3D4000193, no
+#                                  subject alternative name (the alphanumeric CNPJ only in the CN)
 #   softhsm2.conf, tokens/         a SoftHSM2 token labelled "ECNPJ-A3" (user PIN 1234, SO PIN 12345678) holding
 #                                  token.key (private, id 01, label "EMPRESA TOKEN") and token.crt (same id/label);
 #                                  export SOFTHSM2_CONF=OUTDIR/softhsm2.conf to reach it
@@ -134,6 +141,31 @@ subjectAltName = @san_token
 
 [ san_token ]
 otherName.1 = 2.16.76.1.3.3;OCTETSTRING:11222333000181
+
+[ v3_alfa ]
+basicConstraints = critical, CA:FALSE
+keyUsage = critical, digitalSignature, nonRepudiation, keyEncipherment
+extendedKeyUsage = clientAuth, emailProtection
+certificatePolicies = 2.16.76.1.2.1.999
+authorityKeyIdentifier = keyid
+subjectAltName = @san_alfa
+
+[ san_alfa ]
+otherName.1 = 2.16.76.1.3.4;OCTETSTRING:020219851234567890100000000000000000000000000SSP/SP
+otherName.2 = 2.16.76.1.3.2;OCTETSTRING:BELTRANO ALVES
+otherName.3 = 2.16.76.1.3.3;OCTETSTRING:12ABC34501DE35
+otherName.4 = 2.16.76.1.3.7;OCTETSTRING:000000000000
+
+[ v3_alfa_printable ]
+basicConstraints = critical, CA:FALSE
+keyUsage = critical, digitalSignature, nonRepudiation, keyEncipherment
+extendedKeyUsage = clientAuth, emailProtection
+certificatePolicies = 2.16.76.1.2.1.999
+authorityKeyIdentifier = keyid
+subjectAltName = @san_alfa_printable
+
+[ san_alfa_printable ]
+otherName.1 = 2.16.76.1.3.3;PRINTABLESTRING:ZXCV1234000184
 EOF
 
 # `openssl ca` is the only CLI path to explicit validity dates (the expired and the future certificates).
@@ -200,6 +232,16 @@ sign semcnpj 0x5E4C4E9A ecnpj_base
 csr token "$ICP/OU=RFB e-CNPJ A3/OU=Presencial/CN=EMPRESA TOKEN LTDA:11222333000181"
 sign token 0x7A3B0C0D v3_ecnpj_token
 
+# Alphanumeric CNPJs (in production since July 2026); the two variants reuse alfa.key.
+csr alfa "$ICP/OU=RFB e-CNPJ A1/OU=Presencial/CN=EMPRESA ALFA LTDA:12ABC34501DE35"
+sign alfa 0x4A1FA035 v3_alfa
+openssl req -new -utf8 -key alfa.key -subj "$ICP/OU=RFB e-CNPJ A1/CN=EMPRESA ALFA DOIS LTDA:A1B2C3D4000193" \
+  -out alfa2.csr
+sign alfa2 0x4A1FA036 v3_alfa_printable
+openssl req -new -utf8 -key alfa.key -subj "$ICP/OU=RFB e-CNPJ A1/CN=EMPRESA ALFA CN LTDA:A1B2C3D4000193" \
+  -out alfacn.csr
+sign alfacn 0x4A1FA037 ecnpj_base
+
 csr expired "$ICP/OU=RFB e-CNPJ A1/CN=EMPRESA VENCIDA LTDA:12345678000195"
 echo 0E0E0E01 >ca/serial
 openssl ca -batch -config ca.cnf -cert inter.crt -keyfile inter.key -in expired.csr -preserveDN -utf8 \
@@ -235,6 +277,7 @@ p12 client2.pfx client2
 p12 semcnpj.pfx semcnpj
 p12 expired.pfx expired
 p12 futuro.pfx futuro
+p12 alfa.pfx alfa
 
 # SoftHSM2 token with the A3 certificate. The configuration names the final folder.
 mkdir -p tokens

@@ -6,6 +6,7 @@
 
 #include "xml/BuscaTexto.h"
 #include "xml/Bytes.h"
+#include "xml/CNPJ.h"
 #include "xml/Texto.h"
 #include "xml/TextoXml.h"
 
@@ -259,10 +260,11 @@ void TGerador::wGrupo(std::string_view TAG, std::string_view ID, bool Identar) {
 
 void TGerador::wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::string_view CNPJCPF,
                              bool obrigatorio, bool PreencheZeros) {
-  std::string valor = SoDigitos(Aparar(CNPJCPF));
+  // Letters stay: an alphanumeric CNPJ is a CNPJ, and never a CPF however short.
+  std::string valor = CaracteresCNPJ(Aparar(CNPJCPF));
   int n = Caracteres(valor);
   const std::int16_t ocorrencias = obrigatorio ? 1 : 0;
-  if (n >= 1 && n <= 11) {
+  if (n >= 1 && n <= 11 && ApenasDigitos(valor)) {
     if (PreencheZeros && n != 11) {
       valor = CompletarEsquerda(valor, 11, '0');
       n = 11;
@@ -283,23 +285,27 @@ void TGerador::wCampoCNPJCPF(std::string_view ID1, std::string_view ID2, std::st
 
 void TGerador::wCampoDocumento(std::string_view ID, std::string_view TAG, std::string_view documento,
                                int digitos, std::string_view Descricao, std::int32_t cPais, bool obrigatorio,
+                               std::string (*caracteres)(std::string_view),
                                bool (*valido)(std::string_view)) {
   if (cPais != kCodigoPaisBrasil) {  // foreign party: the element is written empty
     wCampo(TdoxTipoCampo::tcStr, ID, TAG, 0, 0, 1, "");
     return;
   }
-  const std::string valor = SoDigitos(Aparar(documento));
+  const std::string valor = caracteres(Aparar(documento));
   const auto d = static_cast<std::int16_t>(digitos);
-  wCampo(TdoxTipoCampo::tcEsp, ID, TAG, d, d, obrigatorio ? 1 : 0, valor, Descricao);
+  // A digit string is checked as one (tcEsp); an alphanumeric CNPJ only by its own test below.
+  const TdoxTipoCampo tipo =
+      valor.empty() || ApenasDigitos(valor) ? TdoxTipoCampo::tcEsp : TdoxTipoCampo::tcStr;
+  wCampo(tipo, ID, TAG, d, d, obrigatorio ? 1 : 0, valor, Descricao);
   if (!valido(valor)) wAlerta(ID, TAG, Descricao, kConteudoInvalido);
 }
 
 void TGerador::wCampoCNPJ(std::string_view ID, std::string_view CNPJ, std::int32_t cPais, bool obrigatorio) {
-  wCampoDocumento(ID, "CNPJ", CNPJ, 14, "CNPJ(MF)", cPais, obrigatorio, ValidarCNPJ);
+  wCampoDocumento(ID, "CNPJ", CNPJ, 14, "CNPJ(MF)", cPais, obrigatorio, CaracteresCNPJ, ValidarCNPJ);
 }
 
 void TGerador::wCampoCPF(std::string_view ID, std::string_view CPF, std::int32_t cPais, bool obrigatorio) {
-  wCampoDocumento(ID, "CPF", CPF, 11, "CPF", cPais, obrigatorio, ValidarCPF);
+  wCampoDocumento(ID, "CPF", CPF, 11, "CPF", cPais, obrigatorio, SoDigitos, ValidarCPF);
 }
 
 void TGerador::wGrupoNFSe(std::string_view TAG, std::string_view ID, bool Identar) {

@@ -88,9 +88,10 @@ class TGerador {
   void FormatarDecimal(int casas, std::string_view ID, std::string_view TAG, int& min, int& max,
                        int ocorrencias, const TVariante& valor, std::string_view Descricao,
                        TCampoFormatado& c);
+  // caracteres: what of the typed value the field keeps (SoDigitos, CaracteresCNPJ).
   void wCampoDocumento(std::string_view ID, std::string_view TAG, std::string_view documento, int digitos,
                        std::string_view Descricao, std::int32_t cPais, bool obrigatorio,
-                       bool (*valido)(std::string_view));
+                       std::string (*caracteres)(std::string_view), bool (*valido)(std::string_view));
   void AtualizarTagNivel(std::string_view TAG);
   std::string Identacao() const;
   void Acrescentar(std::string_view linha);

@@ -373,11 +373,4 @@ bool ValidarCPF(std::string_view cpf) {
   return cpf[9] - '0' == d1 && cpf[10] - '0' == d2;
 }
 
-bool ValidarCNPJ(std::string_view cnpj) {
-  if (cnpj.size() != 14 || !ApenasDigitos(cnpj) || TodosIguais(cnpj)) return false;
-  const int d1 = DigitoVerificador(cnpj.substr(0, 12), {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
-  const int d2 = DigitoVerificador(cnpj.substr(0, 13), {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
-  return cnpj[12] - '0' == d1 && cnpj[13] - '0' == d2;
-}
-
 }  // namespace quorel

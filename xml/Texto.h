@@ -39,8 +39,7 @@ double TextoParaReal(std::string_view s, double padrao);
 std::string RealParaTexto(std::string_view separador, std::string_view mascara, double x);
 std::string MascaraDecimais(int n, bool milhar = false);
 
-// CPF and CNPJ check digits (digits only, exact lengths 11 and 14).
+// CPF check digits (digits only, exactly 11; the CNPJ's are in CNPJ.h).
 bool ValidarCPF(std::string_view cpf);
-bool ValidarCNPJ(std::string_view cnpj);
 
 }  // namespace quorel

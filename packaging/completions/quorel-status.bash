@@ -42,7 +42,7 @@ _quorel_status() {
 
   local comando="" w
   for w in "${words[@]:1:cword-1}"; do
-    case $w in certificados | importar | historico) comando=$w ;; esac
+    case $w in certificados | importar | historico | servicos) comando=$w ;; esac
   done
   case $comando in
     certificados)
@@ -50,6 +50,11 @@ _quorel_status() {
       return ;;
     historico)
       COMPREPLY=($(compgen -W '--desde --ate --uf --familias --ambiente --json --csv --grafico --historico
+        --help' -- "$cur"))
+      return ;;
+    servicos)
+      COMPREPLY=($(compgen -W '--verificar --json --uf --ambiente --familias --servicos --serie --pfx
+        --senha-arquivo --senha-env --tempo-limite --verificar-servidor --proxy --proxy-usuario --logs
         --help' -- "$cur"))
       return ;;
     importar)
@@ -67,6 +72,6 @@ _quorel_status() {
       --concorrencia --intervalo --rodadas --historico --sem-historico --ao-mudar --metricas --metricas-arquivo
       --demo --version --help' -- "$cur"))
   else
-    COMPREPLY=($(compgen -W 'certificados importar historico' -- "$cur"))
+    COMPREPLY=($(compgen -W 'certificados importar historico servicos' -- "$cur"))
   fi
 } && complete -F _quorel_status quorel-status

@@ -40,6 +40,7 @@ class JanelaTest : public QObject {
   void EstadoInicial();
   void CaixaDeInformacaoUmaVezPeloQMessageBox();
   void SeletorImportaEscolheECancela();
+  void SeletorECabecalhoComCNPJAlfanumerico();
   void NavegadorGravaOsQuatroValores();
   void NavegadorQueNaoGravaMostraErro();
 
@@ -227,6 +228,25 @@ void JanelaTest::SeletorImportaEscolheECancela() {
   QCOMPARE(j.NumeroSerie(), kSerieCliente);
   QCOMPARE(Filho<QLabel>("empresa")->text(), "EMPRESA MODELO LTDA | CNPJ: 12345678000195");
   QCOMPARE(FApresentador->Avisos.size(), std::size_t(1));
+}
+
+// The picker's CNPJ column and the header show an alphanumeric CNPJ with its letters.
+void JanelaTest::SeletorECabecalhoComCNPJAlfanumerico() {
+  TJanelaPrincipal& j = Abrir(FApresentador);
+  bool visto = false;
+  QuandoAparecer<TDialogoCertificado>([&](TDialogoCertificado* d) {
+    visto = true;
+    QVERIFY(d->Importar(QString::fromStdString(kPki + "/alfa.pfx"), kSenhaPki));
+    QTreeWidgetItem* escolhido = d->Lista()->selectedItems().value(0);
+    QVERIFY(escolhido);
+    QCOMPARE(escolhido->text(0), "EMPRESA ALFA LTDA");
+    QCOMPARE(escolhido->text(1), "12ABC34501DE35");
+    d->BotaoOk()->click();
+  });
+  j.SelecionarCertificado();
+  QVERIFY(visto);
+  QCOMPARE(j.NumeroSerie(), "4A1FA035");
+  QCOMPARE(Filho<QLabel>("empresa")->text(), "EMPRESA ALFA LTDA | CNPJ: 12ABC34501DE35");
 }
 
 void JanelaTest::NavegadorGravaOsQuatroValores() {

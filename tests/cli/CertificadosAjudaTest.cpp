@@ -113,14 +113,24 @@ TEST_F(LinhaDeComando, ACertificateNotValidYetIsSaidSo) {
   EXPECT_EQ(lista[0]["inicioValidade"], "2099-01-01T09:00:00-03:00");
 }
 
+// A company registered since July 2026: its CNPJ keeps its letters from the PFX through the store to
+// the listing, in the JSON and in the table.
+TEST_F(LinhaDeComando, AlphanumericCnpjReachesTheListingWhole) {
+  ASSERT_EQ(Rodar({"importar", PKI("alfa.pfx"), "--senha-env", "QUOREL_TESTE_SENHA"}).Codigo, 0);
+  const json lista = Listar();
+  ASSERT_EQ(lista.size(), 1u) << lista.dump();
+  EXPECT_EQ(lista[0]["serie"], "4A1FA035");
+  EXPECT_EQ(lista[0]["cnpj"], "12ABC34501DE35");
+  EXPECT_EQ(lista[0]["titular"], "EMPRESA ALFA LTDA");
+  const TSaida tabela = Rodar({"certificados"});
+  EXPECT_TRUE(std::regex_search(tabela.Saida, std::regex("\n4A1FA035 +A1 +\\d\\d/\\d\\d/\\d{4} +"
+                                                         "12ABC34501DE35 +EMPRESA ALFA LTDA +AC TESTE\n")))
+      << tabela.Saida;
+}
+
 TEST_F(LinhaDeComando, ImportRefusesBeforeWritingAnything) {
   std::ofstream(FPasta / "errada") << "senha-errada\n";
-  struct Caso {
-    const char* nome;
-    std::vector<std::string> args;
-    const char* trecho;
-  };
-  const std::vector<Caso> casos = {
+  const std::vector<teste::TCasoRecusa> casos = {
       {"senha errada",
        {"importar", PKI("client-aes.pfx"), "--senha-arquivo", (FPasta / "errada").string()},
        ""},
@@ -135,13 +145,9 @@ TEST_F(LinhaDeComando, ImportRefusesBeforeWritingAnything) {
        {"importar", PKI("client-aes.pfx"), "--senha", "senha123"},
        "opção desconhecida"},
   };
-  for (const Caso& c : casos) {
+  for (const teste::TCasoRecusa& c : casos) {
     SCOPED_TRACE(c.nome);
-    const TSaida s = Rodar(c.args);
-    EXPECT_EQ(s.Codigo, 2);
-    EXPECT_TRUE(s.Saida.empty()) << s.Saida;
-    EXPECT_NE(s.Erros.find(c.trecho), std::string::npos) << s.Erros;
-    EXPECT_EQ(s.Erros.find('\n'), s.Erros.size() - 1) << "one line: " << s.Erros;
+    teste::EsperarRecusa(Rodar(c.args), c.trecho);
     EXPECT_FALSE(fs::exists(Armazem())) << "written before the password was checked";
   }
 }
@@ -159,8 +165,10 @@ TEST_F(LinhaDeComando, TokenCertificatesAreListedWithoutAPin) {
 }
 
 TEST_F(LinhaDeComando, HelpAndVersionSpeakOneLanguage) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--help"}, {"importar", "--help"}, {"certificados", "--help"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                               {"importar", "--help"},
+                                               {"certificados", "--help"},
+                                               {"servicos", "--help"}}) {
     SCOPED_TRACE(args.front() + " " + args.back());
     const TSaida s = Rodar(args);
     ASSERT_EQ(s.Codigo, 0) << s.Erros;
@@ -200,6 +208,9 @@ TEST(OpcoesLinha, ParserComplaintsArePortuguese) {
       {{"importar"}, "Argumento inválido: falta arquivo"},
       {{"importar", "a.pfx", "b.pfx"}, "Argumento inválido: argumento não esperado em importar: b.pfx"},
       {{"certificados", "--uf", "SP"}, "Argumento inválido: opção desconhecida em certificados: --uf"},
+      {{"servicos", "--uf", "SP,XX"}, "UF desconhecida: XX"},
+      {{"servicos", "--ambiente", "teste"}, "Ambiente desconhecido: teste (use producao ou homologacao)"},
+      {{"servicos", "--todas-ufs"}, "Argumento inválido: opção desconhecida em servicos: --todas-ufs"},
   };
   for (const Caso& c : casos) {
     std::vector<const char*> argv = c.args;
@@ -223,6 +234,19 @@ TEST(OpcoesLinha, CommandWordsChooseTheCommand) {
   EXPECT_EQ(i.Comando, TComandoLinha::clImportar);
   EXPECT_EQ(i.ArquivoImportar, "x.pfx");
   EXPECT_EQ(i.SenhaVariavel, "V");
+  const char* servicos[] = {
+      "quorel-status", "servicos", "--verificar", "--uf", "sp,MG", "-a", "h", "-f", "NFe"};
+  const TOpcoesLinha s = LerOpcoes(9, servicos);
+  EXPECT_EQ(s.Comando, TComandoLinha::clServicos);
+  EXPECT_TRUE(s.Servicos.Verificar);
+  EXPECT_EQ(s.Servicos.UFs, (std::vector<std::string>{"SP", "MG"}));
+  EXPECT_EQ(s.Servicos.Ambiente, TdoxTipoAmbiente::taHomologacao);
+  EXPECT_TRUE(s.Servicos.Familias.Contem(TFamiliaStatus::fsNFe));
+  EXPECT_FALSE(s.Servicos.Familias.Contem(TFamiliaStatus::fsCTe));
+  const char* listar[] = {"quorel-status", "servicos"};
+  const TOpcoesLinha soLista = LerOpcoes(2, listar);
+  EXPECT_FALSE(soLista.Servicos.Verificar);
+  EXPECT_FALSE(soLista.Servicos.Ambiente.has_value());  // both environments
   const char* status[] = {"quorel-status", "--uf", "RS"};
   EXPECT_EQ(LerOpcoes(3, status).Comando, TComandoLinha::clStatus);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Runs build/bin/quorel-status as a user would and keeps what it printed, for the command-line tests.
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -37,6 +39,22 @@ inline TSaida RodarQuorelStatus(const std::vector<std::string>& args, const std:
   s.Saida = LerArquivo(out);
   s.Erros = LerArquivo(err);
   return s;
+}
+
+// One row of a table of command lines the program must refuse.
+struct TCasoRecusa {
+  const char* nome;
+  std::vector<std::string> args;
+  const char* trecho;  // what the one line on stderr holds
+};
+
+// A run the program refused before doing anything: exit code 2, nothing on stdout, one line on stderr
+// holding `trecho`.
+inline void EsperarRecusa(const TSaida& s, const std::string& trecho) {
+  EXPECT_EQ(s.Codigo, 2);
+  EXPECT_TRUE(s.Saida.empty()) << s.Saida;
+  EXPECT_NE(s.Erros.find(trecho), std::string::npos) << s.Erros;
+  EXPECT_EQ(s.Erros.find('\n'), s.Erros.size() - 1) << "one line: " << s.Erros;
 }
 
 }  // namespace quorel::teste

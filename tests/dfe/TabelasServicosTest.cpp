@@ -16,10 +16,12 @@
 #include <utility>
 #include <vector>
 
+#include "dfe/LinhasServicos.h"
 #include "dfe/TZeltCTe.h"
 #include "dfe/TZeltMDFe.h"
 #include "dfe/TZeltNFe.h"
 #include "dfe/TabelaServicos.h"
+#include "dfe/Wsdl.h"
 #include "tests/support/PastaTemporaria.h"
 #include "xml/Excecoes.h"
 #include "xml/Texto.h"
@@ -169,6 +171,30 @@ TEST_F(TabelasEmbutidas, EveryUFReachesItsAuthoriserInEveryFamilyEnvironmentAndV
     }
   }
   EXPECT_EQ(verificados, 27 * 5 * 2 * 2);
+}
+
+// What `servicos` lists of the embedded tables: every status row keeps the source and the date of
+// the CSV row it was generated from, and each has official WSDL facts for --verificar to hold it to.
+TEST_F(TabelasEmbutidas, EveryRowKeepsTheSourceAndDateOfItsListRow) {
+  std::map<std::tuple<std::string, std::string, std::string>, std::pair<std::string, std::string>> origem;
+  for (const auto& c : LerCsv(kDados + "endpoints.csv"))
+    origem[{c.at(0), c.at(6), c.at(5)}] = {c.at(7), c.size() > 8 ? c.at(8) : std::string()};
+  int linhas = 0, confirmadas = 0;
+  for (TZeltDFe* z : std::initializer_list<TZeltDFe*>{&FNFe, &FNFCe, &FCTe, &FMDFe}) {
+    for (const TLinhaServico& l : LinhasDeStatus(z->TabelaCarregada(), z->GetNomeModeloDFe())) {
+      SCOPED_TRACE(l.Familia + " " + l.Local + " " + l.Versao + " " + l.URL);
+      const auto it = origem.find({l.Familia, l.URL, l.Versao});
+      ASSERT_NE(it, origem.end());
+      EXPECT_EQ(l.Fonte, it->second.first);
+      EXPECT_EQ(l.Confirmado, it->second.second);
+      EXPECT_FALSE(l.Fonte.empty());
+      EXPECT_TRUE(FatosWsdlOficiais(l.Servico, l.Versao).has_value());
+      ++linhas;
+      confirmadas += !l.Confirmado.empty();
+    }
+  }
+  EXPECT_GE(linhas, 27 * 2 * 4);  // every UF of the four families in both environments, and the shared places
+  EXPECT_GT(confirmadas, 0);
 }
 
 TEST_F(TabelasEmbutidas, AFileBesideTheProgramReplacesTheEmbeddedTableWhole) {

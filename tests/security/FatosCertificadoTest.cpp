@@ -79,6 +79,9 @@ TEST(CNPJ, OtherNameEmQualquerFormaEOCNComoReserva) {
       {"client2.crt", "98765432000198"},  // PrintableString
       {"semcnpj.crt", "11222333000181"},  // no otherName: the CN's digits
       {"server.crt", ""},                 // neither
+      {"alfa.crt", "12ABC34501DE35"},     // alphanumeric, OCTET STRING: no letter dropped
+      {"alfa2.crt", "ZXCV1234000184"},    // alphanumeric PrintableString, ahead of the CN's
+      {"alfacn.crt", "A1B2C3D4000193"},   // alphanumeric, in the CN only
   };
   for (const auto& c : casos)
     EXPECT_EQ(CNPJDoCertificado(*teste::LerCertificadoPEM(PKI(c.crt))), c.cnpj) << c.crt;

@@ -109,6 +109,17 @@ TEST_F(Capicom, CertificadoVencidoLeADataPassada) {
   EXPECT_EQ(FSSL.CertRazaoSocial(), "EMPRESA VENCIDA LTDA");
 }
 
+// An alphanumeric CNPJ from the store to what the chain and the document check read of it.
+TEST_F(Capicom, CNPJAlfanumericoDoArmazemAoDocumento) {
+  Armazem().ImportarPFX(PKI("alfa.pfx"), teste::kSenha);
+  FSSL.SetNumeroSerie("4A1FA035");
+  EXPECT_EQ(FSSL.CertCNPJ(), "12ABC34501DE35");
+  EXPECT_EQ(FSSL.CertRazaoSocial(), "EMPRESA ALFA LTDA");
+  EXPECT_NO_THROW(FSSL.ValidarCNPJCertificado("12.ABC.345/01FG-40"));  // same root, another branch
+  EXPECT_EQ(Erro([&] { FSSL.ValidarCNPJCertificado("11.222.333/0001-81"); }),
+            "O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
+}
+
 TEST_F(Capicom, NumeroDeSerieNoArmazem) {
   Armazem().ImportarPFX(PKI("client-aes.pfx"), teste::kSenha);
 

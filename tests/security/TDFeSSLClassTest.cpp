@@ -6,6 +6,7 @@
 #include "security/NomeClasse.h"
 #include "security/TDFeSSL.h"
 #include "security/TDFeSSLClass.h"
+#include "security/TTransporteCurl.h"
 #include "xml/Excecoes.h"
 
 namespace quorel {
@@ -53,6 +54,8 @@ TEST(TDFeSSLClass, OperationsNotProvidedRaiseWithTheRunTimeClassName) {
        "%s.Assinar, não implementado"},
       {"Enviar", [](TDFeSSLClass& b) { b.Enviar("<a/>", "https://127.0.0.1/", "acao", ""); },
        "%s.Enviar não implementado"},
+      {"Obter", [](TDFeSSLClass& b) { b.Obter("https://127.0.0.1/?wsdl"); },
+       "\"Obter\" não suportado em: %s"},
       {"Validar",
        [](TDFeSSLClass& b) {
          std::string msg = "antes";
@@ -144,6 +147,12 @@ TEST(TDFeSSLClass, NameExtractors) {
       {"CNPJ sem dois-pontos", TDFeSSLClass::ExtrairCNPJDoSubject, "CN=EMPRESA, O=X", ""},
       {"CNPJ sem CN", TDFeSSLClass::ExtrairCNPJDoSubject, "O=EMPRESA:12345678000195", ""},
       {"CNPJ conta caracteres", TDFeSSLClass::ExtrairCNPJDoSubject, "CN=E:12.345.678/0001-95", "12345678000"},
+      {"CNPJ alfanumérico", TDFeSSLClass::ExtrairCNPJDoSubject, "CN=EMPRESA ALFA LTDA:12ABC34501DE35, C=BR",
+       "12ABC34501DE35"},
+      {"CNPJ alfanumérico com máscara", TDFeSSLClass::ExtrairCNPJDoSubject, "CN=E:12.ABC.345/01DE-35",
+       "12ABC34501D"},
+      {"CNPJ em minúsculas fica como veio", TDFeSSLClass::ExtrairCNPJDoSubject, "CN=E:12abc34501de35",
+       "12abc34501de35"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);

@@ -136,6 +136,13 @@ TEST_F(TDFeSSLFacade, ValidarCNPJCertificado) {
       {"11.222.333/0001-81", "99888777000100",
        "O CNPJ do Documento é diferente do CNPJ do Certificado Digital"},
       {"11.222.333/0001-82", "11222333000181", "Erro CNPJ Documento: "},
+      // Alphanumeric CNPJs compare by their letters too: the root is the first eight positions.
+      {"12.ABC.345/01DE-35", "12ABC34501DE35", nullptr},
+      {"12ABC34501FG40", "12ABC34501DE35", nullptr},
+      {"12ABC34501DE35", "11222333000181", "O CNPJ do Documento é diferente do CNPJ do Certificado Digital"},
+      {"12ABC34501DE35", "12ABD34501DE35", "O CNPJ do Documento é diferente do CNPJ do Certificado Digital"},
+      {"12ABC34501DE53", "12ABC34501DE35", "Erro CNPJ Documento: Dígito verificador inválido"},
+      {"12abc34501de35", "12ABC34501DE35", "Erro CNPJ Documento: CNPJ com letra minúscula"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(std::string(caso.documento) + " x " + caso.certificado);

@@ -126,6 +126,31 @@ TEST_F(TransporteTest, PostsWithThePkcs12CertificateAndTheWireCarriesHeadersAndB
   EXPECT_NE(pedidos[0].SujeitoCliente.find("L=São Paulo"), std::string::npos);
 }
 
+// A service's "?wsdl" goes out as a GET with the same client certificate; any reply comes back, a 404
+// page included, for the caller to judge.
+TEST_F(TransporteTest, GetsWithTheClientCertificateAndReturnsEveryReply) {
+  TSimuladorSefaz sim;
+  TTransporteCurl t;
+  t.SetArquivoConfiguracoes(Configuracoes());
+  t.SetMaterialTLS(FMaterial.get());
+  t.SetTempos(5000, 5000, 5000);
+  const TRespostaHTTP wsdl = t.Obter(sim.Url("/ws/NFeStatusServico4.asmx?wsdl"), {});
+  EXPECT_EQ(wsdl.Status, 200);
+  EXPECT_EQ(wsdl.TipoConteudo, "text/xml; charset=utf-8");
+  EXPECT_NE(wsdl.Corpo.find("targetNamespace=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\""),
+            std::string::npos);
+  const TRespostaHTTP semWsdl = t.Obter(sim.Url("/ws/NfeAutorizacao4.asmx?wsdl"), {});
+  EXPECT_EQ(semWsdl.Status, 404);
+  EXPECT_EQ(semWsdl.Frase, "Not Found");
+
+  const auto pedidos = sim.Requisicoes();
+  ASSERT_EQ(pedidos.size(), 2u);
+  EXPECT_EQ(pedidos[0].Metodo, "GET");
+  EXPECT_EQ(pedidos[0].Caminho, "/ws/NFeStatusServico4.asmx?wsdl");
+  EXPECT_EQ(pedidos[0].Corpo, "");
+  EXPECT_NE(pedidos[0].SujeitoCliente.find("CN=EMPRESA MODELO LTDA:12345678000195"), std::string::npos);
+}
+
 TEST_F(TransporteTest, PostsWithTheTokenKey) {
   TSimuladorSefaz sim;
   teste::TTokenTeste token;

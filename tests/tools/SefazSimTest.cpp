@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "dfe/Wsdl.h"
 #include "security/Curl.h"
 #include "tests/support/SimuladorSefaz.h"
 #include "tools/quorel-sefaz-sim/Cenario.h"
@@ -202,6 +203,42 @@ TEST(SefazSimResposta, RejectsWhatARealServerWouldNotTake) {
                NsSoap11));
   EXPECT_EQ(s11.NsEnvelope, NsSoap11);
   EXPECT_NE(MontarFalhaSoap(NsSoap11, "x").find("<faultstring>x</faultstring>"), std::string::npos);
+}
+
+// GET <path>?wsdl: the path names the layout as the authorisers name their services, and the WSDL
+// served is the official service by the product's own reading of it (another namespace when asked).
+TEST(SefazSimWsdl, ThePathNamesTheLayoutAndItsWsdlIsTheOfficialOne) {
+  struct Caso {
+    const char* caminho;
+    const char* id;  // empty: no layout
+    const char* servico;
+    const char* versao;
+  };
+  const Caso casos[] = {
+      {"/ws/NfeStatusServico/NfeStatusServico4.asmx", "nfe400", "NfeStatusServico", "4.00"},
+      {"/nfce/NFeStatusServico4", "nfe400", "NfeStatusServico", "4.00"},
+      {"/ws/nfestatusservico2.asmx", "nfe310", "NfeStatusServico", "3.10"},
+      {"/ws/CTeStatusServicoV4/CTeStatusServicoV4.asmx", "cte400", "CTeStatusServico", "4.00"},
+      {"/ws/ctestatusservico/CteStatusServico.asmx", "cte300", "CTeStatusServico", "3.00"},
+      {"/mdfe/MDFeStatusServico", "mdfe300", "MDFeStatusServico", "3.00"},
+      {"/ws/NfeAutorizacao4.asmx", "", "", ""},
+      {"/", "", "", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.caminho);
+    const std::optional<TLeiaute> l = LeiauteDoCaminho(c.caminho);
+    ASSERT_EQ(l.has_value(), *c.id != '\0');
+    if (!l) continue;
+    EXPECT_EQ(l->Id, c.id);
+    const TFatosWsdl oficial = *FatosWsdlOficiais(c.servico, c.versao);
+    EXPECT_EQ(DiferencasWsdl(oficial, LerWsdl(MontarWsdl(*l, "https://127.0.0.1/x"))),
+              std::vector<std::string>{});
+    const TWsdlLido outro = LerWsdl(MontarWsdl(*l, "https://127.0.0.1/x", "http://outro/ns"));
+    EXPECT_EQ(outro.TargetNamespace, "http://outro/ns");
+    EXPECT_FALSE(DiferencasWsdl(oficial, outro).empty());
+  }
+  EXPECT_EQ(LerRegra("caminho=/cte/* wsdlns=http://outro/ns").Acao.WsdlNamespace.value_or(""),
+            "http://outro/ns");
 }
 
 TEST(SefazSimProcesso, PrintsItsPortAndStopsAtTheTimeLimit) {

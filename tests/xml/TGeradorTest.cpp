@@ -324,6 +324,19 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     "<CNPJ>12345678000196</CNPJ>",
                     {"C02/CNPJ(CNPJ) Conteúdo inválido"}},
+        CasoCNPJCPF{"CNPJAlfanumerico", "12.ABC.345/01DE-35", true, true, "<CNPJ>12ABC34501DE35</CNPJ>", {}},
+        CasoCNPJCPF{"CNPJAlfanumericoMinusculo",
+                    "12abc34501de35",
+                    true,
+                    true,
+                    "<CNPJ>12abc34501de35</CNPJ>",
+                    {"C02/CNPJ(CNPJ) Conteúdo inválido"}},
+        CasoCNPJCPF{"AlfanumericoCurtoNuncaECPF",  // letters make it a CNPJ however short
+                    "AB1234567",
+                    true,
+                    true,
+                    "<CNPJ>00000AB1234567</CNPJ>",
+                    {"C02/CNPJ(CNPJ) Conteúdo inválido"}},
         CasoCNPJCPF{"VazioObrigatorioSemZeros", "", true, false, "<CNPJ/>", {}},
         CasoCNPJCPF{"VazioOpcional", "", false, true, "", {}}),
     [](const auto& info) { return std::string(info.param.nome); });
@@ -335,10 +348,14 @@ TEST(Gerador, CNPJECPFPorPais) {
   g.wCampoCPF("E03", "111.444.777-35", TGerador::kCodigoPaisBrasil, true);
   g.wCampoCNPJ("E02", "999", 1600, true);  // foreign party: empty element
   g.wCampoCPF("E03", "123", TGerador::kCodigoPaisBrasil, true);
-  EXPECT_EQ(g.ArquivoFormatoXML(), "<CNPJ>12345678000195</CNPJ><CPF>11144477735</CPF><CNPJ/><CPF>123</CPF>");
+  g.wCampoCNPJ("E02", "12.ABC.345/01DE-35", TGerador::kCodigoPaisBrasil, true);
+  g.wCampoCNPJ("E02", "12ABC34501DE53", TGerador::kCodigoPaisBrasil, true);
+  EXPECT_EQ(g.ArquivoFormatoXML(),
+            "<CNPJ>12345678000195</CNPJ><CPF>11144477735</CPF><CNPJ/><CPF>123</CPF>"
+            "<CNPJ>12ABC34501DE35</CNPJ><CNPJ>12ABC34501DE53</CNPJ>");
   EXPECT_EQ(g.ListaDeAlertas(),
             (std::vector<std::string>{"CPF(CPF) Tamanho menor que o mínimo permitido [123]",
-                                      "CPF(CPF) Conteúdo inválido"}));
+                                      "CPF(CPF) Conteúdo inválido", "CNPJ(CNPJ(MF)) Conteúdo inválido"}));
 }
 
 TEST(Gerador, LayoutTXT) {

@@ -160,6 +160,7 @@ TEST(Leitor, AtributoComAspasOuApostrofos) {
 
 TEST(Leitor, CNPJOuCPF) {
   EXPECT_EQ(ComGrupo("<CNPJ>123</CNPJ><CPF>456</CPF>").rCampoCNPJCPF(), "123");
+  EXPECT_EQ(ComGrupo("<emit><CNPJ>12ABC34501DE35</CNPJ></emit>").rCampoCNPJCPF(), "12ABC34501DE35");
   EXPECT_EQ(ComGrupo("<CNPJ> </CNPJ><CPF>456</CPF>").rCampoCNPJCPF(), "456");
   EXPECT_EQ(ComGrupo("<x></x><CPF>456</CPF>").rCampoCNPJCPF("x"), "");
 }

@@ -179,7 +179,7 @@ TEST(Texto, MascaraDecimais) {
   EXPECT_EQ(RealParaTexto(".", MascaraDecimais(4), 1.5), "1.5000");
 }
 
-TEST(Texto, CpfAndCnpjCheckDigits) {
+TEST(Texto, CpfCheckDigits) {  // the CNPJ's: CNPJTest.cpp
   EXPECT_TRUE(ValidarCPF("52998224725"));
   EXPECT_TRUE(ValidarCPF("11144477735"));
   EXPECT_FALSE(ValidarCPF("52998224724"));
@@ -188,14 +188,6 @@ TEST(Texto, CpfAndCnpjCheckDigits) {
   EXPECT_FALSE(ValidarCPF("5299822472"));
   EXPECT_FALSE(ValidarCPF("529.982.247-25"));
   EXPECT_FALSE(ValidarCPF(""));
-
-  EXPECT_TRUE(ValidarCNPJ("11222333000181"));
-  EXPECT_TRUE(ValidarCNPJ("33000167000101"));
-  EXPECT_FALSE(ValidarCNPJ("11222333000182"));
-  EXPECT_FALSE(ValidarCNPJ("11222333000191"));
-  EXPECT_FALSE(ValidarCNPJ("00000000000000"));
-  EXPECT_FALSE(ValidarCNPJ("1122233300018"));
-  EXPECT_FALSE(ValidarCNPJ("11.222.333/0001-81"));
 }
 
 }  // namespace

@@ -151,6 +151,8 @@ TRegra LerRegra(std::string_view linha) {
       r.Acao.Tamanho = Tamanho(valor);
     else if (chave == "tipo")
       r.Acao.TipoConteudo = valor;
+    else if (chave == "wsdlns")
+      r.Acao.WsdlNamespace = valor;
     else
       throw ECenario("chave desconhecida na regra: '" + chave + "'");
   }

@@ -51,6 +51,8 @@ struct TAcao {
   std::size_t Tamanho = 32u << 20;  // body size of falha=enorme; xMotivo size of falha=entidades
   int GotaMs = 500;                 // falha=gotejar: wait between two pieces of the reply
   std::optional<std::string> TipoConteudo;
+  // GET ?wsdl: the WSDL served with this target namespace instead of the layout's.
+  std::optional<std::string> WsdlNamespace;
 };
 
 // Which request a rule applies to.

@@ -1,5 +1,6 @@
 #include "RespostaStatus.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace quorel::sim {
@@ -275,6 +276,58 @@ std::string PaginaHtml(int status, std::string_view titulo) {
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + std::to_string(status) + " - " +
          Escapar(titulo) + "</title></head><body><h1>" + std::to_string(status) + " - " + Escapar(titulo) +
          "</h1><p>Simulador SEFAZ do Quorel.</p></body></html>";
+}
+
+std::optional<TLeiaute> LeiauteDoCaminho(std::string_view caminho) {
+  std::string_view nome = caminho.substr(caminho.rfind('/') + 1);
+  nome = nome.substr(0, nome.find('.'));
+  const std::string nfe = std::string(Portal) + "/nfe";
+  const TLeiaute candidatos[] = {
+      LeiauteNFe("4.00", ""), LeiauteNFe("3.10", ""), LeiauteNFe("3.10", nfe + "/wsdl/NfeStatusServico"),
+      LeiauteCTe("4.00"),     LeiauteCTe("3.00"),     LeiauteMDFe("3.00")};
+  const auto igual = [](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::tolower(static_cast<unsigned char>(x)) ==
+                    std::tolower(static_cast<unsigned char>(y));
+           });
+  };
+  for (const TLeiaute& l : candidatos)
+    if (igual(nome, std::string_view(l.NsWsdl).substr(l.NsWsdl.rfind('/') + 1))) return l;
+  return std::nullopt;
+}
+
+std::string MontarWsdl(const TLeiaute& l, std::string_view endereco, std::string_view nsAlvo) {
+  const std::string ns = nsAlvo.empty() ? l.NsWsdl : std::string(nsAlvo);
+  const std::string servico = l.NsWsdl.substr(l.NsWsdl.rfind('/') + 1);
+  const std::string operacao = l.Acao.substr(l.Acao.rfind('/') + 1);
+  const std::string dados = l.Id.substr(0, l.Id.find_first_of("0123456789")) + "DadosMsg";
+  const std::string elemento = R"(<s:element name="%"><s:complexType mixed="true"><s:sequence><s:any/>)"
+                               R"(</s:sequence></s:complexType></s:element>)";
+  const auto com = [&](std::string modelo, const std::string& nome) {
+    return modelo.replace(modelo.find('%'), 1, nome);
+  };
+  std::string w = R"(<?xml version="1.0" encoding="utf-8"?>)";
+  w += R"(<wsdl:definitions xmlns:s="http://www.w3.org/2001/XMLSchema" )"
+       R"(xmlns:soap12="http://schemas.xmlsoap.org/wsdl/soap12/" xmlns:tns=")" +
+       ns + R"(" targetNamespace=")" + ns + R"(" xmlns:wsdl="http://schemas.xmlsoap.org/wsdl/">)";
+  w += R"(<wsdl:types><s:schema elementFormDefault="qualified" targetNamespace=")" + ns + R"(">)" +
+       com(elemento, dados) + com(elemento, l.Resultado) + "</s:schema></wsdl:types>";
+  w += R"(<wsdl:message name=")" + operacao + R"(Soap12In"><wsdl:part name=")" + dados +
+       R"(" element="tns:)" + dados + R"("/></wsdl:message>)";
+  w += R"(<wsdl:message name=")" + operacao + R"(Soap12Out"><wsdl:part name=")" + l.Resultado +
+       R"(" element="tns:)" + l.Resultado + R"("/></wsdl:message>)";
+  w += R"(<wsdl:portType name=")" + servico + R"(Soap12"><wsdl:operation name=")" + operacao +
+       R"("><wsdl:input message="tns:)" + operacao + R"(Soap12In"/><wsdl:output message="tns:)" + operacao +
+       R"(Soap12Out"/></wsdl:operation></wsdl:portType>)";
+  w += R"(<wsdl:binding name=")" + servico + R"(Soap12" type="tns:)" + servico +
+       R"(Soap12"><soap12:binding transport="http://schemas.xmlsoap.org/soap/http"/>)";
+  w += R"(<wsdl:operation name=")" + operacao + R"("><soap12:operation soapAction=")" + ns + "/" + operacao +
+       R"(" style="document"/><wsdl:input><soap12:body use="literal"/></wsdl:input>)"
+       R"(<wsdl:output><soap12:body use="literal"/></wsdl:output></wsdl:operation></wsdl:binding>)";
+  w += R"(<wsdl:service name=")" + servico + R"("><wsdl:port name=")" + servico + R"(Soap12" binding="tns:)" +
+       servico + R"(Soap12"><soap12:address location=")" + Escapar(endereco) +
+       R"("/></wsdl:port></wsdl:service></wsdl:definitions>)";
+  return w;
 }
 
 std::string TipoConteudoSoap(std::string_view nsEnvelope) {

@@ -2,6 +2,7 @@
 // Recognises a status request of any family and layout and writes the reply a real authoriser sends:
 // the SOAP wrapper, the echoed header of the layouts that have one, and the reply document.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,14 @@ std::string MontarResposta(const TPedidoStatus& pedido, const TAcao& acao, std::
 // A SOAP fault in the envelope version of the request (SOAP 1.2 when unknown).
 std::string MontarFalhaSoap(std::string_view nsEnvelope, std::string_view texto);
 std::string PaginaHtml(int status, std::string_view titulo);
+
+// The status layout a URL path names by its last segment (extension dropped, letter case ignored), as
+// the authorisers name their services: ".../NFeStatusServico4.asmx" is NF-e 4.00, "CteStatusServico"
+// CT-e 3.00, and so on. Nullopt for any other path.
+std::optional<TLeiaute> LeiauteDoCaminho(std::string_view caminho);
+// The layout's WSDL in the official form (types, messages, port type, SOAP 1.2 binding, service at
+// `endereco`); nsAlvo replaces the target namespace when not empty.
+std::string MontarWsdl(const TLeiaute& leiaute, std::string_view endereco, std::string_view nsAlvo = {});
 std::string TipoConteudoSoap(std::string_view nsEnvelope);
 
 }  // namespace quorel::sim

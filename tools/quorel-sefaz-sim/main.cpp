@@ -23,6 +23,7 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -141,6 +142,8 @@ std::string TextoStatus(int status) {
       return "Forbidden";
     case 404:
       return "Not Found";
+    case 500:
+      return "Internal Server Error";
     case 405:
       return "Method Not Allowed";
     case 502:
@@ -222,10 +225,7 @@ class TSimulador {
     srv.set_read_timeout(10);
     srv.set_payload_max_length(16u << 20);
     srv.Post(".*", [this](const httplib::Request& req, httplib::Response& res) { Atender(req, res); });
-    srv.Get(".*", [](const httplib::Request&, httplib::Response& res) {
-      res.status = 404;
-      res.set_content(PaginaHtml(404, "Not Found"), "text/html; charset=utf-8");
-    });
+    srv.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { AtenderGet(req, res); });
 
     const int porta = FOpcoes.Porta == 0
                           ? srv.bind_to_any_port(FOpcoes.Host)
@@ -318,45 +318,82 @@ class TSimulador {
     srv.stop();
   }
 
-  void Atender(const httplib::Request& req, httplib::Response& res) {
+  // Records the request; returns its number.
+  std::size_t Registrar(const httplib::Request& req) {
     const std::size_t numero = FGravador.ProximoNumero();
-    const int fd = req.ssl ? SSL_get_fd(req.ssl) : -1;
     std::vector<TCabecalho> cabecalhos;
     for (const auto& [nome, valor] : req.headers)
       if (nome != "REMOTE_ADDR" && nome != "REMOTE_PORT" && nome != "LOCAL_ADDR" && nome != "LOCAL_PORT")
         cabecalhos.push_back({nome, valor});
     FGravador.Gravar(numero, req.method + " " + req.target + " " + req.version, cabecalhos, req.body,
                      SujeitoCliente(req.ssl));
+    return numero;
+  }
 
+  void Anotar(std::size_t numero, const httplib::Request& req, const std::string& leiaute, int status,
+              const std::string& regra) const {
+    if (FOpcoes.Silencioso) return;
+    std::ostringstream log;
+    log << "quorel-sefaz-sim: " << numero << " " << req.method << " " << req.path << " " << leiaute << " -> "
+        << status << (regra.empty() ? "" : " [" + regra + "]") << "\n";
+    std::cerr << log.str();
+  }
+
+  void Atender(const httplib::Request& req, httplib::Response& res) {
+    const std::size_t numero = Registrar(req);
     const TPedidoStatus pedido = ReconhecerPedido(req.body);
     std::string regra;
     const TAcao acao = FCenario.Escolher(req.path, pedido.Reconhecido ? pedido.Leiaute.Id : "", &regra);
-    const int status = Responder(req, res, pedido, acao, fd);
-    if (!FOpcoes.Silencioso) {
-      std::ostringstream log;
-      log << "quorel-sefaz-sim: " << numero << " " << req.method << " " << req.path << " "
-          << (pedido.Reconhecido ? pedido.Leiaute.Id : "?") << " -> " << status
-          << (regra.empty() ? "" : " [" + regra + "]") << "\n";
-      std::cerr << log.str();
-    }
+    const int status = Responder(req, res, pedido, acao, req.ssl ? SSL_get_fd(req.ssl) : -1);
+    Anotar(numero, req, pedido.Reconhecido ? pedido.Leiaute.Id : "?", status, regra);
   }
 
-  // Fills the reply; returns the status for the log (0 when the connection was dropped).
-  int Responder(const httplib::Request& req, httplib::Response& res, const TPedidoStatus& pedido,
-                const TAcao& acao, int fd) {
+  // GET <path>?wsdl: the WSDL of the layout the path names, under the scenario's faults; any other GET
+  // is a 404 page.
+  void AtenderGet(const httplib::Request& req, httplib::Response& res) {
+    const std::size_t numero = Registrar(req);
+    const std::optional<TLeiaute> leiaute =
+        req.has_param("wsdl") ? LeiauteDoCaminho(req.path) : std::optional<TLeiaute>();
+    std::string regra;
+    const TAcao acao = FCenario.Escolher(req.path, leiaute ? leiaute->Id : "", &regra);
+    const int fd = req.ssl ? SSL_get_fd(req.ssl) : -1;
+    int status = 0;
+    if (const std::optional<int> falha = ResponderFalha(res, acao, NsSoap12, fd)) {
+      status = *falha;
+    } else if (!leiaute || (acao.StatusHttp && *acao.StatusHttp >= 300)) {
+      status = acao.StatusHttp.value_or(404);
+      res.status = status;
+      res.set_content(PaginaHtml(status, TextoStatus(status)), "text/html; charset=utf-8");
+    } else {
+      status = res.status = acao.StatusHttp.value_or(200);
+      res.set_content(MontarWsdl(*leiaute, "https://" + req.get_header_value("Host") + req.path,
+                                 acao.WsdlNamespace.value_or("")),
+                      acao.TipoConteudo.value_or("text/xml; charset=utf-8"));
+    }
+    Anotar(numero, req, leiaute ? "wsdl:" + leiaute->Id : "?", status, regra);
+  }
+
+  // The reply's status and body, with the scenario's content type when it gives one.
+  static int Definir(httplib::Response& res, const TAcao& acao, int status, std::string corpo,
+                     const std::string& tipo) {
+    res.status = status;
+    res.set_content(std::move(corpo), acao.TipoConteudo.value_or(tipo));
+    return status;
+  }
+
+  // The faults any request can meet (delay, reset, broken TLS, silence, SOAP fault, HTML, text,
+  // empty or junk body): the status for the log (0 when the connection was dropped), or nullopt
+  // when the action holds none of them.
+  std::optional<int> ResponderFalha(httplib::Response& res, const TAcao& acao, std::string_view nsEnvelope,
+                                    int fd) {
     if (acao.AtrasoMs > 0 && !FParada.Esperar(acao.AtrasoMs, fd)) {
       Derrubar(fd);
       return 0;
     }
-    const std::string nsEnvelope = pedido.NsEnvelope.empty() ? std::string(NsSoap12) : pedido.NsEnvelope;
     const std::string tipoSoap = TipoConteudoSoap(nsEnvelope);
     auto definir = [&](int status, std::string corpo, const std::string& tipo) {
-      res.status = status;
-      res.set_content(std::move(corpo), acao.TipoConteudo.value_or(tipo));
-      return status;
+      return Definir(res, acao, status, std::move(corpo), tipo);
     };
-    auto resposta = [&] { return MontarResposta(pedido, acao, AgoraSefaz(FOpcoes.Agora)); };
-
     switch (acao.Falha) {
       case TFalha::Reset:
         Derrubar(fd);
@@ -388,6 +425,24 @@ class TSimulador {
       case TFalha::Lixo:
         return definir(acao.StatusHttp.value_or(200), std::string("\x01\xff\xfe lixo \x80 <<>", 13),
                        tipoSoap);
+      default:
+        break;
+    }
+    return std::nullopt;
+  }
+
+  // Fills the reply; returns the status for the log (0 when the connection was dropped).
+  int Responder(const httplib::Request& req, httplib::Response& res, const TPedidoStatus& pedido,
+                const TAcao& acao, int fd) {
+    const std::string nsEnvelope = pedido.NsEnvelope.empty() ? std::string(NsSoap12) : pedido.NsEnvelope;
+    if (const std::optional<int> falha = ResponderFalha(res, acao, nsEnvelope, fd)) return *falha;
+    const std::string tipoSoap = TipoConteudoSoap(nsEnvelope);
+    auto definir = [&](int status, std::string corpo, const std::string& tipo) {
+      return Definir(res, acao, status, std::move(corpo), tipo);
+    };
+    auto resposta = [&] { return MontarResposta(pedido, acao, AgoraSefaz(FOpcoes.Agora)); };
+
+    switch (acao.Falha) {
       case TFalha::Truncado:
       case TFalha::Enorme:
         if (pedido.Reconhecido) return Fluxo(res, acao, resposta(), tipoSoap);
@@ -402,8 +457,7 @@ class TSimulador {
                              MontarDocumento(pedido, acao, AgoraSefaz(FOpcoes.Agora)),
                          tipoSoap);
         break;
-      case TFalha::Entidades:
-      case TFalha::Nenhuma:
+      default:  // Entidades and Nenhuma: the reply below; the rest answered above
         break;
     }
 
