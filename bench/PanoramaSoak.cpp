@@ -38,7 +38,10 @@ namespace {
 namespace fs = std::filesystem;
 using quorel::teste::TSimuladorSefaz;
 
-constexpr unsigned kAquecimento = 50;  // rounds before the reference figures are taken
+// Rounds before the reference figures are taken. With --monitor seven more threads (the command queue's
+// workers, the slow clients, the metrics server) each settle their allocator caches, over some 800 rounds.
+constexpr unsigned kAquecimento = 50;
+constexpr unsigned kAquecimentoMonitor = 800;
 
 long MemoriaResidenteKB() {
   std::ifstream f("/proc/self/statm");
@@ -154,16 +157,17 @@ int main(int argc, char** argv) {
 
   if (vigia) vigia->Concluir();
   const bool monitorBem = !vigia || vigia->Relatar(std::cout);
+  const unsigned aquecimento = vigia ? kAquecimentoMonitor : kAquecimento;
   std::cout << "rodada  RSS(KB)  fds  respostas-107  s\n";
   for (const TAmostra& a : amostras)
-    if (a.Rodada == 1 || a.Rodada == 10 || a.Rodada % 100 == 0 || a.Rodada == kAquecimento ||
+    if (a.Rodada == 1 || a.Rodada == 10 || a.Rodada % 100 == 0 || a.Rodada == aquecimento ||
         a.Rodada == rodadas)
       std::printf("%6u %8ld %4d %10zu %6.0f\n", a.Rodada, a.RssKB, a.Fds, a.Chamados, a.Segundos);
-  if (amostras.size() <= kAquecimento) return monitorBem ? 0 : 1;
-  const TAmostra& ref = amostras[kAquecimento - 1];
+  if (amostras.size() <= aquecimento) return monitorBem ? 0 : 1;
+  const TAmostra& ref = amostras[aquecimento - 1];
   long rssMax = 0;
   int fdsMax = 0;
-  for (std::size_t i = kAquecimento; i < amostras.size(); ++i) {
+  for (std::size_t i = aquecimento; i < amostras.size(); ++i) {
     rssMax = std::max(rssMax, amostras[i].RssKB);
     fdsMax = std::max(fdsMax, amostras[i].Fds);
   }
@@ -171,7 +175,7 @@ int main(int argc, char** argv) {
   std::printf(
       "após a rodada %u: RSS %ld KB, máximo depois %ld KB (%+.1f %%); fds %d, máximo depois %d; "
       "chamadas sem 107: %zu\n",
-      kAquecimento, ref.RssKB, rssMax, crescimento, ref.Fds, fdsMax, falhas);
+      aquecimento, ref.RssKB, rssMax, crescimento, ref.Fds, fdsMax, falhas);
   std::error_code ec;
   fs::remove_all(pasta, ec);
   const int folga = vigia ? quorel::bench::TMonitorSoak::kDescritoresDeTransito : 0;
