@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTableWidget>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +18,8 @@
 
 #include "app/AbaHistorico.h"
 #include "app/AbaPanorama.h"
+#include "app/GravacaoHistorico.h"
+#include "app/ModeloPanorama.h"
 
 #include "historico/THistorico.h"
 #include "security/TArmazemCertificados.h"
@@ -102,6 +103,8 @@ class CadeiaJanelaTest : public QObject {
                           const std::string& pfx = kPki + "/client-aes.pfx", const std::string& schemas = {});
   void Rodar(const char* uf = "SP");
   void Comparar(TEtapaVerificacao e, const TLinhaEsperada& esperada);
+  // Until the window's history writes are done.
+  void EsperarHistorico();
   // The boxes other than the start-up information box.
   std::vector<TAviso> Avisos() const;
 
@@ -164,6 +167,11 @@ void CadeiaJanelaTest::Comparar(TEtapaVerificacao e, const TLinhaEsperada& esper
   QCOMPARE(rotulo->text(), esperada.Texto);
   QCOMPARE(FJanela->IconeDaLinha(e), esperada.Icone);
   if (esperada.Cor.isValid()) QCOMPARE(rotulo->palette().color(QPalette::WindowText), esperada.Cor);
+}
+
+void CadeiaJanelaTest::EsperarHistorico() {
+  QSignalSpy ociosa(&FJanela->Gravacao(), &TGravacaoHistorico::Ociosa);
+  while (FJanela->Gravacao().Ocupada()) QVERIFY(ociosa.wait(10000));
 }
 
 std::vector<TAviso> CadeiaJanelaTest::Avisos() const {
@@ -378,18 +386,21 @@ void CadeiaJanelaTest::PanoramaDas27UFsComAsRegrasDeFrequencia() {
   QCOMPARE(aba.IconeDaCelula(sp, TFamiliaStatus::fsCTe), kIconeSucesso);
   QCOMPARE(aba.IconeDaCelula(sp, TFamiliaStatus::fsMDFe), kIconeFalha);
   QCOMPARE(aba.IconeDaCelula(mg, TFamiliaStatus::fsNFCe), kIconeSucesso);
-  QTableWidgetItem* nfe = aba.Tabela()->item(0, static_cast<int>(sp));
-  QVERIFY2(nfe->toolTip().contains("cStat: 107"), qPrintable(nfe->toolTip()));
-  QVERIFY(nfe->toolTip().contains("Respondido há"));
-  QVERIFY(aba.Tabela()->item(3, static_cast<int>(mg))->toolTip().contains("cStat: 656"));
+  const auto dica = [&](std::size_t uf, TFamiliaStatus f) {
+    return aba.Modelo()->Celula(uf, f).data(Qt::ToolTipRole).toString();
+  };
+  const QString nfe = dica(sp, TFamiliaStatus::fsNFe);
+  QVERIFY2(nfe.contains("cStat: 107"), qPrintable(nfe));
+  QVERIFY(nfe.contains("Respondido há"));
+  QVERIFY(dica(mg, TFamiliaStatus::fsMDFe).contains("cStat: 656"));
 
   // Again at once: the rate rules hold every endpoint back; the cells keep their answers.
   aba.findChild<QPushButton*>("btnAtualizar")->click();
   QVERIFY(rodada.wait(60000));
   QCOMPARE(sim.Requisicoes().size(), pedidos);
   QCOMPARE(aba.IconeDaCelula(sp, TFamiliaStatus::fsNFe), kIconeSucesso);
-  QVERIFY(aba.Tabela()->item(0, static_cast<int>(sp))->toolTip().contains("Próxima consulta permitida às"));
-  QVERIFY(aba.Tabela()->item(3, static_cast<int>(sp))->toolTip().contains("cStat 656"));
+  QVERIFY(dica(sp, TFamiliaStatus::fsNFe).contains("Próxima consulta permitida às"));
+  QVERIFY(dica(sp, TFamiliaStatus::fsMDFe).contains("cStat 656"));
   QCOMPARE(FApresentador->SenhasPedidas, 1);
 }
 
@@ -464,6 +475,7 @@ void CadeiaJanelaTest::HistoricoGuardaCadaVerificacaoEMonitorarAvisaAMudanca() {
   QCOMPARE(alertas[0][0].toString(), "SEFAZ CTe SP");
   QCOMPARE(alertas[0][1].toString(), "Em operação novamente.");
 
+  EsperarHistorico();
   historico::THistorico h(j.ArquivoHistorico(), true);
   std::vector<historico::TRegistroHistorico> v;
   h.Percorrer({}, [&](const historico::TRegistroHistorico& r) { v.push_back(r); });
@@ -490,6 +502,7 @@ void CadeiaJanelaTest::HistoricoDanificadoNaoImpedeAVerificacao() {
   Comparar(TEtapaVerificacao::evMDFe, {kIconeSucesso, kVerde, "MDFe: Serviço em Operação"});
   QCOMPARE(Avisos().size(), std::size_t(1));
   QCOMPARE(Avisos().front().Texto, kProcessoRealizado);
+  EsperarHistorico();
   QLabel* aviso = j.findChild<QLabel*>("AvisoHistorico");
   QVERIFY(aviso->text().contains("file is not a database"));
   QVERIFY(aviso->text().contains("a verificação continua sem histórico"));
