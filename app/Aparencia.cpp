@@ -1,6 +1,7 @@
 #include "app/Aparencia.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QtGlobal>
 
 #include "xml/Fuso.h"
@@ -21,10 +22,30 @@ void GarantirRecursos() {
 
 QIcon IconeDaLista(int indice) {
   GarantirRecursos();
-  static const char* const kArquivos[] = {":/icones/falha.png", ":/icones/sucesso.png",
-                                          ":/icones/aguardando.png", ":/icones/contingencia.png"};
-  if (indice < 0 || indice > 3) return {};
+  static const char* const kArquivos[kNumIcones] = {
+      ":/icones/falha.png",        ":/icones/sucesso.png",       ":/icones/aguardando.png",
+      ":/icones/contingencia.png", ":/icones/naoconsultado.png", ":/icones/atencao.png"};
+  if (indice < 0 || indice >= kNumIcones) return {};
   return QIcon(kArquivos[indice]);  // picks the "@2x" file on high-DPI screens
+}
+
+QString NomeDoIcone(int indice) {
+  switch (indice) {
+    case kIconeFalha:
+      return QStringLiteral("falha");
+    case kIconeSucesso:
+      return QStringLiteral("em operação");
+    case kIconeAguardando:
+      return QStringLiteral("aguardando");
+    case kIconeContingencia:
+      return QStringLiteral("contingência");
+    case kIconeNaoConsultado:
+      return QStringLiteral("não consultado");
+    case kIconeAtencao:
+      return QStringLiteral("atenção");
+    default:
+      return QStringLiteral("sem consulta");
+  }
 }
 
 int IconeDoDesfecho(TDesfecho d) noexcept {
@@ -34,12 +55,12 @@ int IconeDoDesfecho(TDesfecho d) noexcept {
     case TDesfecho::deFalha:
     case TDesfecho::deImpossivelVerificar:
     case TDesfecho::deNaoAtendida:
+    case TDesfecho::deErro:
       return kIconeFalha;
     case TDesfecho::deContingencia:
       return kIconeContingencia;
     case TDesfecho::deAguardando:
     case TDesfecho::deVerificando:
-    case TDesfecho::deErro:  // a check that raised keeps what it showed under way
     case TDesfecho::deNaoSelecionada:
       break;
   }
@@ -52,9 +73,9 @@ std::optional<std::uint32_t> CorDoDesfecho(TDesfecho d) noexcept {
       return clGreen;
     case TDesfecho::deFalha:
     case TDesfecho::deImpossivelVerificar:
-      return clRed;
-    case TDesfecho::deVerificando:
     case TDesfecho::deErro:
+      return kCorFalha;
+    case TDesfecho::deVerificando:
     case TDesfecho::deContingencia:
     case TDesfecho::deNaoAtendida:
       return clBlue;
@@ -65,41 +86,55 @@ std::optional<std::uint32_t> CorDoDesfecho(TDesfecho d) noexcept {
   return std::nullopt;
 }
 
-int IconeDaCelula(TEstadoCelula e) noexcept {
+TSinalCelula SinalDaCelula(TEstadoCelula e, int cStat, bool AnteriorARodada) noexcept {
   switch (e) {
     case TEstadoCelula::ecEmOperacao:
-      return kIconeSucesso;
+      return AnteriorARodada ? TSinalCelula::scAtencao : TSinalCelula::scEmOperacao;
     case TEstadoCelula::ecFalha:
+      return cStat == 108 || AnteriorARodada ? TSinalCelula::scAtencao : TSinalCelula::scFalha;
     case TEstadoCelula::ecErro:
+      return AnteriorARodada ? TSinalCelula::scAtencao : TSinalCelula::scFalha;
     case TEstadoCelula::ecNaoAtendida:
-    case TEstadoCelula::ecImpossivel:
-      return kIconeFalha;
     case TEstadoCelula::ecContingencia:
-      return kIconeContingencia;
+    case TEstadoCelula::ecImpossivel:
     case TEstadoCelula::ecAdiada:
-      return kIconeAguardando;
+      return TSinalCelula::scNaoConsultada;
     case TEstadoCelula::ecNaoSelecionada:
+      break;
+  }
+  return TSinalCelula::scNenhum;
+}
+
+int IconeDoSinal(TSinalCelula s) noexcept {
+  switch (s) {
+    case TSinalCelula::scEmOperacao:
+      return kIconeSucesso;
+    case TSinalCelula::scAtencao:
+      return kIconeAtencao;
+    case TSinalCelula::scFalha:
+      return kIconeFalha;
+    case TSinalCelula::scNaoConsultada:
+      return kIconeNaoConsultado;
+    case TSinalCelula::scNenhum:
       break;
   }
   return -1;
 }
 
-std::uint32_t CorDaCelula(TEstadoCelula e) noexcept {
-  switch (e) {
-    case TEstadoCelula::ecEmOperacao:
-      return clGreen;
-    case TEstadoCelula::ecFalha:
-    case TEstadoCelula::ecErro:
-    case TEstadoCelula::ecImpossivel:
-      return clRed;
-    case TEstadoCelula::ecNaoAtendida:
-    case TEstadoCelula::ecContingencia:
-    case TEstadoCelula::ecAdiada:
-      return clBlue;
-    case TEstadoCelula::ecNaoSelecionada:
+QColor CorDoSinal(TSinalCelula s) {
+  switch (s) {
+    case TSinalCelula::scEmOperacao:
+      return QColor(0x23, 0x8C, 0x23, 45);
+    case TSinalCelula::scAtencao:
+      return QColor(0xF5, 0xB0, 0x00, 60);
+    case TSinalCelula::scFalha:
+      return QColor(0xC8, 0x1E, 0x18, 45);
+    case TSinalCelula::scNaoConsultada:
+      return QColor(0x9A, 0x9A, 0x9A, 45);
+    case TSinalCelula::scNenhum:
       break;
   }
-  return clWindowText;
+  return {};
 }
 
 QColor CorDoToolkit(std::uint32_t cor) {
@@ -146,20 +181,35 @@ QString TextoDaResposta(const TRetornoStatus* r, std::int64_t DuracaoMs, const T
          r->URL.empty() ? QString() : QStringLiteral("URL: ") + TextoSeguro(r->URL, 300)});
   }
   if (d.Falhou()) {
-    s = JuntarLinhas({s, QStringLiteral("Falha (") +
-                             QString::fromUtf8(DescricaoCamada(d.Camada).data(),
-                                               static_cast<qsizetype>(DescricaoCamada(d.Camada).size())) +
-                             QStringLiteral("): ") + TextoSeguro(d.Texto, 400)});
+    // The diagnosis names its layer first ("Handshake TLS: ...").
+    s = JuntarLinhas({s, QStringLiteral("Falha — ") + TextoSeguro(d.Texto, 400)});
   } else if (!Erro.empty()) {
     s = JuntarLinhas({s, QStringLiteral("Erro: ") + TextoSeguro(Erro, 400)});
   }
   return s;
 }
 
+QString QuebrarLinhas(const QString& texto, int Largura) {
+  QStringList saida;
+  for (const QString& linha : texto.split(QLatin1Char('\n'))) {
+    QString atual;
+    for (const QString& palavra : linha.split(QLatin1Char(' '))) {
+      if (!atual.isEmpty() && atual.size() + 1 + palavra.size() > Largura) {
+        saida << atual;
+        atual.clear();
+      }
+      atual += (atual.isEmpty() ? QString() : QStringLiteral(" ")) + palavra;
+    }
+    saida << atual;
+  }
+  return saida.join(QLatin1Char('\n'));
+}
+
 QString ComoDica(const QString& texto) {
   if (texto.isEmpty()) return {};
   return QStringLiteral("<p style='white-space:pre'>") +
-         texto.toHtmlEscaped().replace(QLatin1Char('\n'), "<br>") + QStringLiteral("</p>");
+         QuebrarLinhas(texto, kLarguraDica).toHtmlEscaped().replace(QLatin1Char('\n'), "<br>") +
+         QStringLiteral("</p>");
 }
 
 QString EstiloTabletLight() {

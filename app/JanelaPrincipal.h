@@ -78,7 +78,7 @@ class TJanelaPrincipal : public QWidget {
 
  private:
   void MontarHistorico();
-  void AvisarHistorico(const QString& texto);
+  void AvisarHistorico(const QString& texto, bool falhando);
   void Parar();
 
   TOpcoesJanela FOpcoes;

@@ -1,8 +1,13 @@
 #include "app/Monitor.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QVariantMap>
 #include <QWidget>
+
+#include <utility>
 
 #include "app/Aparencia.h"
 
@@ -30,7 +35,12 @@ void TMonitor::Ligar(bool ligado) {
     FBandeja = new QSystemTrayIcon(icone, this);
     FBandeja->setToolTip(QStringLiteral("Quorel: monitorando os serviços da SEFAZ"));
   }
-  if (QSystemTrayIcon::isSystemTrayAvailable()) FBandeja->show();
+  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    FBandeja->show();
+  } else if (!std::exchange(FAvisouSemBandeja, true)) {
+    emit Aviso(QStringLiteral("Esta área de trabalho não tem área de notificação: as mudanças serão avisadas "
+                              "como notificações da área de trabalho."));
+  }
   FRelogio->start();
   emit RodadaPedida();
 }
@@ -48,10 +58,23 @@ void TMonitor::Observar(const std::vector<historico::TRegistroHistorico>& Regist
       texto += QLatin1Char('.');
     }
     emit Alerta(titulo, texto);
-    if (FBandeja && FBandeja->isVisible())
-      FBandeja->showMessage(titulo, texto,
-                            m.EmOperacao ? QSystemTrayIcon::Information : QSystemTrayIcon::Warning);
+    Notificar(titulo, texto, m.EmOperacao);
   }
+}
+
+void TMonitor::Notificar(const QString& Titulo, const QString& Texto, bool EmOperacao) {
+  if (FBandeja && FBandeja->isVisible()) {
+    FBandeja->showMessage(Titulo, Texto, EmOperacao ? QSystemTrayIcon::Information : QSystemTrayIcon::Warning);
+    return;
+  }
+  // Sent without waiting for the reply: a missing notification service never holds the window.
+  QDBusMessage m = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+      QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+  m << QStringLiteral("Quorel") << 0u
+    << (EmOperacao ? QStringLiteral("dialog-information") : QStringLiteral("dialog-warning")) << Titulo << Texto
+    << QStringList() << QVariantMap() << -1;
+  QDBusConnection::sessionBus().send(m);
 }
 
 }  // namespace quorel::app

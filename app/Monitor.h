@@ -1,7 +1,8 @@
 #pragma once
 // "Monitorar": while on, asks for a panorama round every 5 minutes (and one at once), compares each
-// run's rows with the last state told (historico/TAlertas) and announces a service that changed,
-// as a signal and a tray notification.
+// run's rows with the last state told (historico/TAlertas) and announces a service that changed, as
+// a signal and a notification: in the tray when the desktop has one, else as a desktop notification
+// (D-Bus org.freedesktop.Notifications), the lack of a tray told once.
 
 #include <QObject>
 #include <QString>
@@ -35,9 +36,14 @@ class TMonitor : public QObject {
   void RodadaPedida();
   // A service changed state.
   void Alerta(const QString& Titulo, const QString& Texto);
+  // Something the person should know about the monitoring itself (said once).
+  void Aviso(const QString& Texto);
 
  private:
+  void Notificar(const QString& Titulo, const QString& Texto, bool EmOperacao);
+
   QWidget* FJanela;
+  bool FAvisouSemBandeja = false;
   QTimer* FRelogio = nullptr;
   historico::TAlertas FAlertas;
   QSystemTrayIcon* FBandeja = nullptr;

@@ -21,7 +21,8 @@ struct TRespostaStatus {
   bool EmOperacao = false;  // Executar returned True: the reply's cStat was 107
   TRetornoStatus Retorno;
   std::int64_t DuracaoMs = 0;
-  // When Executar raised: the exception (rethrow it to see its type) and its message.
+  // When Executar (or unlocking the key) raised: the exception (rethrow it to see its type) and its
+  // message.
   std::exception_ptr Excecao;
   std::string TextoErro;
   // Every call that did not end in cStat 107: the layer that failed.
@@ -32,11 +33,17 @@ struct TRespostaStatus {
   bool Cancelada = false;
   // The transport was asked to post: a request may have reached the server (a cancelled call too).
   bool Tentou = false;
+  // A request or reply file that could not be kept: why (TDFeWebService::FalhaAoSalvar); the call's
+  // outcome stands.
+  std::string FalhaAoSalvar;
 };
 
 // Runs Executar of the family's WebServices().StatusServico() with the component's current
 // settings; nothing when a stop was requested on the component's facade (TDFeSSL::Parada) before it
-// began. Never raises: whatever Executar raises is caught and described.
+// began. The certificate's key is unlocked first (asking the facade's interaction when it needs a
+// secret), outside DuracaoMs; a key that cannot be had ends the call there with its own message
+// (Executou and Tentou false, layer local). Never raises: whatever Executar raises is caught and
+// described.
 TRespostaStatus ExecutarStatusServico(TComponentesVerificacao& Componentes, TFamiliaStatus Familia);
 
 }  // namespace quorel
