@@ -42,30 +42,26 @@ TAbaHistorico::TAbaHistorico(TContexto Contexto, QWidget* Pai)
   coluna->setContentsMargins(4, 4, 4, 2);
   coluna->setSpacing(2);
   auto* barra = new QHBoxLayout;
-  auto* uf = new QLabel(QStringLiteral("&UF:"), this);
-  barra->addWidget(uf);
+  barra->addWidget(new QLabel(QStringLiteral("UF:"), this));
   FUF = new QComboBox(this);
   FUF->setObjectName(QStringLiteral("cbUFHistorico"));
-  for (const auto& sigla : TabelaUF()) FUF->addItem(QString::fromLatin1(sigla.sigla));
+  for (const auto& uf : TabelaUF()) FUF->addItem(QString::fromLatin1(uf.sigla));
   FUF->setCurrentText(QStringLiteral("SP"));
-  uf->setBuddy(FUF);
   barra->addWidget(FUF);
-  auto* periodo = new QLabel(QStringLiteral("Pe&ríodo:"), this);
-  barra->addWidget(periodo);
   FPeriodo = new QComboBox(this);
   FPeriodo->setObjectName(QStringLiteral("cbPeriodo"));
   for (const TPeriodo& p : kPeriodos) FPeriodo->addItem(QString::fromUtf8(p.Texto));
   FPeriodo->setCurrentIndex(1);
-  periodo->setBuddy(FPeriodo);
   barra->addWidget(FPeriodo);
-  FAtualizar = new QPushButton(QStringLiteral("Atuali&zar"), this);
+  FAtualizar = new QPushButton(QStringLiteral("Atualizar"), this);
   FAtualizar->setObjectName(QStringLiteral("AtualizarHistorico"));
   barra->addWidget(FAtualizar);
   barra->addStretch(1);
-  FMonitorar = new QCheckBox(QStringLiteral("&Monitorar"), this);
+  FMonitorar = new QCheckBox(QStringLiteral("Monitorar"), this);
   FMonitorar->setObjectName(QStringLiteral("chkMonitorar"));
-  FMonitorar->setToolTip(ComoDica(
-      QStringLiteral("Consulta o panorama a cada 5 minutos e avisa quando um serviço muda de estado.")));
+  FMonitorar->setToolTip(
+      QStringLiteral("Consulta o panorama a cada 5 minutos e avisa quando um serviço muda de estado."));
+  barra->addWidget(FMonitorar);
   coluna->addLayout(barra);
 
   auto* grafico = new QChart;
@@ -74,7 +70,6 @@ TAbaHistorico::TAbaHistorico(TContexto Contexto, QWidget* Pai)
   FVista = new QChartView(grafico, this);
   FVista->setObjectName(QStringLiteral("GraficoHistorico"));
   FVista->setRenderHint(QPainter::Antialiasing);
-  FVista->setFocusPolicy(Qt::StrongFocus);  // the chart's name and summary reach a screen reader
   coluna->addWidget(FVista, 1);
   FAviso = new QLabel(this);
   FAviso->setObjectName(QStringLiteral("AvisoAbaHistorico"));
@@ -82,17 +77,8 @@ TAbaHistorico::TAbaHistorico(TContexto Contexto, QWidget* Pai)
   coluna->addWidget(FAviso);
 
   connect(FAtualizar, &QPushButton::clicked, this, &TAbaHistorico::Atualizar);
-  // Read when seen: a choice made while the tab is hidden is read when it opens.
-  connect(FUF, &QComboBox::currentIndexChanged, this, [this] {
-    if (isVisible()) Atualizar();
-  });
-  connect(FPeriodo, &QComboBox::currentIndexChanged, this, [this] {
-    if (isVisible()) Atualizar();
-  });
-  setTabOrder(FUF, FPeriodo);
-  setTabOrder(FPeriodo, FAtualizar);
-  setTabOrder(FAtualizar, FMonitorar);
-  setTabOrder(FMonitorar, FVista);
+  connect(FUF, &QComboBox::currentIndexChanged, this, &TAbaHistorico::Atualizar);
+  connect(FPeriodo, &QComboBox::currentIndexChanged, this, &TAbaHistorico::Atualizar);
   connect(FMonitorar, &QCheckBox::toggled, this, &TAbaHistorico::MonitorarAlterado);
 }
 
@@ -104,20 +90,6 @@ bool TAbaHistorico::Monitorando() const {
   return FMonitorar->isChecked();
 }
 
-void TAbaHistorico::DefinirMonitorando(bool ligado) {
-  const QSignalBlocker bloqueio(FMonitorar);
-  FMonitorar->setChecked(ligado);
-}
-
-void TAbaHistorico::SelecionarUF(const QString& UF) {
-  FUF->setCurrentText(UF);
-}
-
-void TAbaHistorico::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  Atualizar();  // the history as it is now, whenever the tab opens
-}
-
 void TAbaHistorico::MostrarAviso(const QString& texto) {
   FAviso->setText(texto);
 }
@@ -126,7 +98,6 @@ void TAbaHistorico::Atualizar() {
   const std::int64_t ate = FContexto.AgoraUtcMs ? FContexto.AgoraUtcMs() : historico::AgoraUtcMs();
   const std::int64_t desde = ate - kPeriodos[std::clamp(FPeriodo->currentIndex(), 0, 2)].Ms;
   Grafico()->setTitle(QStringLiteral("Latência (ms) e falhas — ") + FUF->currentText());
-  FVista->setAccessibleName(QStringLiteral("Gráfico de latência e falhas — ") + FUF->currentText());
   FLeitura.Iniciar(
       this,
       [arquivo = FContexto.ArquivoHistorico, uf = FUF->currentText().toStdString(), desde,
@@ -162,28 +133,12 @@ void TAbaHistorico::Desenhar(const TLeitura& l) {
   }
   if (!l.Erro.empty()) {
     MostrarAviso(TextoSeguro(l.Erro, 300));
-    FVista->setAccessibleDescription(FAviso->text());
     return;
   }
   const std::vector<historico::TSerieHistorico>& series = l.Series;
-  // The time axis fits the checks shown, with a margin; the whole period when there are none.
-  std::int64_t primeiro = l.AteMs, ultimo = l.DesdeMs;
-  for (const auto& serie : series) {
-    for (const auto& p : serie.Pontos) {
-      primeiro = std::min(primeiro, p.MomentoMs);
-      ultimo = std::max(ultimo, p.MomentoMs);
-    }
-  }
-  if (primeiro > ultimo) {
-    primeiro = l.DesdeMs, ultimo = l.AteMs;
-  } else {
-    const std::int64_t margem = std::max<std::int64_t>((ultimo - primeiro) / 20, 5 * 60 * 1000);
-    primeiro = std::max(l.DesdeMs, primeiro - margem);
-    ultimo = std::min(l.AteMs, ultimo + margem);
-  }
   auto* eixoX = new QDateTimeAxis;
-  eixoX->setFormat(ultimo - primeiro <= 24LL * 3600 * 1000 ? QStringLiteral("hh:mm") : QStringLiteral("dd/MM hh:mm"));
-  eixoX->setRange(QDateTime::fromMSecsSinceEpoch(primeiro), QDateTime::fromMSecsSinceEpoch(ultimo));
+  eixoX->setFormat(QStringLiteral("dd/MM hh:mm"));
+  eixoX->setRange(QDateTime::fromMSecsSinceEpoch(l.DesdeMs), QDateTime::fromMSecsSinceEpoch(l.AteMs));
   auto* eixoY = new QValueAxis;
   eixoY->setLabelFormat(QStringLiteral("%d"));
   g->addAxis(eixoX, Qt::AlignBottom);
@@ -224,19 +179,6 @@ void TAbaHistorico::Desenhar(const TLeitura& l) {
   for (const auto& s : series) checagens += s.Pontos.size(), numFalhas += s.Falhas();
   MostrarAviso(series.empty() ? QStringLiteral("Nenhuma verificação no período.")
                               : QStringLiteral("%1 verificações, %2 falhas.").arg(checagens).arg(numFalhas));
-  // What the picture shows, for a screen reader: one line per family.
-  QStringList descricao{FAviso->text()};
-  for (const auto& serie : series) {
-    std::int64_t soma = 0, chamadas = 0;
-    for (const auto& p : serie.Pontos)
-      if (p.Chamada) soma += p.DuracaoMs, ++chamadas;
-    descricao << QStringLiteral("%1: %2 verificações, %3 falhas, latência média %4 ms")
-                     .arg(DeTexto(Familia(serie.Familia).Rotulo))
-                     .arg(serie.Pontos.size())
-                     .arg(serie.Falhas())
-                     .arg(chamadas ? soma / chamadas : 0);
-  }
-  FVista->setAccessibleDescription(descricao.join(QLatin1Char('\n')));
 }
 
 }  // namespace quorel::app

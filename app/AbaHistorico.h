@@ -2,9 +2,7 @@
 // The "Histórico" tab: one UF's checks over a period drawn with Qt Charts — call latency over time, one
 // line per family, failed checks marked in red — and the "Monitorar" option: while on, the panorama
 // runs a round every 5 minutes and a service that changes state is announced (tray notification).
-// The tab reads the history file on a background job (app/Tarefa.h) each time it is shown or asked, for
-// the UF chosen on the Status tab (or here), with its time axis fitted to the checks found; the window
-// writes it.
+// The tab reads the history file on a background job (app/Tarefa.h); the window writes it.
 
 #include <QWidget>
 #include <cstdint>
@@ -45,13 +43,6 @@ class TAbaHistorico : public QWidget {
 
   QChart* Grafico() const;
   bool Monitorando() const;
-  // The option shown as given, without telling anyone (a refusal puts it back).
-  void DefinirMonitorando(bool ligado);
-  // The UF the tab reads (the Status tab's choice); read again when the tab is shown.
-  void SelecionarUF(const QString& UF);
-
- protected:
-  void showEvent(QShowEvent* e) override;
 
  signals:
   // The "Monitorar" option was switched.

@@ -1,7 +1,6 @@
 #include "app/Aparencia.h"
 
 #include <QFile>
-#include <QStringList>
 #include <QtGlobal>
 
 #include "xml/Fuso.h"
@@ -22,30 +21,10 @@ void GarantirRecursos() {
 
 QIcon IconeDaLista(int indice) {
   GarantirRecursos();
-  static const char* const kArquivos[kNumIcones] = {
-      ":/icones/falha.png",        ":/icones/sucesso.png",       ":/icones/aguardando.png",
-      ":/icones/contingencia.png", ":/icones/naoconsultado.png", ":/icones/atencao.png"};
-  if (indice < 0 || indice >= kNumIcones) return {};
+  static const char* const kArquivos[] = {":/icones/falha.png", ":/icones/sucesso.png",
+                                          ":/icones/aguardando.png", ":/icones/contingencia.png"};
+  if (indice < 0 || indice > 3) return {};
   return QIcon(kArquivos[indice]);  // picks the "@2x" file on high-DPI screens
-}
-
-QString NomeDoIcone(int indice) {
-  switch (indice) {
-    case kIconeFalha:
-      return QStringLiteral("falha");
-    case kIconeSucesso:
-      return QStringLiteral("em operação");
-    case kIconeAguardando:
-      return QStringLiteral("aguardando");
-    case kIconeContingencia:
-      return QStringLiteral("contingência");
-    case kIconeNaoConsultado:
-      return QStringLiteral("não consultado");
-    case kIconeAtencao:
-      return QStringLiteral("atenção");
-    default:
-      return QStringLiteral("sem consulta");
-  }
 }
 
 int IconeDoDesfecho(TDesfecho d) noexcept {
@@ -55,12 +34,12 @@ int IconeDoDesfecho(TDesfecho d) noexcept {
     case TDesfecho::deFalha:
     case TDesfecho::deImpossivelVerificar:
     case TDesfecho::deNaoAtendida:
-    case TDesfecho::deErro:
       return kIconeFalha;
     case TDesfecho::deContingencia:
       return kIconeContingencia;
     case TDesfecho::deAguardando:
     case TDesfecho::deVerificando:
+    case TDesfecho::deErro:  // a check that raised keeps what it showed under way
     case TDesfecho::deNaoSelecionada:
       break;
   }
@@ -73,9 +52,9 @@ std::optional<std::uint32_t> CorDoDesfecho(TDesfecho d) noexcept {
       return clGreen;
     case TDesfecho::deFalha:
     case TDesfecho::deImpossivelVerificar:
-    case TDesfecho::deErro:
-      return kCorFalha;
+      return clRed;
     case TDesfecho::deVerificando:
+    case TDesfecho::deErro:
     case TDesfecho::deContingencia:
     case TDesfecho::deNaoAtendida:
       return clBlue;
@@ -86,55 +65,41 @@ std::optional<std::uint32_t> CorDoDesfecho(TDesfecho d) noexcept {
   return std::nullopt;
 }
 
-TSinalCelula SinalDaCelula(TEstadoCelula e, int cStat, bool AnteriorARodada) noexcept {
+int IconeDaCelula(TEstadoCelula e) noexcept {
   switch (e) {
     case TEstadoCelula::ecEmOperacao:
-      return AnteriorARodada ? TSinalCelula::scAtencao : TSinalCelula::scEmOperacao;
-    case TEstadoCelula::ecFalha:
-      return cStat == 108 || AnteriorARodada ? TSinalCelula::scAtencao : TSinalCelula::scFalha;
-    case TEstadoCelula::ecErro:
-      return AnteriorARodada ? TSinalCelula::scAtencao : TSinalCelula::scFalha;
-    case TEstadoCelula::ecNaoAtendida:
-    case TEstadoCelula::ecContingencia:
-    case TEstadoCelula::ecImpossivel:
-    case TEstadoCelula::ecAdiada:
-      return TSinalCelula::scNaoConsultada;
-    case TEstadoCelula::ecNaoSelecionada:
-      break;
-  }
-  return TSinalCelula::scNenhum;
-}
-
-int IconeDoSinal(TSinalCelula s) noexcept {
-  switch (s) {
-    case TSinalCelula::scEmOperacao:
       return kIconeSucesso;
-    case TSinalCelula::scAtencao:
-      return kIconeAtencao;
-    case TSinalCelula::scFalha:
+    case TEstadoCelula::ecFalha:
+    case TEstadoCelula::ecErro:
+    case TEstadoCelula::ecNaoAtendida:
+    case TEstadoCelula::ecImpossivel:
       return kIconeFalha;
-    case TSinalCelula::scNaoConsultada:
-      return kIconeNaoConsultado;
-    case TSinalCelula::scNenhum:
+    case TEstadoCelula::ecContingencia:
+      return kIconeContingencia;
+    case TEstadoCelula::ecAdiada:
+      return kIconeAguardando;
+    case TEstadoCelula::ecNaoSelecionada:
       break;
   }
   return -1;
 }
 
-QColor CorDoSinal(TSinalCelula s) {
-  switch (s) {
-    case TSinalCelula::scEmOperacao:
-      return QColor(0x23, 0x8C, 0x23, 45);
-    case TSinalCelula::scAtencao:
-      return QColor(0xF5, 0xB0, 0x00, 60);
-    case TSinalCelula::scFalha:
-      return QColor(0xC8, 0x1E, 0x18, 45);
-    case TSinalCelula::scNaoConsultada:
-      return QColor(0x9A, 0x9A, 0x9A, 45);
-    case TSinalCelula::scNenhum:
+std::uint32_t CorDaCelula(TEstadoCelula e) noexcept {
+  switch (e) {
+    case TEstadoCelula::ecEmOperacao:
+      return clGreen;
+    case TEstadoCelula::ecFalha:
+    case TEstadoCelula::ecErro:
+    case TEstadoCelula::ecImpossivel:
+      return clRed;
+    case TEstadoCelula::ecNaoAtendida:
+    case TEstadoCelula::ecContingencia:
+    case TEstadoCelula::ecAdiada:
+      return clBlue;
+    case TEstadoCelula::ecNaoSelecionada:
       break;
   }
-  return {};
+  return clWindowText;
 }
 
 QColor CorDoToolkit(std::uint32_t cor) {
@@ -181,35 +146,20 @@ QString TextoDaResposta(const TRetornoStatus* r, std::int64_t DuracaoMs, const T
          r->URL.empty() ? QString() : QStringLiteral("URL: ") + TextoSeguro(r->URL, 300)});
   }
   if (d.Falhou()) {
-    // The diagnosis names its layer first ("Handshake TLS: ...").
-    s = JuntarLinhas({s, QStringLiteral("Falha — ") + TextoSeguro(d.Texto, 400)});
+    s = JuntarLinhas({s, QStringLiteral("Falha (") +
+                             QString::fromUtf8(DescricaoCamada(d.Camada).data(),
+                                               static_cast<qsizetype>(DescricaoCamada(d.Camada).size())) +
+                             QStringLiteral("): ") + TextoSeguro(d.Texto, 400)});
   } else if (!Erro.empty()) {
     s = JuntarLinhas({s, QStringLiteral("Erro: ") + TextoSeguro(Erro, 400)});
   }
   return s;
 }
 
-QString QuebrarLinhas(const QString& texto, int Largura) {
-  QStringList saida;
-  for (const QString& linha : texto.split(QLatin1Char('\n'))) {
-    QString atual;
-    for (const QString& palavra : linha.split(QLatin1Char(' '))) {
-      if (!atual.isEmpty() && atual.size() + 1 + palavra.size() > Largura) {
-        saida << atual;
-        atual.clear();
-      }
-      atual += (atual.isEmpty() ? QString() : QStringLiteral(" ")) + palavra;
-    }
-    saida << atual;
-  }
-  return saida.join(QLatin1Char('\n'));
-}
-
 QString ComoDica(const QString& texto) {
   if (texto.isEmpty()) return {};
   return QStringLiteral("<p style='white-space:pre'>") +
-         QuebrarLinhas(texto, kLarguraDica).toHtmlEscaped().replace(QLatin1Char('\n'), "<br>") +
-         QStringLiteral("</p>");
+         texto.toHtmlEscaped().replace(QLatin1Char('\n'), "<br>") + QStringLiteral("</p>");
 }
 
 QString EstiloTabletLight() {

@@ -21,39 +21,24 @@ inline constexpr std::uint32_t clBlue = 0xFF0000;
 inline constexpr std::uint32_t clGreen = 0x008000;
 inline constexpr std::uint32_t clRed = 0x0000FF;
 inline constexpr std::uint32_t clWindowText = 0xFF000008;
-// The failures' red, darker than clRed so that the text reads at 4.5:1 or more on the window's light
-// backgrounds (clRed gives 3.9:1).
-inline constexpr std::uint32_t kCorFalha = 0x0000C0;
 
-// Indices into the window's image list. Each picture has a shape besides its colour.
-inline constexpr int kIconeFalha = 0;          // red disc with a cross
-inline constexpr int kIconeSucesso = 1;        // green disc with a tick
-inline constexpr int kIconeAguardando = 2;     // yellow disc with a clock: waiting or under way
-inline constexpr int kIconeContingencia = 3;   // orange disc with a question mark
-inline constexpr int kIconeNaoConsultado = 4;  // grey disc with a dash: not asked
-inline constexpr int kIconeAtencao = 5;        // amber disc with an exclamation mark
-inline constexpr int kNumIcones = 6;
+// Indices into the window's image list.
+inline constexpr int kIconeFalha = 0;         // red ball
+inline constexpr int kIconeSucesso = 1;       // green ball
+inline constexpr int kIconeAguardando = 2;    // yellow ball: waiting or under way
+inline constexpr int kIconeContingencia = 3;  // orange disc with a question mark
 
 // How a row shows its outcome: the picture, and the text colour (clWindowText for the palette's).
 // A reset (waiting, left out) keeps the colour the row has: the designed labels are never recoloured
-// by a reset. A check that raised ends as a failure. Never raise.
+// by a reset. Never raise.
 int IconeDoDesfecho(TDesfecho d) noexcept;
 std::optional<std::uint32_t> CorDoDesfecho(TDesfecho d) noexcept;
-// What the picture of a row or a cell says, for a screen reader ("em operação", "falha", ...).
-QString NomeDoIcone(int indice);
+// A panorama cell: its picture (-1: none, the cell was left out) and colour.
+int IconeDaCelula(TEstadoCelula e) noexcept;
+std::uint32_t CorDaCelula(TEstadoCelula e) noexcept;
 
-// What a Panorama cell means, as the national availability page shows it: green in operation;
-// yellow paralysed for a moment (cStat 108) or an answer older than the round; red a failure; grey
-// not asked (yet, or not at all: offline, certificate out of its validity, no such service).
-enum class TSinalCelula : std::uint8_t { scEmOperacao, scAtencao, scFalha, scNaoConsultada, scNenhum };
-// scNenhum: the UF or the family was left out. Never raises.
-TSinalCelula SinalDaCelula(TEstadoCelula Estado, int cStat, bool AnteriorARodada) noexcept;
-int IconeDoSinal(TSinalCelula s) noexcept;  // -1 for scNenhum
-// The cell's tint (invalid for scNenhum).
-QColor CorDoSinal(TSinalCelula s);
-
-// Image N of the window's image list (see the indices above), 16 × 16 with a 32 × 32 form for
-// high-DPI screens. Another index: a null icon.
+// Image N of the window's image list (0 red ball, 1 green ball, 2 yellow ball, 3 orange disc with a
+// question mark), 16 × 16 with a 32 × 32 form for high-DPI screens. Another index: a null icon.
 QIcon IconeDaLista(int indice);
 
 // A program text (a name from a table, UTF-8) as a QString.
@@ -76,12 +61,8 @@ QString JuntarLinhas(std::initializer_list<QString> partes);
 // a reply came), then the failing layer or the error. Plain text.
 QString TextoDaResposta(const TRetornoStatus* Retorno, std::int64_t DuracaoMs,
                         const TDiagnostico& Diagnostico, const std::string& Erro);
-// Plain text as a tooltip: lines wrapped at kLarguraDica characters (between words), escaped so that a
-// reply's markup never renders; empty stays empty.
-inline constexpr int kLarguraDica = 72;
+// Plain text as a tooltip: escaped, so a reply's markup never renders; empty stays empty.
 QString ComoDica(const QString& texto);
-// Lines longer than Largura characters broken between words (a word longer than that alone).
-QString QuebrarLinhas(const QString& texto, int Largura);
 
 // The style sheet "Tablet Light" carried as a resource; empty when it cannot be read (Qt's warning
 // is then printed and the default look stays).

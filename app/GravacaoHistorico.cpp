@@ -1,15 +1,16 @@
 #include "app/GravacaoHistorico.h"
 
-#include <utility>
-
 #include "app/Aparencia.h"
 
 namespace quorel::app {
 
 TGravacaoHistorico::TGravacaoHistorico(std::filesystem::path Arquivo, QObject* Pai)
     : QObject(Pai), FArquivo(std::move(Arquivo)) {
-  FGravador = std::make_unique<historico::TGravadorHistorico>(FArquivo,
-                                                              [this](const std::string& m) { FAviso = m; });
+  FGravador = std::make_unique<historico::TGravadorHistorico>(FArquivo, [this](const std::string& m) {
+    const QString texto = TextoSeguro(m, 300);
+    QMetaObject::invokeMethod(
+        this, [this, texto] { emit Aviso(texto); }, Qt::QueuedConnection);
+  });
 }
 
 TGravacaoHistorico::~TGravacaoHistorico() {
@@ -30,7 +31,6 @@ void TGravacaoHistorico::Proxima() {
       this,
       [this, registros = std::move(registros)](std::stop_token) { return FGravador->Registrar(registros); },
       [this](bool gravado) {
-        if (!FAviso.empty()) emit Aviso(TextoSeguro(std::exchange(FAviso, {}), 600), !gravado);
         if (gravado) emit Gravado();
         Proxima();
         if (!Ocupada()) emit Ociosa();

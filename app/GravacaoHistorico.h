@@ -8,7 +8,6 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "app/Tarefa.h"
@@ -34,15 +33,14 @@ class TGravacaoHistorico : public QObject {
   void Gravado();
   // Everything queued was written (or could not be): nothing is left to do.
   void Ociosa();
-  // The file cannot be kept (Falhando), or is kept again: the message, once per change.
-  void Aviso(const QString& Texto, bool Falhando);
+  // The file cannot be kept (or is kept again): the message, once per change.
+  void Aviso(const QString& Texto);
 
  private:
   void Proxima();
 
   std::filesystem::path FArquivo;
   std::unique_ptr<historico::TGravadorHistorico> FGravador;  // touched by the job only
-  std::string FAviso;                                         // the job's warning, read once it ended
   std::deque<std::vector<historico::TRegistroHistorico>> FFila;
   TTarefa FTarefa;
 };

@@ -3,12 +3,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QScreen>
-#include <QShortcut>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QVBoxLayout>
-#include <utility>
 
 #include "app/AbaHistorico.h"
 #include "app/AbaPanorama.h"
@@ -59,10 +55,8 @@ TJanelaPrincipal::TJanelaPrincipal(TOpcoesJanela Opcoes, QWidget* Pai)
       FApresentador(FOpcoes.Apresentador ? FOpcoes.Apresentador : std::make_shared<TApresentadorQt>()),
       FInteracao(std::make_shared<TInteracaoJanela>(this, FApresentador)) {
   setObjectName(QStringLiteral("JanelaPrincipal"));
-  // Opens at the designed size and may be enlarged: the Status page keeps its layout, the Panorama
-  // and the Histórico grow.
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFont(Tahoma11());
 
   // FormCreate: the versioned caption and the log folders (made by the Status page's runner).
@@ -76,7 +70,7 @@ TJanelaPrincipal::TJanelaPrincipal(TOpcoesJanela Opcoes, QWidget* Pai)
   FStatus = new TPaginaStatus(
       {FPastaLogs, FPastaSchemas, FOpcoes.IniServicos, FOpcoes.HostSonda, FOpcoes.TempoLimiteMs},
       FApresentador, FInteracao);
-  FAbas->addTab(FStatus, QStringLiteral("Sta&tus"));
+  FAbas->addTab(FStatus, QStringLiteral("Status"));
   connect(FStatus, &TPaginaStatus::VerificacaoTerminada, this, &TJanelaPrincipal::VerificacaoTerminada);
 
   TAbaPanorama::TContexto panorama;
@@ -89,26 +83,10 @@ TJanelaPrincipal::TJanelaPrincipal(TOpcoesJanela Opcoes, QWidget* Pai)
   panorama.Apresentador = FApresentador;
   panorama.Interacao = FInteracao;
   FPanorama = new TAbaPanorama(std::move(panorama));
-  FAbas->addTab(FPanorama, QStringLiteral("&Panorama"));
+  FAbas->addTab(FPanorama, QStringLiteral("Panorama"));
   MontarHistorico();
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(FAbas);
-  setMinimumSize(kLargura, kAltura);
-  resize(kLargura, kAltura);
-
-  // Ctrl+Tab and Ctrl+Shift+Tab move between the tabs from any control (a list or the grid would
-  // take the keys for themselves otherwise).
-  for (const auto& [tecla, passo] : {std::pair(QKeySequence(Qt::CTRL | Qt::Key_Tab), 1),
-                                     std::pair(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1),
-                                     std::pair(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1)}) {
-    auto* atalho = new QShortcut(tecla, this);
-    atalho->setContext(Qt::WindowShortcut);
-    connect(atalho, &QShortcut::activated, this, [this, passo = passo] {
-      FAbas->setCurrentIndex((FAbas->currentIndex() + passo + FAbas->count()) % FAbas->count());
-      FAbas->tabBar()->setFocus(Qt::TabFocusReason);  // the tab's name is read; Tab goes into the page
-    });
-  }
+  FAbas->setGeometry(0, 0, kLargura, kAltura);
+  setFixedSize(kLargura, kAltura);
 
   // Timer1: the information box, once.
   QTimer::singleShot(kAtrasoInformacaoMs, this,
@@ -132,16 +110,12 @@ void TJanelaPrincipal::MontarHistorico() {
   }
   FGravacao = new TGravacaoHistorico(arquivo, this);
   FHistorico = new TAbaHistorico({arquivo, {}});
-  FAbas->addTab(FHistorico, QStringLiteral("&Histórico"));
-  FHistorico->SelecionarUF(FStatus->UF());
+  FAbas->addTab(FHistorico, QStringLiteral("Histórico"));
   FMonitor = new TMonitor(this);
-  if (!aviso.isEmpty()) AvisarHistorico(aviso, true);
+  if (!aviso.isEmpty()) AvisarHistorico(aviso);
 
   connect(FGravacao, &TGravacaoHistorico::Aviso, this, &TJanelaPrincipal::AvisarHistorico);
-  connect(FGravacao, &TGravacaoHistorico::Gravado, FHistorico, [this] {
-    if (FHistorico->isVisible()) FHistorico->Atualizar();  // hidden, it reads when opened
-  });
-  connect(FStatus, &TPaginaStatus::UFEscolhida, FHistorico, &TAbaHistorico::SelecionarUF);
+  connect(FGravacao, &TGravacaoHistorico::Gravado, FHistorico, &TAbaHistorico::Atualizar);
   connect(FStatus, &TPaginaStatus::Verificada, this, [this](const TRelatorioVerificacao& r) {
     auto registros =
         historico::RegistrosDaVerificacao(r, TdoxTipoAmbiente::taProducao, FStatus->NumeroSerie(),
@@ -158,16 +132,7 @@ void TJanelaPrincipal::MontarHistorico() {
     FMonitor->Observar(registros);
     FGravacao->Registrar(std::move(registros));
   });
-  connect(FHistorico, &TAbaHistorico::MonitorarAlterado, this, [this](bool ligado) {
-    // Without a certificate there is nothing to monitor: refused now, once, not every 5 minutes.
-    if (ligado && FStatus->NumeroSerie().empty()) {
-      FHistorico->DefinirMonitorando(false);
-      FApresentador->Avisar(this, TTipoAviso::taAtencao, TextoSeguro(kMsgSemCertificado));
-      return;
-    }
-    FMonitor->Ligar(ligado);
-  });
-  connect(FMonitor, &TMonitor::Aviso, FHistorico, &TAbaHistorico::MostrarAviso);
+  connect(FHistorico, &TAbaHistorico::MonitorarAlterado, FMonitor, &TMonitor::Ligar);
   connect(FMonitor, &TMonitor::RodadaPedida, this, [this] {
     if (!FPanorama->EmExecucao()) FPanorama->Atualizar();
   });
@@ -178,8 +143,8 @@ const fs::path& TJanelaPrincipal::ArquivoHistorico() const {
   return FGravacao->Arquivo();
 }
 
-void TJanelaPrincipal::AvisarHistorico(const QString& texto, bool falhando) {
-  FStatus->AvisarHistorico(falhando ? texto : QString());
+void TJanelaPrincipal::AvisarHistorico(const QString& texto) {
+  FStatus->AvisarNoRodape(texto);
   FHistorico->MostrarAviso(texto);
 }
 
@@ -188,7 +153,7 @@ void TJanelaPrincipal::showEvent(QShowEvent* e) {
   if (FMostrada) return;
   FMostrada = true;
   // FormShow: size, centre, focus, and every component's paths into Logs and Schemas.
-  resize(kLargura, kAltura);
+  setFixedSize(kLargura, kAltura);
   if (const QScreen* tela = screen()) move(tela->availableGeometry().center() - rect().center());
   FStatus->PrimeiroFoco()->setFocus(Qt::OtherFocusReason);
   FStatus->Execucao().DefinirPastas();

@@ -78,7 +78,7 @@ class TJanelaPrincipal : public QWidget {
 
  private:
   void MontarHistorico();
-  void AvisarHistorico(const QString& texto, bool falhando);
+  void AvisarHistorico(const QString& texto);
   void Parar();
 
   TOpcoesJanela FOpcoes;

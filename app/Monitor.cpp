@@ -1,13 +1,8 @@
 #include "app/Monitor.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QVariantMap>
 #include <QWidget>
-
-#include <utility>
 
 #include "app/Aparencia.h"
 
@@ -35,12 +30,7 @@ void TMonitor::Ligar(bool ligado) {
     FBandeja = new QSystemTrayIcon(icone, this);
     FBandeja->setToolTip(QStringLiteral("Quorel: monitorando os serviços da SEFAZ"));
   }
-  if (QSystemTrayIcon::isSystemTrayAvailable()) {
-    FBandeja->show();
-  } else if (!std::exchange(FAvisouSemBandeja, true)) {
-    emit Aviso(QStringLiteral("Esta área de trabalho não tem área de notificação: as mudanças serão avisadas "
-                              "como notificações da área de trabalho."));
-  }
+  if (QSystemTrayIcon::isSystemTrayAvailable()) FBandeja->show();
   FRelogio->start();
   emit RodadaPedida();
 }
@@ -58,23 +48,10 @@ void TMonitor::Observar(const std::vector<historico::TRegistroHistorico>& Regist
       texto += QLatin1Char('.');
     }
     emit Alerta(titulo, texto);
-    Notificar(titulo, texto, m.EmOperacao);
+    if (FBandeja && FBandeja->isVisible())
+      FBandeja->showMessage(titulo, texto,
+                            m.EmOperacao ? QSystemTrayIcon::Information : QSystemTrayIcon::Warning);
   }
-}
-
-void TMonitor::Notificar(const QString& Titulo, const QString& Texto, bool EmOperacao) {
-  if (FBandeja && FBandeja->isVisible()) {
-    FBandeja->showMessage(Titulo, Texto, EmOperacao ? QSystemTrayIcon::Information : QSystemTrayIcon::Warning);
-    return;
-  }
-  // Sent without waiting for the reply: a missing notification service never holds the window.
-  QDBusMessage m = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
-      QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-  m << QStringLiteral("Quorel") << 0u
-    << (EmOperacao ? QStringLiteral("dialog-information") : QStringLiteral("dialog-warning")) << Titulo << Texto
-    << QStringList() << QVariantMap() << -1;
-  QDBusConnection::sessionBus().send(m);
 }
 
 }  // namespace quorel::app

@@ -1,8 +1,7 @@
 #pragma once
 // "Monitorar": while on, asks for a panorama round every 5 minutes (and one at once), compares each
-// run's rows with the last state told (historico/TAlertas) and announces a service that changed, as
-// a signal and a notification: in the tray when the desktop has one, else as a desktop notification
-// (D-Bus org.freedesktop.Notifications), the lack of a tray told once.
+// run's rows with the last state told (historico/TAlertas) and announces a service that changed,
+// as a signal and a tray notification.
 
 #include <QObject>
 #include <QString>
@@ -36,14 +35,9 @@ class TMonitor : public QObject {
   void RodadaPedida();
   // A service changed state.
   void Alerta(const QString& Titulo, const QString& Texto);
-  // Something the person should know about the monitoring itself (said once).
-  void Aviso(const QString& Texto);
 
  private:
-  void Notificar(const QString& Titulo, const QString& Texto, bool EmOperacao);
-
   QWidget* FJanela;
-  bool FAvisouSemBandeja = false;
   QTimer* FRelogio = nullptr;
   historico::TAlertas FAlertas;
   QSystemTrayIcon* FBandeja = nullptr;

@@ -2,16 +2,12 @@
 // The "Status" page: the designed status console (header, the two glow buttons, the six result rows,
 // the UF list and the browser-settings group, the footer) and its runs of the verification chain
 // (app/ExecucaoCadeia.h). The page only presents: every decision of the chain stays in TVerificacao.
-// Both buttons and the browser action are disabled during a run, and the focus goes back to
-// "Iniciar Verificação" when it ends; every modal box goes through the presenter. When a run ends,
-// every row is final: a check that raised shows its cause, a check never made says so. Each row and
-// picture carries a plain-text name and description for screen readers.
+// Both buttons and the browser action are disabled during a run; every modal box goes through the
+// presenter.
 
 #include <QWidget>
 #include <array>
-#include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "app/Aparencia.h"
@@ -20,6 +16,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QToolButton;
 
 namespace quorel::app {
 
@@ -52,25 +49,18 @@ class TPaginaStatus : public QWidget {
   QLabel* MarcaDaLinha(TEtapaVerificacao e) const { return FLinhas[Indice(e)].Marca; }
   // The first control to hold the focus (FormShow).
   QWidget* PrimeiroFoco() const;
-  // The UF chosen in the list (the one a run asks).
-  QString UF() const;
-  // The history cannot be kept (or is kept again: an empty text): said in the footer, shortly and
-  // whole, the full message in its tooltip; the designed credit stays beside it.
-  void AvisarHistorico(const QString& Texto);
-  // A line under the rows (empty: hidden), for what the rows cannot say alone.
-  void MostrarNota(const QString& Texto);
+  // A warning in the footer (the history cannot be kept); the designed credit stays beside it.
+  void AvisarNoRodape(const QString& Texto);
 
  signals:
   // A run ended: its report, before the closing box waits for the person.
   void Verificada(const quorel::TRelatorioVerificacao& Relatorio);
   // A run ended and its closing box was closed.
   void VerificacaoTerminada();
-  // Another UF was chosen in the list.
-  void UFEscolhida(const QString& UF);
 
  private:
   struct TLinha {
-    QLabel* Icone = nullptr;  // a picture with a shape, named for a screen reader
+    QToolButton* Icone = nullptr;
     QLabel* Rotulo = nullptr;
     QLabel* Marca = nullptr;  // "⚠": the server did not prove itself, or the certificate is not ICP-Brasil
     int IndiceIcone = kIconeAguardando;
@@ -78,20 +68,14 @@ class TPaginaStatus : public QWidget {
 
   void MontarLinhas(QWidget* grupo);
   QWidget* MontarGrupoConfiguracao();
-  QWidget* MontarRodape();
   void MostrarLinha(const TResultadoEtapa& l);
-  // The row's picture, text and colour (nullopt: the palette's), and what a screen reader says of it.
-  void Apresentar(TLinha& linha, TEtapaVerificacao e, int icone, const QString& texto,
-                  std::optional<std::uint32_t> cor, const QString& dica);
+  void MostrarIcone(TLinha& linha, int indice);
   void AoTerminar(const TRelatorioVerificacao& r);
   void DefinirOcupado(bool ocupado);
-  void AtualizarRodape();
 
   std::shared_ptr<TApresentador> FApresentador;
   TExecucaoCadeia* FExecucao = nullptr;
   std::string FNumeroSerie;  // edtNumSerie
-
-  QString FAvisoHistorico, FAvisoLog;  // the footer's warnings, in full
 
   QLabel* FEmpresa = nullptr;
   QPushButton* FSelecionaCertificado = nullptr;
@@ -101,7 +85,6 @@ class TPaginaStatus : public QWidget {
   QLabel* FUF = nullptr;
   QPushButton* FIExplorer = nullptr;
   QLabel* FStatusIE = nullptr;
-  QLabel* FNota = nullptr;
   QLabel* FAvisoRodape = nullptr;
 };
 

@@ -8,7 +8,6 @@
 
 #include "app/Aparencia.h"
 #include "app/JanelaPrincipal.h"
-#include "app/Traducao.h"
 #include "app/Versao.h"
 #include "security/ProtecaoProcesso.h"
 
@@ -30,9 +29,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // The application title: the product's name.
   QApplication::setApplicationName(QStringLiteral("Quorel"));
-  QApplication::setOrganizationName(QStringLiteral("quorel"));  // settings under ~/.config/quorel/
   QApplication::setApplicationVersion(quorel::app::VersaoDoPrograma());
-  quorel::app::InstalarTraducaoQt(app);  // Qt's own buttons and dialogs in Portuguese
 
   QCommandLineParser linha;
   linha.setApplicationDescription(QStringLiteral("Quorel: status dos serviços da SEFAZ por UF"));

@@ -38,7 +38,6 @@ TDFeWebService::~TDFeWebService() = default;
 
 void TDFeWebService::Clear() {
   FPrefixoArquivos.clear();
-  FFalhaAoSalvar.clear();
   FRespostaSalva = false;
   FPDadosMsg.clear();
   FPRetornoWS.clear();
@@ -137,14 +136,7 @@ void TDFeWebService::DefinirEnvelopeSoap() {
 void TDFeWebService::SalvarArquivo(const std::string& sufixo, const std::string& conteudo, bool xml) {
   const std::string base = FPrefixoArquivos.empty() ? GerarPrefixoArquivo() : FPrefixoArquivos;
   const auto prefixo = [&](int n) { return n == 1 ? base : base + "_" + std::to_string(n); };
-  int n = 0;
-  try {
-    n = FPDFeOwner.GravarNovo([&](int i) { return prefixo(i) + sufixo; }, conteudo, xml);
-  } catch (const std::exception& e) {
-    // Logged by the owner already; told with the call's result.
-    if (FFalhaAoSalvar.empty()) FFalhaAoSalvar = e.what();
-    return;
-  }
+  const int n = FPDFeOwner.GravarNovo([&](int i) { return prefixo(i) + sufixo; }, conteudo, xml);
   if (n > 0 && FPrefixoArquivos.empty()) FPrefixoArquivos = prefixo(n);
 }
 

@@ -50,10 +50,6 @@ class TDFeWebService {
   const std::string& Msg() const { return FPMsg; }
   const std::string& ArqEnv() const { return FPArqEnv; }
   const std::string& ArqResp() const { return FPArqResp; }
-  // Why a file of this call could not be kept (the first one); empty when every file was. A file
-  // that cannot be saved (a read-only or full folder) never fails the call: the server's answer is
-  // its result.
-  const std::string& FalhaAoSalvar() const { return FFalhaAoSalvar; }
 
   // Called by FazerLog for a message to be shown when no log handler took it and
   // WebServices.Visualizar is on.
@@ -129,8 +125,7 @@ class TDFeWebService {
 
   TDFeExibirMensagem FOnExibirMensagem;
   std::string FPrefixoArquivos;  // empty until the call's first file is saved
-  std::string FFalhaAoSalvar;
-  bool FRespostaSalva = false;  // SalvarResposta ran (or was tried) for this call
+  bool FRespostaSalva = false;   // SalvarResposta ran (or was tried) for this call
 };
 
 }  // namespace quorel

@@ -33,9 +33,6 @@ struct TRespostaStatus {
   bool Cancelada = false;
   // The transport was asked to post: a request may have reached the server (a cancelled call too).
   bool Tentou = false;
-  // A request or reply file that could not be kept: why (TDFeWebService::FalhaAoSalvar); the call's
-  // outcome stands.
-  std::string FalhaAoSalvar;
 };
 
 // Runs Executar of the family's WebServices().StatusServico() with the component's current

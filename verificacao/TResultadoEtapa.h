@@ -102,9 +102,6 @@ struct TResultadoEtapa {
   // Certificate check: the certificate does not chain to an ICP-Brasil root. The row keeps its text
   // and outcome; front ends show kAvisoNaoICPBrasil beside it.
   bool ForaDaICPBrasil = false;
-  // Service checks: a request or reply file could not be kept (read-only or full folder): why. The
-  // outcome stands; front ends tell it beside the run.
-  std::string FalhaAoSalvar;
 };
 
 // The note for a certificate that does not chain to ICP-Brasil.

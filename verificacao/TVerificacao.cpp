@@ -243,7 +243,6 @@ bool TVerificacao::Concluir(TPlano& p) {
   l.DuracaoMs = r.DuracaoMs;
   l.Diagnostico = r.Diagnostico;
   l.Servidor = r.Servidor;
-  l.FalhaAoSalvar = r.FalhaAoSalvar;
   if (!r.Executou) {
     MarcarErro(l, r.TextoErro);
     return false;

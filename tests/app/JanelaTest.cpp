@@ -83,14 +83,15 @@ void JanelaTest::EstadoInicial() {
   TJanelaPrincipal& j = Abrir(FApresentador);
   QCOMPARE(j.windowTitle(), "Quorel | Release: " + VersaoDoPrograma());
   QCOMPARE(j.size(), QSize(653, 304));
-  QCOMPARE(j.minimumSize(), QSize(653, 304));  // the designed size, and larger when asked
+  QCOMPARE(j.minimumSize(), j.maximumSize());  // fixed: not resizable
+  QVERIFY(!(j.windowFlags() & Qt::WindowMaximizeButtonHint));
   QVERIFY(j.windowFlags() & Qt::WindowMinimizeButtonHint);
   QCOMPARE(j.focusWidget(), Filho<QPushButton>("SelecionaCertificado"));
 
   // Log folders made at creation.
   for (const char* sub : {"NFe", "NFCe", "CTe", "MDFe"}) QVERIFY(fs::is_directory(j.PastaLogs() / sub));
 
-  QCOMPARE(Filho<QLabel>("empresa")->text(), "Nenhum certificado selecionado");
+  QCOMPARE(Filho<QLabel>("empresa")->text(), "....");
   QCOMPARE(Filho<QPushButton>("SelecionaCertificado")->text(), "&Selecionar Certificado");
   QCOMPARE(Filho<QPushButton>("STervo")->text(), "&Iniciar Verificação");
   QCOMPARE(QKeySequence::mnemonic(Filho<QPushButton>("SelecionaCertificado")->text()), QKeySequence("Alt+S"));
@@ -118,9 +119,8 @@ void JanelaTest::EstadoInicial() {
   QCOMPARE(ordem.join(','),
            "AC,AL,AP,AM,BA,CE,DF,ES,GO,MA,MT,MS,MG,PA,PB,PR,PE,PI,RJ,RN,RS,RO,RR,SC,SP,SE,TO");
   QCOMPARE(Filho<QLabel>("Label2")->text(), "Consultando pela UF:");
-  QCOMPARE(Filho<QLabel>("UF")->text(), "MA");  // the UF a run would ask, from the start
-  QCOMPARE(Filho<QLabel>("Label6")->text(), "Selecione &UF da SEFAZ/EMISSOR");  // shown without the "&"
-  QCOMPARE(Filho<QLabel>("Label6")->buddy(), ufs);
+  QCOMPARE(Filho<QLabel>("UF")->text(), "Selecione o estado...");
+  QCOMPARE(Filho<QLabel>("Label6")->text(), "Selecione UF da SEFAZ/EMISSOR");
   QCOMPARE(Filho<QGroupBox>("GroupBox1")->title(), "Config. UF | SSL/TLS Internet Explorer");
   QCOMPARE(Filho<QGroupBox>("GroupBox4")->title(), "SSL Internet Explorer | NF 4.0");
   QCOMPARE(Filho<QPushButton>("btnIExplorer")->text().replace('\n', ' '), "Ajustar SSL/TLS IExplorer");
@@ -213,7 +213,7 @@ void JanelaTest::SeletorImportaEscolheECancela() {
   j.SelecionarCertificado();
   QVERIFY(visto);
   QCOMPARE(j.NumeroSerie(), kSerieCliente);
-  QCOMPARE(Filho<QLabel>("empresa")->text(), "EMPRESA MODELO LTDA | CNPJ: 12.345.678/0001-95");
+  QCOMPARE(Filho<QLabel>("empresa")->text(), "EMPRESA MODELO LTDA | CNPJ: 12345678000195");
   QVERIFY(fs::exists(FCasa->Caminho() + "/dados/quorel/certificados/" + kSerieCliente + ".pfx"));
 
   // Cancel changes nothing.
@@ -226,7 +226,7 @@ void JanelaTest::SeletorImportaEscolheECancela() {
   j.SelecionarCertificado();
   QVERIFY(visto);
   QCOMPARE(j.NumeroSerie(), kSerieCliente);
-  QCOMPARE(Filho<QLabel>("empresa")->text(), "EMPRESA MODELO LTDA | CNPJ: 12.345.678/0001-95");
+  QCOMPARE(Filho<QLabel>("empresa")->text(), "EMPRESA MODELO LTDA | CNPJ: 12345678000195");
   QCOMPARE(FApresentador->Avisos.size(), std::size_t(1));
 }
 
@@ -246,7 +246,7 @@ void JanelaTest::SeletorECabecalhoComCNPJAlfanumerico() {
   j.SelecionarCertificado();
   QVERIFY(visto);
   QCOMPARE(j.NumeroSerie(), "4A1FA035");
-  QCOMPARE(Filho<QLabel>("empresa")->text(), "EMPRESA ALFA LTDA | CNPJ: 12.ABC.345/01DE-35");
+  QCOMPARE(Filho<QLabel>("empresa")->text(), "EMPRESA ALFA LTDA | CNPJ: 12ABC34501DE35");
 }
 
 void JanelaTest::NavegadorGravaOsQuatroValores() {
