@@ -126,6 +126,7 @@ void TJanelaPrincipal::MontarHistorico() {
   connect(FPanorama, &TAbaPanorama::RodadaTerminada, this, [this] {
     const TResultadoPanorama* r = FPanorama->UltimoResultado();
     if (!r) return;
+    FStatus->AvisarLogs(r->AvisosLog());
     auto registros =
         historico::RegistrosDoPanorama(*r, FPanorama->AmbienteDoPanorama(), historico::AgoraUtcMs(),
                                        historico::TOrigemVerificacao::ovJanela);
@@ -144,7 +145,7 @@ const fs::path& TJanelaPrincipal::ArquivoHistorico() const {
 }
 
 void TJanelaPrincipal::AvisarHistorico(const QString& texto) {
-  FStatus->AvisarNoRodape(texto);
+  FStatus->AvisarHistorico(texto);
   FHistorico->MostrarAviso(texto);
 }
 

@@ -17,6 +17,7 @@
 #include "dfe/TZeltNFe.h"
 #include "verificacao/ResumoConfianca.h"
 #include "verificacao/TAjusteNavegador.h"
+#include "verificacao/TChamadaStatus.h"
 #include "xml/Fuso.h"
 
 namespace quorel::app {
@@ -74,7 +75,22 @@ QString DicaDaLinha(const TResultadoEtapa& l) {
     s = JuntarLinhas(
         {s, TextoDaResposta(l.ChamadaFeita ? &l.Retorno : nullptr, l.DuracaoMs, l.Diagnostico, l.TextoErro)});
   if (l.Servidor.Avaliado) s = JuntarLinhas({s, TextoSeguro(TextoConfianca(l.Servidor), 400)});
+  if (!l.AvisoLog.empty())
+    s = JuntarLinhas({s, QString::fromUtf8(kAvisoLogNaoGravado) + TextoSeguro(l.AvisoLog, 400)});
   return ComoDica(s);
+}
+
+// A service check that raised, or that the run never reached, was not asked of the service: its row
+// says so rather than staying under way. A call that failed on its way names the layer.
+bool NaoConsultada(const TResultadoEtapa& l) {
+  return l.Desfecho == TDesfecho::deAguardando || l.Desfecho == TDesfecho::deVerificando ||
+         (l.Desfecho == TDesfecho::deErro &&
+          (!l.Diagnostico.Falhou() || l.Diagnostico.Camada == TCamadaFalha::cfLocal));
+}
+QString TextoFinal(const TResultadoEtapa& l, TFamiliaStatus f) {
+  if (NaoConsultada(l)) return DeTexto(Familia(f).Prefixo) + QStringLiteral("não consultado");
+  return DeTexto(Familia(f).PrefixoFalha) + QStringLiteral("Falha na consulta (") +
+         DeTexto(DescricaoCamada(l.Diagnostico.Camada)) + QLatin1Char(')');
 }
 
 }  // namespace
@@ -247,10 +263,27 @@ QWidget* TPaginaStatus::PrimeiroFoco() const {
   return FSelecionaCertificado;
 }
 
-void TPaginaStatus::AvisarNoRodape(const QString& Texto) {
-  FAvisoRodape->setText(Texto);
-  FAvisoRodape->setToolTip(Texto);
-  FAvisoRodape->setVisible(true);
+void TPaginaStatus::AvisarHistorico(const QString& Texto) {
+  FAvisoHistorico = Texto;
+  AtualizarRodape();
+}
+
+void TPaginaStatus::AvisarLogs(const std::vector<std::string>& Avisos) {
+  // Once for the run, whatever the number of calls: the first reason shown, the others in the tooltip.
+  QStringList motivos;
+  for (const std::string& a : Avisos) motivos << TextoSeguro(a, 300);
+  FAvisoLog = motivos.isEmpty() ? QString() : QString::fromUtf8(kAvisoLogNaoGravado) + motivos.join("; ");
+  AtualizarRodape();
+}
+
+void TPaginaStatus::AtualizarRodape() {
+  QStringList avisos;
+  for (const QString& a : {FAvisoHistorico, FAvisoLog}) {
+    if (!a.isEmpty()) avisos << a;
+  }
+  FAvisoRodape->setText(avisos.join(QStringLiteral(" · ")));
+  FAvisoRodape->setToolTip(avisos.join(QLatin1Char('\n')));
+  FAvisoRodape->setVisible(!avisos.isEmpty());
 }
 
 void TPaginaStatus::SelecionarCertificado() {
@@ -304,20 +337,33 @@ void TPaginaStatus::MostrarIcone(TLinha& linha, int indice) {
   linha.Icone->setIcon(IconeDaLista(indice));
 }
 
-void TPaginaStatus::MostrarLinha(const TResultadoEtapa& l) {
-  TLinha& linha = FLinhas[Indice(l.Etapa)];
-  MostrarIcone(linha, IconeDoDesfecho(l.Desfecho));
-  linha.Rotulo->setText(TextoSeguro(l.Texto, 300));
-  if (const auto cor = CorDoDesfecho(l.Desfecho)) {
+void TPaginaStatus::Apresentar(TLinha& linha, int icone, const QString& texto,
+                               std::optional<std::uint32_t> cor, const QString& dica) {
+  MostrarIcone(linha, icone);
+  linha.Rotulo->setText(texto);
+  if (cor) {
     QPalette p = linha.Rotulo->palette();
     const QColor c = CorDoToolkit(*cor);
     p.setColor(QPalette::WindowText,
                c.isValid() ? c : QApplication::palette(linha.Rotulo).color(QPalette::WindowText));
     linha.Rotulo->setPalette(p);
   }
-  const QString dica = DicaDaLinha(l);
   linha.Rotulo->setToolTip(dica);
   linha.Icone->setToolTip(dica);
+}
+
+void TPaginaStatus::MostrarLinha(const TResultadoEtapa& l) {
+  TLinha& linha = FLinhas[Indice(l.Etapa)];
+  const QString dica = DicaDaLinha(l);
+  const auto familia = FamiliaDaEtapa(l.Etapa);
+  if (l.Desfecho != TDesfecho::deErro || !familia) {
+    Apresentar(linha, IconeDoDesfecho(l.Desfecho), TextoSeguro(l.Texto, 300), CorDoDesfecho(l.Desfecho),
+               dica);
+  } else if (NaoConsultada(l)) {
+    Apresentar(linha, kIconeAguardando, TextoFinal(l, *familia), clWindowText, dica);
+  } else {
+    Apresentar(linha, kIconeFalha, TextoFinal(l, *familia), clRed, dica);
+  }
   // Beside the row, never in it: its text, colour and icon stay as designed.
   const bool marca =
       NaoVerificado(l.Servidor) || (l.Etapa == TEtapaVerificacao::evCertificado && l.ForaDaICPBrasil);
@@ -327,6 +373,20 @@ void TPaginaStatus::MostrarLinha(const TResultadoEtapa& l) {
 
 void TPaginaStatus::AoTerminar(const TRelatorioVerificacao& r) {
   DefinirOcupado(false);
+  // A run that began and ended short: what it never reached says it was not asked, never "under way".
+  if (!r.SemCertificado && !r.Cancelada && !r.Concluida) {
+    for (const TResultadoEtapa& l : r.Linhas) {
+      const auto familia = FamiliaDaEtapa(l.Etapa);
+      if (!familia || (l.Desfecho != TDesfecho::deAguardando && l.Desfecho != TDesfecho::deVerificando))
+        continue;
+      Apresentar(FLinhas[Indice(l.Etapa)], kIconeAguardando, TextoFinal(l, *familia), clWindowText,
+                 ComoDica(QStringLiteral("A verificação terminou antes desta consulta.")));
+    }
+  }
+  AvisarLogs(r.AvisosLog());
+  // Back where the run began: the disabled button had handed the focus on (to the UF list, where
+  // typing would change the UF unseen).
+  if (isVisible()) FIniciar->setFocus(Qt::OtherFocusReason);
   // Kept before the closing box, which waits for the person.
   emit Verificada(r);
   if (!r.Cancelada) {

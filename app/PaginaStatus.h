@@ -2,13 +2,17 @@
 // The "Status" page: the designed status console (header, the two glow buttons, the six result rows,
 // the UF list and the browser-settings group, the footer) and its runs of the verification chain
 // (app/ExecucaoCadeia.h). The page only presents: every decision of the chain stays in TVerificacao.
-// Both buttons and the browser action are disabled during a run; every modal box goes through the
-// presenter.
+// Both buttons and the browser action are disabled during a run, and the focus goes back to
+// "Iniciar Verificação" when it ends; every modal box goes through the presenter. When a run ends,
+// every row is final: a call that failed says so, a check never made says it was not asked.
 
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Aparencia.h"
 #include "app/ExecucaoCadeia.h"
@@ -49,8 +53,11 @@ class TPaginaStatus : public QWidget {
   QLabel* MarcaDaLinha(TEtapaVerificacao e) const { return FLinhas[Indice(e)].Marca; }
   // The first control to hold the focus (FormShow).
   QWidget* PrimeiroFoco() const;
-  // A warning in the footer (the history cannot be kept); the designed credit stays beside it.
-  void AvisarNoRodape(const QString& Texto);
+  // The history cannot be kept: said in the footer; the designed credit stays beside it.
+  void AvisarHistorico(const QString& Texto);
+  // Why logs of the last run or panorama round could not be kept (empty: every one was): said once
+  // in the footer, beside a history warning.
+  void AvisarLogs(const std::vector<std::string>& Avisos);
 
  signals:
   // A run ended: its report, before the closing box waits for the person.
@@ -70,12 +77,17 @@ class TPaginaStatus : public QWidget {
   QWidget* MontarGrupoConfiguracao();
   void MostrarLinha(const TResultadoEtapa& l);
   void MostrarIcone(TLinha& linha, int indice);
+  // The row's picture, text and colour (nullopt: the one it has) and its tooltip.
+  void Apresentar(TLinha& linha, int icone, const QString& texto, std::optional<std::uint32_t> cor,
+                  const QString& dica);
+  void AtualizarRodape();
   void AoTerminar(const TRelatorioVerificacao& r);
   void DefinirOcupado(bool ocupado);
 
   std::shared_ptr<TApresentador> FApresentador;
   TExecucaoCadeia* FExecucao = nullptr;
-  std::string FNumeroSerie;  // edtNumSerie
+  std::string FNumeroSerie;            // edtNumSerie
+  QString FAvisoHistorico, FAvisoLog;  // the footer's warnings
 
   QLabel* FEmpresa = nullptr;
   QPushButton* FSelecionaCertificado = nullptr;

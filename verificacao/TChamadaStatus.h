@@ -38,6 +38,10 @@ struct TRespostaStatus {
   std::string AvisoLog;
 };
 
+// Told once per run or round, before the first AvisoLog, when a call's request or reply could not be
+// kept on disk; the call's result stands.
+inline constexpr const char* kAvisoLogNaoGravado = "Log da chamada não gravado (o resultado vale): ";
+
 // Runs Executar of the family's WebServices().StatusServico() with the component's current
 // settings; nothing when a stop was requested on the component's facade (TDFeSSL::Parada) before it
 // began. The certificate's key is unlocked first (asking the facade's interaction when it needs a
