@@ -95,33 +95,50 @@ void TAbaHistorico::MostrarAviso(const QString& texto) {
 }
 
 void TAbaHistorico::Atualizar() {
+  const std::int64_t ate = FContexto.AgoraUtcMs ? FContexto.AgoraUtcMs() : historico::AgoraUtcMs();
+  const std::int64_t desde = ate - kPeriodos[std::clamp(FPeriodo->currentIndex(), 0, 2)].Ms;
+  Grafico()->setTitle(QStringLiteral("Latência (ms) e falhas — ") + FUF->currentText());
+  FLeitura.Iniciar(
+      this,
+      [arquivo = FContexto.ArquivoHistorico, uf = FUF->currentText().toStdString(), desde,
+       ate](std::stop_token) {
+        TLeitura l;
+        l.DesdeMs = desde, l.AteMs = ate;
+        if (arquivo.empty()) {
+          l.Erro = "Histórico desligado.";
+          return l;
+        }
+        try {
+          historico::THistorico h(arquivo, true);
+          historico::TFiltroHistorico f;
+          f.DesdeMs = desde, f.AteMs = ate, f.UFs = {uf};
+          l.Series = historico::SeriesHistorico(h, f);
+        } catch (const std::exception& e) {
+          l.Erro = e.what();
+        }
+        return l;
+      },
+      [this](const TLeitura& l) {
+        Desenhar(l);
+        emit Desenhado();
+      });
+}
+
+void TAbaHistorico::Desenhar(const TLeitura& l) {
   QChart* g = Grafico();
   g->removeAllSeries();
   for (QAbstractAxis* eixo : g->axes()) {
     g->removeAxis(eixo);
     delete eixo;
   }
-  const std::int64_t ate = FContexto.AgoraUtcMs ? FContexto.AgoraUtcMs() : historico::AgoraUtcMs();
-  const std::int64_t desde = ate - kPeriodos[std::clamp(FPeriodo->currentIndex(), 0, 2)].Ms;
-  const std::string uf = FUF->currentText().toStdString();
-  g->setTitle(QStringLiteral("Latência (ms) e falhas — ") + FUF->currentText());
-  if (FContexto.ArquivoHistorico.empty()) {
-    MostrarAviso(QStringLiteral("Histórico desligado."));
+  if (!l.Erro.empty()) {
+    MostrarAviso(TextoSeguro(l.Erro, 300));
     return;
   }
-  std::vector<historico::TSerieHistorico> series;
-  try {
-    historico::THistorico h(FContexto.ArquivoHistorico, true);
-    historico::TFiltroHistorico f;
-    f.DesdeMs = desde, f.AteMs = ate, f.UFs = {uf};
-    series = historico::SeriesHistorico(h, f);
-  } catch (const std::exception& e) {
-    MostrarAviso(TextoSeguro(e.what(), 300));
-    return;
-  }
+  const std::vector<historico::TSerieHistorico>& series = l.Series;
   auto* eixoX = new QDateTimeAxis;
   eixoX->setFormat(QStringLiteral("dd/MM hh:mm"));
-  eixoX->setRange(QDateTime::fromMSecsSinceEpoch(desde), QDateTime::fromMSecsSinceEpoch(ate));
+  eixoX->setRange(QDateTime::fromMSecsSinceEpoch(l.DesdeMs), QDateTime::fromMSecsSinceEpoch(l.AteMs));
   auto* eixoY = new QValueAxis;
   eixoY->setLabelFormat(QStringLiteral("%d"));
   g->addAxis(eixoX, Qt::AlignBottom);

@@ -2,12 +2,17 @@
 // The "Histórico" tab: one UF's checks over a period drawn with Qt Charts — call latency over time, one
 // line per family, failed checks marked in red — and the "Monitorar" option: while on, the panorama
 // runs a round every 5 minutes and a service that changes state is announced (tray notification).
-// The tab reads the history file; the window writes it.
+// The tab reads the history file on a background job (app/Tarefa.h); the window writes it.
 
 #include <QWidget>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Tarefa.h"
+#include "historico/SeriesHistorico.h"
 
 class QCheckBox;
 class QComboBox;
@@ -31,7 +36,7 @@ class TAbaHistorico : public QWidget {
 
   explicit TAbaHistorico(TContexto Contexto, QWidget* Pai = nullptr);
 
-  // Reads the chosen UF and period again and redraws.
+  // Reads the chosen UF and period again (off the GUI thread) and redraws; Desenhado tells when.
   void Atualizar();
   // Shows a line under the chart (a history that cannot be kept, a monitoring notice).
   void MostrarAviso(const QString& texto);
@@ -42,8 +47,18 @@ class TAbaHistorico : public QWidget {
  signals:
   // The "Monitorar" option was switched.
   void MonitorarAlterado(bool ligado);
+  // The chart shows what the last Atualizar read.
+  void Desenhado();
 
  private:
+  // What a read found: the series, or why there are none.
+  struct TLeitura {
+    std::vector<historico::TSerieHistorico> Series;
+    std::string Erro;
+    std::int64_t DesdeMs = 0, AteMs = 0;
+  };
+  void Desenhar(const TLeitura& l);
+
   TContexto FContexto;
   QComboBox* FUF = nullptr;
   QComboBox* FPeriodo = nullptr;
@@ -51,6 +66,7 @@ class TAbaHistorico : public QWidget {
   QCheckBox* FMonitorar = nullptr;
   QChartView* FVista = nullptr;
   QLabel* FAviso = nullptr;
+  TTarefa FLeitura;
 };
 
 }  // namespace quorel::app

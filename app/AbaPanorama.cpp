@@ -2,53 +2,29 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
-#include <QThread>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "app/Aparencia.h"
 #include "app/Apresentador.h"
+#include "app/InteracaoJanela.h"
+#include "app/ModeloPanorama.h"
 #include "security/TArmazemCertificados.h"
 #include "security/TConfiguracoesInternet.h"
 #include "security/TDFeCapicom.h"
 #include "verificacao/ResumoConfianca.h"
 #include "verificacao/TVerificacao.h"
-#include "xml/Fuso.h"
 
 namespace quorel::app {
 
-namespace {
-
-using TRelogio = TLimiteChamadas::TRelogio;
-
-QString Idade(const QDateTime& quando) {
-  const qint64 s = quando.secsTo(QDateTime::currentDateTime());
-  const QString hora = quando.toString(QStringLiteral("HH:mm:ss"));
-  if (s < 60) return QStringLiteral("Respondido há %1 s (%2)").arg(s).arg(hora);
-  return QStringLiteral("Respondido há %1 min (%2)").arg(s / 60).arg(hora);
-}
-
-QString Espera(const TLimiteChamadas::TEspera& e) {
-  if (e.Motivo == TLimiteChamadas::TMotivo::mcNenhum) return {};
-  const auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(e.Ate - TRelogio::now());
-  const QString hora =
-      QDateTime::currentDateTime().addMSecs(falta.count()).toString(QStringLiteral("HH:mm:ss"));
-  return QStringLiteral("Próxima consulta permitida às ") + hora +
-         (e.Motivo == TLimiteChamadas::TMotivo::mcConsumoIndevido
-              ? QStringLiteral(" (cStat 656: consumo indevido)")
-              : QStringLiteral(" (intervalo mínimo de 3 min)"));
-}
-
-}  // namespace
-
 TAbaPanorama::TAbaPanorama(TContexto Contexto, QWidget* Pai) : QWidget(Pai), FContexto(std::move(Contexto)) {
   setObjectName(QStringLiteral("PaginaPanorama"));
-  for (auto& linha : FIcones) linha.fill(kIconeAguardando);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
@@ -84,41 +60,31 @@ TAbaPanorama::TAbaPanorama(TContexto Contexto, QWidget* Pai) : QWidget(Pai), FCo
   topo->addStretch(1);
   layout->addLayout(topo);
 
-  FTabela = new QTableWidget(static_cast<int>(kNumFamilias), kNumUFs, this);
-  FTabela->setObjectName(QStringLiteral("tabPanorama"));
-  FTabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  FTabela->setSelectionMode(QAbstractItemView::NoSelection);
-  FTabela->setFocusPolicy(Qt::NoFocus);
-  FTabela->setIconSize(QSize(16, 16));
-  FTabela->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  FTabela->horizontalHeader()->setDefaultSectionSize(22);
-  FTabela->horizontalHeader()->setMinimumSectionSize(22);
-  FTabela->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  FTabela->verticalHeader()->setDefaultSectionSize(24);
-  FTabela->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  FTabela->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  QStringList ufs, familias;
-  for (const TUF& uf : TabelaUF()) ufs << QString::fromLatin1(uf.sigla);
-  for (TFamiliaStatus f : kFamiliasEmOrdem) familias << DeTexto(NomeFamilia(f));
-  FTabela->setHorizontalHeaderLabels(ufs);
-  FTabela->setVerticalHeaderLabels(familias);
-  for (int l = 0; l < FTabela->rowCount(); ++l) {
-    for (int c = 0; c < FTabela->columnCount(); ++c) {
-      auto* item = new QTableWidgetItem(IconeDaLista(kIconeAguardando), QString());
-      FTabela->setItem(l, c, item);
-    }
-  }
+  FModelo = new TModeloPanorama(this);
+  FVista = new QTableView(this);
+  FVista->setObjectName(QStringLiteral("tabPanorama"));
+  FVista->setModel(FModelo);
+  FVista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FVista->setSelectionMode(QAbstractItemView::NoSelection);
+  FVista->setFocusPolicy(Qt::NoFocus);
+  FVista->setIconSize(QSize(16, 16));
+  FVista->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  FVista->horizontalHeader()->setDefaultSectionSize(22);
+  FVista->horizontalHeader()->setMinimumSectionSize(22);
+  FVista->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  FVista->verticalHeader()->setDefaultSectionSize(24);
+  FVista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FVista->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // 27 columns of 22 px and the family names fit the designed width.
-  QFont cabecalhos = FTabela->font();
+  QFont cabecalhos = FVista->font();
   cabecalhos.setPixelSize(10);
-  FTabela->horizontalHeader()->setFont(cabecalhos);
-  FTabela->verticalHeader()->setFont(cabecalhos);
-  FTabela->verticalHeader()->setFixedWidth(40);
-  FTabela->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 0px 1px; }"));
-  for (int c = 0; c < kNumUFs; ++c) FTabela->setColumnWidth(c, 22);
-  FTabela->setFixedHeight(FTabela->horizontalHeader()->sizeHint().height() + 4 * 24 +
-                          2 * FTabela->frameWidth());
-  layout->addWidget(FTabela);
+  FVista->horizontalHeader()->setFont(cabecalhos);
+  FVista->verticalHeader()->setFont(cabecalhos);
+  FVista->verticalHeader()->setFixedWidth(40);
+  FVista->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 0px 1px; }"));
+  FVista->setFixedHeight(FVista->horizontalHeader()->sizeHint().height() + FModelo->rowCount() * 24 +
+                         2 * FVista->frameWidth());
+  layout->addWidget(FVista);
   layout->addWidget(FResumo);
   layout->addStretch(1);
 
@@ -136,12 +102,11 @@ TAbaPanorama::TAbaPanorama(TContexto Contexto, QWidget* Pai) : QWidget(Pai), FCo
 }
 
 TAbaPanorama::~TAbaPanorama() {
-  FParada.request_stop();  // the calls under way end now, not at their time-out
-  if (FTrabalho) FTrabalho->wait();
+  FTarefa.Parar();  // the calls under way end now, not at their time-out
 }
 
 int TAbaPanorama::IconeDaCelula(std::size_t uf, TFamiliaStatus f) const {
-  return FIcones[uf][Indice(f)];
+  return FModelo->IconeDaCelula(uf, f);
 }
 
 bool TAbaPanorama::Preparar() {
@@ -164,10 +129,9 @@ bool TAbaPanorama::Preparar() {
     // The engine's components take the secret up front; it is asked here, once per engine.
     const std::unique_ptr<TCertificadoCarregado> cert = TArmazemCertificados().Localizar(serie);
     if (cert && ChavePedeSenha(*cert)) {
-      std::optional<TTextoSecreto> senha = FContexto.PerguntarSenha(ItemDoCertificado(*cert, {}));
+      std::optional<TTextoSecreto> senha = FContexto.Interacao->Perguntar(ItemDoCertificado(*cert, {}));
       if (!senha) {
-        FContexto.Apresentador->Avisar(this, TTipoAviso::taErro,
-                                       QString::fromUtf8(TDFeCapicom::kMsgSenhaNaoInformada));
+        FContexto.Apresentador->Avisar(this, TTipoAviso::taErro, QString::fromUtf8(kMsgSenhaNaoInformada));
         return false;
       }
       o.Ajustes.Certificado.Senha = std::move(*senha);
@@ -179,10 +143,11 @@ bool TAbaPanorama::Preparar() {
   FPanorama = std::make_unique<TPanorama>(std::move(o));
   FSerieDoPanorama = serie;
   FAmbienteDoPanorama = ambiente;
-  FRespondidoEm.clear();
+  FUltimo.reset();
+  FModelo->Limpar();
   FPanorama->SetOnEndpoint([this](std::size_t i, const TEndpoint& e) {
     QMetaObject::invokeMethod(
-        this, [this, i, e] { MostrarEndpoint(i, e); }, Qt::QueuedConnection);
+        FModelo, [this, i, e] { FModelo->MostrarEndpoint(i, e); }, Qt::QueuedConnection);
   });
   return true;
 }
@@ -191,30 +156,25 @@ void TAbaPanorama::Atualizar() {
   if (EmExecucao()) {
     // Asked again during a round: that round ends now and a fresh one follows.
     FRepetir = true;
-    FParada.request_stop();
+    FTarefa.PedirParada();
     return;
   }
   if (!Preparar()) return;
-  FParada = std::stop_source();
   FAmbiente->setEnabled(false);
   FResumo->setText(QStringLiteral("Consultando as 27 UFs..."));
-  FErro.reset();
-  TPanorama* panorama = FPanorama.get();
-  FTrabalho.reset(QThread::create([this, panorama, parada = FParada.get_token()] {
-    try {
-      const TResultadoPanorama r = panorama->Rodar(parada);
-      if (r.Cancelada) return;  // a stopped round shows nothing of its own
-      QMetaObject::invokeMethod(
-          this, [this, r] { MostrarResultado(r); }, Qt::QueuedConnection);
-    } catch (const std::exception& e) {
-      const std::string erro = e.what();
-      QMetaObject::invokeMethod(
-          this, [this, erro] { FErro = erro; }, Qt::QueuedConnection);
-    }
-  }));
-  FTrabalho->setObjectName(QStringLiteral("quorel-panorama"));
-  connect(FTrabalho.get(), &QThread::finished, this, &TAbaPanorama::AoTerminar, Qt::QueuedConnection);
-  FTrabalho->start();
+  FTarefa.Iniciar(
+      this,
+      [panorama = FPanorama.get()](std::stop_token parada) {
+        TRodada r;
+        try {
+          const TResultadoPanorama& resultado = panorama->Rodar(parada);
+          if (!resultado.Cancelada) r.Resultado = resultado;  // a stopped round shows nothing of its own
+        } catch (const std::exception& e) {
+          r.Erro = e.what();
+        }
+        return r;
+      },
+      [this](TRodada r) { AoTerminar(std::move(r)); });
 }
 
 void TAbaPanorama::GravarVerificarServidor(bool v) {
@@ -231,45 +191,29 @@ void TAbaPanorama::GravarVerificarServidor(bool v) {
 }
 
 const TResultadoPanorama* TAbaPanorama::UltimoResultado() const {
-  if (!FPanorama || FErro || FTrabalho || FPanorama->Resultado().Rodada == 0) return nullptr;
-  return &FPanorama->Resultado();
+  if (EmExecucao() || !FUltimo) return nullptr;
+  return &*FUltimo;
 }
 
-void TAbaPanorama::AoTerminar() {
-  if (!FTrabalho) return;
-  FTrabalho->wait();
-  FTrabalho.reset();
+void TAbaPanorama::AoTerminar(TRodada r) {
   FAmbiente->setEnabled(true);
   if (std::exchange(FRepetir, false)) {
     Atualizar();
     return;
   }
-  if (FErro) {
+  if (r.Erro) {
+    FUltimo.reset();
     FResumo->setText(QStringLiteral("A consulta não foi feita."));
-    FContexto.Apresentador->Avisar(this, TTipoAviso::taErro, TextoSeguro(*FErro));
+    FContexto.Apresentador->Avisar(this, TTipoAviso::taErro, TextoSeguro(*r.Erro));
+  } else if (r.Resultado) {
+    FUltimo = std::move(r.Resultado);
+    MostrarResultado(*FUltimo);
   }
   emit RodadaTerminada();
 }
 
-void TAbaPanorama::MostrarEndpoint(std::size_t indice, const TEndpoint& e) {
-  FRespondidoEm[indice] = QDateTime::currentDateTime();
-  const auto& ufs = TabelaUF();
-  for (const auto& [sigla, familia] : e.Atende) {
-    for (std::size_t iu = 0; iu < kNumUFs; ++iu) {
-      if (sigla == ufs[iu].sigla)
-        MostrarCelula(iu, familia, EstadoDaResposta(e.Resposta), &e, static_cast<int>(indice), {});
-    }
-  }
-}
-
 void TAbaPanorama::MostrarResultado(const TResultadoPanorama& r) {
-  for (std::size_t iu = 0; iu < kNumUFs; ++iu) {
-    for (TFamiliaStatus f : kFamiliasEmOrdem) {
-      const TCelula& c = r.Celulas[iu][Indice(f)];
-      const TEndpoint* e = c.Endpoint >= 0 ? &r.Endpoints[static_cast<std::size_t>(c.Endpoint)] : nullptr;
-      MostrarCelula(iu, f, c.Estado, e, c.Endpoint, c.Texto);
-    }
-  }
+  FModelo->MostrarResultado(r);
   std::size_t emOperacao = 0, total = 0;
   for (const auto& linha : r.Celulas) {
     for (const TCelula& c : linha) {
@@ -299,33 +243,6 @@ void TAbaPanorama::MostrarResultado(const TResultadoPanorama& r) {
                                  servidores.empty() ? QString()
                                                     : QString::fromUtf8(kMarcaNaoVerificado) +
                                                           QLatin1Char(' ') + TextoSeguro(servidores, 600)}));
-}
-
-void TAbaPanorama::MostrarCelula(std::size_t uf, TFamiliaStatus f, TEstadoCelula estado, const TEndpoint* e,
-                                 int indice, const std::string& texto) {
-  // An endpoint that waits for the rate rules shows its last answer, if it ever gave one.
-  if (estado == TEstadoCelula::ecAdiada && e && e->Consultado) estado = EstadoDaResposta(e->Resposta);
-  const int icone = app::IconeDaCelula(estado);
-  FIcones[uf][Indice(f)] = icone;
-  QTableWidgetItem* item = FTabela->item(static_cast<int>(Indice(f)), static_cast<int>(uf));
-  item->setIcon(IconeDaLista(icone));
-  QColor fundo = CorDoToolkit(CorDaCelula(estado));
-  if (fundo.isValid()) fundo.setAlpha(45);
-  item->setBackground(fundo.isValid() ? QBrush(fundo) : QBrush());
-
-  QString dica = JuntarLinhas(
-      {QString::fromLatin1(TabelaUF()[uf].sigla) + QStringLiteral(" · ") + DeTexto(NomeFamilia(f)),
-       QStringLiteral("Estado: ") + DeTexto(DescricaoEstadoCelula(estado)), TextoSeguro(texto, 300)});
-  const auto respondido = FRespondidoEm.find(static_cast<std::size_t>(indice));
-  if (e && indice >= 0 && respondido != FRespondidoEm.end()) {
-    const TRespostaStatus& r = e->Resposta;
-    dica = JuntarLinhas(
-        {dica, TextoDaResposta(r.Executou ? &r.Retorno : nullptr, r.DuracaoMs, r.Diagnostico, r.TextoErro),
-         r.Servidor.Avaliado ? TextoSeguro(TextoConfianca(r.Servidor), 400) : QString(),
-         Idade(respondido->second)});
-  }
-  if (e) dica = JuntarLinhas({dica, Espera(e->Espera)});
-  item->setToolTip(ComoDica(dica));
 }
 
 }  // namespace quorel::app

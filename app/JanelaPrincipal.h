@@ -1,42 +1,27 @@
 #pragma once
-// The main window: the designed status console (header, the two glow buttons, the six result rows,
-// the UF list and the browser-settings group, the footer) over the verification chain of
-// verificacao/. The window only presents: every decision of the chain stays in TVerificacao.
-//
-// A run goes on a worker thread; each row change and the end are queued back to the GUI thread, so
-// the window keeps painting and answering while the internet probe and the status calls wait. Both
-// buttons and the browser action are disabled during a run. A password or PIN the worker needs is
-// asked here through TPedidoSenha. Every modal box goes through the presenter.
+// The main window: the tabs "Status" (the designed status console, app/PaginaStatus.h), "Panorama"
+// and "Histórico", assembled with the window's history writer and monitor. Each part does its own
+// work off the GUI thread (app/Tarefa.h); this only builds them and wires them together.
 
 #include <QWidget>
-#include <array>
 #include <filesystem>
 #include <memory>
-#include <stop_token>
 #include <string>
 
 #include "app/Aparencia.h"
 #include "app/Apresentador.h"
-#include "app/PedidoSenha.h"
-#include "historico/TAlertas.h"
-#include "historico/TGravadorHistorico.h"
-#include "verificacao/TComponentesVerificacao.h"
-#include "verificacao/TVerificacao.h"
+#include "app/Monitor.h"
+#include "app/PaginaStatus.h"
 
-class QCheckBox;
-class QComboBox;
 class QLabel;
-class QPushButton;
 class QTabWidget;
-class QSystemTrayIcon;
-class QThread;
-class QTimer;
-class QToolButton;
 
 namespace quorel::app {
 
 class TAbaHistorico;
 class TAbaPanorama;
+class TGravacaoHistorico;
+class TInteracaoJanela;
 
 struct TOpcoesJanela {
   std::filesystem::path PastaLogs{};  // empty: beside the program when writable, else the user's data folder
@@ -50,46 +35,39 @@ struct TOpcoesJanela {
   bool SemHistorico = false;
 };
 
-// While "Monitorar" is on, the panorama runs a round this often.
-inline constexpr int kIntervaloMonitorMs = 5 * 60 * 1000;
-
 class TJanelaPrincipal : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kLargura = 653;
   static constexpr int kAltura = 304;
   static constexpr int kAtrasoInformacaoMs = 2000;
-  static constexpr int kIndiceUFInicial = 9;  // "MA"
   // The information box shown once, two seconds after start.
   static const QString& TextoInformacao();
 
   explicit TJanelaPrincipal(TOpcoesJanela Opcoes = {}, QWidget* Pai = nullptr);
   ~TJanelaPrincipal() override;
 
-  // "&Selecionar Certificado": the picker through ZeltNFe1's facade; the header shows the holder.
-  void SelecionarCertificado();
-  // "&Iniciar Verificação": starts a run on the worker thread (nothing while one is running).
-  void IniciarVerificacao();
-  // "Ajustar SSL/TLS IExplorer": writes the four browser settings.
-  void AjustarNavegador();
+  void SelecionarCertificado() { FStatus->SelecionarCertificado(); }
+  void IniciarVerificacao() { FStatus->IniciarVerificacao(); }
+  void AjustarNavegador() { FStatus->AjustarNavegador(); }
 
-  bool EmExecucao() const { return static_cast<bool>(FTrabalho); }
-  // The serial number kept for the next run (empty: no certificate chosen).
-  const std::string& NumeroSerie() const { return FNumeroSerie; }
-  // The image-list index a row shows.
-  int IconeDaLinha(TEtapaVerificacao e) const;
-  QLabel* RotuloDaLinha(TEtapaVerificacao e) const { return FLinhas[Indice(e)].Rotulo; }
-  // The trust mark beside a row (hidden unless there is something to say; the reason in its tooltip).
-  QLabel* MarcaDaLinha(TEtapaVerificacao e) const { return FLinhas[Indice(e)].Marca; }
-  TComponentesVerificacao& Componentes() { return FComponentes; }
+  bool EmExecucao() const { return FStatus->EmExecucao(); }
+  const std::string& NumeroSerie() const { return FStatus->NumeroSerie(); }
+  int IconeDaLinha(TEtapaVerificacao e) const { return FStatus->IconeDaLinha(e); }
+  QLabel* RotuloDaLinha(TEtapaVerificacao e) const { return FStatus->RotuloDaLinha(e); }
+  QLabel* MarcaDaLinha(TEtapaVerificacao e) const { return FStatus->MarcaDaLinha(e); }
+  TComponentesVerificacao& Componentes() { return FStatus->Execucao().Componentes(); }
   const std::filesystem::path& PastaLogs() const { return FPastaLogs; }
+  TPaginaStatus& Status() { return *FStatus; }
   TAbaPanorama& Panorama() { return *FPanorama; }
   TAbaHistorico& Historico() { return *FHistorico; }
+  TMonitor& Monitor() { return *FMonitor; }
+  TGravacaoHistorico& Gravacao() { return *FGravacao; }
   // The history file the window writes (empty: off).
-  const std::filesystem::path& ArquivoHistorico() const { return FArquivoHistorico; }
+  const std::filesystem::path& ArquivoHistorico() const;
 
  signals:
-  // A run ended: the worker finished and its closing box was closed.
+  // A run ended: its thread finished and its closing box was closed.
   void VerificacaoTerminada();
   // While monitoring, a service changed state; also shown as a tray notification.
   void Alerta(const QString& Titulo, const QString& Texto);
@@ -99,64 +77,23 @@ class TJanelaPrincipal : public QWidget {
   void closeEvent(QCloseEvent* e) override;
 
  private:
-  struct TLinha {
-    QToolButton* Icone = nullptr;
-    QLabel* Rotulo = nullptr;
-    QLabel* Marca = nullptr;  // "⚠": the server did not prove itself, or the certificate is not ICP-Brasil
-    int IndiceIcone = kIconeAguardando;
-  };
-
-  QWidget* MontarPaginaStatus();
-  void MontarLinhas(QWidget* grupo);
-  QWidget* MontarGrupoConfiguracao(QWidget* pagina);
-  void PrepararComponentes();
-  void MostrarLinha(const TResultadoEtapa& l);
-  void MostrarIcone(TLinha& linha, int indice);
-  void AoFim(const TRelatorioVerificacao& r);
-  void AoTerminarTrabalho();
-  void TalvezTerminar();
-  void DefinirOcupado(bool ocupado);
-  void EsperarTrabalho();
-  std::optional<TTextoSecreto> PerguntarSenha(const TItemArmazem& c);
-  void PrepararHistorico();
-  void RegistrarHistorico(const std::vector<historico::TRegistroHistorico>& registros);
-  void AvisarHistorico(const std::string& m);
-  void Monitorar(bool ligado);
+  void MontarHistorico();
+  void AvisarHistorico(const QString& texto);
+  void Parar();
 
   TOpcoesJanela FOpcoes;
   std::shared_ptr<TApresentador> FApresentador;
+  std::shared_ptr<TInteracaoJanela> FInteracao;
   std::filesystem::path FPastaLogs;
   std::filesystem::path FPastaSchemas;
-  TComponentesVerificacao FComponentes;
-  std::unique_ptr<TVerificacao> FCadeia;
-  TPedidoSenha FPedidoSenha;
-  std::unique_ptr<QThread> FTrabalho;
-  std::stop_source FParada;  // of the run under way
-  bool FFimPendente = false;
-  bool FFechando = false;
   bool FMostrada = false;
 
-  // The state the design kept in hidden controls.
-  std::string FNumeroSerie;  // edtNumSerie
-
-  std::filesystem::path FArquivoHistorico;
-  std::unique_ptr<historico::TGravadorHistorico> FGravador;
-  historico::TAlertas FAlertas;
-  QTimer* FMonitor = nullptr;
-  QSystemTrayIcon* FBandeja = nullptr;
-
   QTabWidget* FAbas = nullptr;
+  TPaginaStatus* FStatus = nullptr;
   TAbaPanorama* FPanorama = nullptr;
   TAbaHistorico* FHistorico = nullptr;
-  QLabel* FAvisoHistorico = nullptr;
-  QLabel* FEmpresa = nullptr;
-  QPushButton* FSelecionaCertificado = nullptr;
-  QPushButton* FIniciar = nullptr;
-  std::array<TLinha, kNumEtapas> FLinhas{};
-  QComboBox* FUFs = nullptr;
-  QLabel* FUF = nullptr;
-  QPushButton* FIExplorer = nullptr;
-  QLabel* FStatusIE = nullptr;
+  TGravacaoHistorico* FGravacao = nullptr;
+  TMonitor* FMonitor = nullptr;
 };
 
 }  // namespace quorel::app

@@ -24,6 +24,7 @@ TPedidoSenha::TPedidoSenha(QObject* Contexto, TPergunta Pergunta)
     : FContexto(Contexto), FPergunta(std::move(Pergunta)) {}
 
 TPedidoSenha::~TPedidoSenha() {
+  FAoParar.reset();
   Abandonar();
   Esquecer();
 }
@@ -75,12 +76,16 @@ std::optional<TTextoSecreto> TPedidoSenha::PerguntarNaGui(const TItemArmazem& Ce
   return r;
 }
 
-void TPedidoSenha::NovaExecucao() {
-  std::lock_guard<std::mutex> l(FTrava);
-  FAbandonada = false;
-  FResposta.reset();
-  FRespondida = false;
-  FSerie.clear();
+void TPedidoSenha::NovaExecucao(std::stop_token Parada) {
+  FAoParar.reset();
+  {
+    std::lock_guard<std::mutex> l(FTrava);
+    FAbandonada = false;
+    FResposta.reset();
+    FRespondida = false;
+    FSerie.clear();
+  }
+  FAoParar.emplace(std::move(Parada), std::function<void()>([this] { Abandonar(); }));
 }
 
 void TPedidoSenha::Abandonar() {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "security/TArmazemCertificados.h"
@@ -36,8 +37,9 @@ class TPedidoSenha {
   // memory.
   std::optional<TTextoSecreto> Obter(const TItemArmazem& Certificado);
 
-  // A new run: the kept answer is wiped and the next Obter asks again.
-  void NovaExecucao();
+  // A new run: the kept answer is wiped and the next Obter asks again. A stop requested on Parada
+  // abandons the run (Abandonar).
+  void NovaExecucao(std::stop_token Parada = {});
   // The run is abandoned: a worker waiting for the GUI gets nullopt now, and so does every later
   // Obter until NovaExecucao.
   void Abandonar();
@@ -57,6 +59,7 @@ class TPedidoSenha {
   bool FRespondida = false;
   std::string FSerie;
   std::optional<TTextoSecreto> FResposta;
+  std::optional<std::stop_callback<std::function<void()>>> FAoParar;  // the run's stop abandons it
 };
 
 }  // namespace quorel::app

@@ -13,6 +13,7 @@ void TCertificadosConf::Assign(const TCertificadosConf& DeCertificadosConf) {
   SetSenha(DeCertificadosConf.Senha().Texto());
   SetNumeroSerie(DeCertificadosConf.NumeroSerie());
   SetArquivoPFX(DeCertificadosConf.ArquivoPFX());
+  SetInteracao(DeCertificadosConf.Interacao());
 }
 
 void TCertificadosConf::SetArquivoPFX(const std::string& v) {
@@ -31,6 +32,10 @@ void TCertificadosConf::SetNumeroSerie(const std::string& v) {
 
 void TCertificadosConf::SetSenha(std::string_view v) {
   if (FSenha.Definir(v)) FConfiguracoes.Owner().SSL().SetSenha(v);
+}
+
+void TCertificadosConf::SetInteracao(std::shared_ptr<TInteracaoCertificado> v) {
+  AtualizarComFachada(FInteracao, v, FConfiguracoes.Owner().SSL(), &TDFeSSL::SetInteracao);
 }
 
 }  // namespace quorel

@@ -2,9 +2,11 @@
 // Certificate settings. Every change is pushed into the component's facade; the password is held
 // only scrambled.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "security/InteracaoCertificado.h"
 #include "security/SenhaEmbaralhada.h"
 
 namespace quorel {
@@ -30,6 +32,10 @@ class TCertificadosConf {
   void SetNumeroSerie(const std::string& v);
   TTextoSecreto Senha() const { return FSenha.Clara(); }
   void SetSenha(std::string_view v);
+  // Who asks the person for the password or PIN and picks a certificate (a front end's dialogs, a
+  // test's script); null: nobody is asked.
+  const std::shared_ptr<TInteracaoCertificado>& Interacao() const { return FInteracao; }
+  void SetInteracao(std::shared_ptr<TInteracaoCertificado> v);
   bool VerificarValidade() const { return FVerificarValidade; }
   void SetVerificarValidade(bool v) { FVerificarValidade = v; }
 
@@ -41,6 +47,7 @@ class TCertificadosConf {
   TSenhaEmbaralhada FSenha;  // scrambled password and its key FK
   std::string FNumeroSerie;
   std::string FArquivoPFX;
+  std::shared_ptr<TInteracaoCertificado> FInteracao;
   bool FVerificarValidade = true;
 };
 

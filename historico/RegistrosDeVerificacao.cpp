@@ -73,6 +73,9 @@ std::vector<TRegistroHistorico> RegistrosDaVerificacao(const TRelatorioVerificac
     // Not decided: left out, never reached, or ended by an earlier check that raised.
     if (l.Desfecho == TDesfecho::deNaoSelecionada || l.Desfecho == TDesfecho::deAguardando) continue;
     if (l.Desfecho == TDesfecho::deVerificando && !l.ChamadaFeita) continue;
+    // Failed on this machine before anything was sent (a key not unlocked, no address): nothing
+    // about the service.
+    if (l.Desfecho == TDesfecho::deErro && l.Diagnostico.Camada == TCamadaFalha::cfLocal) continue;
     TRegistroHistorico h;
     h.MomentoMs = MomentoMs;
     h.UF = r.UF;

@@ -1,7 +1,8 @@
 #pragma once
 // The history rows of a run: one per service check that was decided in it (a call made, or no call
 // because of contingency, an expired certificate or a UF without the service). Families left out,
-// checks the chain never reached and panorama cells the rate rules held back add no row.
+// checks the chain never reached, checks that failed on this machine before anything was sent and
+// panorama cells the rate rules held back add no row.
 
 #include <cstdint>
 #include <string>

@@ -140,9 +140,10 @@ TSSLTipoCertificado TDFeCapicom::CertTipo() {
 }
 
 std::string TDFeCapicom::SelecionarCertificado() {
-  if (!OnSelecionarCertificado) return TDFeSSLClass::SelecionarCertificado();
+  TInteracaoCertificado* interacao = FpDFeSSL.Interacao().get();
+  if (!interacao) return TDFeSSLClass::SelecionarCertificado();
   TArmazemCertificados armazem(FOpcoesArmazem);
-  const std::string escolhido = OnSelecionarCertificado(armazem);
+  const std::string escolhido = interacao->SelecionarCertificado(armazem);
   if (escolhido.empty()) return {};  // cancelled: the held certificate stays as it was
   FpDFeSSL.SetNumeroSerie(escolhido);
   CarregarCertificado();
@@ -157,9 +158,10 @@ bool ChavePedeSenha(const TCertificadoCarregado& Certificado) {
 
 TTextoSecreto TDFeCapicom::SenhaParaChave() {
   TTextoSecreto senha = FpDFeSSL.Senha();
-  if (!senha.Vazio() || !OnPedirSenha) return senha;
+  TInteracaoCertificado* interacao = FpDFeSSL.Interacao().get();
+  if (!senha.Vazio() || !interacao) return senha;
   if (!ChavePedeSenha(*FCertificado)) return senha;
-  std::optional<TTextoSecreto> dada = OnPedirSenha(ItemDoCertificado(*FCertificado, {}));
+  std::optional<TTextoSecreto> dada = interacao->PedirSenha(ItemDoCertificado(*FCertificado, {}));
   if (!dada) throw EZeltDFeException(kMsgSenhaNaoInformada);
   return std::move(*dada);
 }

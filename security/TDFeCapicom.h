@@ -2,13 +2,13 @@
 // The certificate back end of the facade: finds the user's certificate by serial number in the
 // personal store (PKCS#12 folder, then PKCS#11 tokens) or opens ArquivoPFX with the password, keeps
 // it loaded, answers the facade's certificate questions, lets the user pick one, and hands a token
-// its PIN once per process.
+// its PIN once per process. What a person is asked goes through the facade's interaction
+// (security/InteracaoCertificado.h).
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
+#include "security/InteracaoCertificado.h"
 #include "security/TArmazemCertificados.h"
 #include "security/TCertificadoCarregado.h"
 #include "security/TDFeSSLClass.h"
@@ -26,16 +26,6 @@ inline constexpr const char* kMsgCertificadoNaoEncontrado = "Certificado Digital
 
 class TDFeCapicom : public TDFeSSLClass {
  public:
-  // The picker: shows the store's certificates (and may import a PFX into it); returns the chosen
-  // serial number, empty when the user cancels.
-  using TSeletorCertificado = std::function<std::string(TArmazemCertificados& Armazem)>;
-  // Asks for the password of a store PFX, or the PIN of a token that has not received one in this
-  // process, when none is configured; nullopt when the user cancels, which fails the key's use with
-  // kMsgSenhaNaoInformada (never a second try on a token).
-  static constexpr const char* kMsgSenhaNaoInformada =
-      "Senha do Certificado Digital não informada: operação cancelada pelo usuário.";
-  using TPedirSenha = std::function<std::optional<TTextoSecreto>(const TItemArmazem& Certificado)>;
-
   explicit TDFeCapicom(TDFeSSL& ADFeSSL);
   ~TDFeCapicom() override;
 
@@ -52,12 +42,13 @@ class TDFeCapicom : public TDFeSSLClass {
 
   void CarregarCertificado() override;
   void DescarregarCertificado() override;
-  // Through OnSelecionarCertificado; without one, the base class's "not supported" error.
+  // Through the facade's interaction; without one, the base class's "not supported" error.
   std::string SelecionarCertificado() override;
 
   // The loaded certificate, its chain and its unlocked key, for the TLS client; loads on demand and
-  // unlocks the key once per load (store PFX: the configured password, else OnPedirSenha; token: the
-  // login made at load). Valid until the certificate is unloaded.
+  // unlocks the key once per load (store PFX: the configured password, else the interaction's prompt,
+  // whose cancel raises kMsgSenhaNaoInformada; token: the login made at load). Valid until the
+  // certificate is unloaded.
   const TMaterialTLS* MaterialTLS() override;
 
   // Enveloped XML-DSig with the loaded certificate's key (PKCS#12 or token), schema validation by
@@ -92,9 +83,6 @@ class TDFeCapicom : public TDFeSSLClass {
   void SetOpcoesArmazem(TOpcoesArmazem v);
   // The held certificate, or null.
   const TCertificadoCarregado* Certificado() const { return FCertificado.get(); }
-
-  TSeletorCertificado OnSelecionarCertificado;
-  TPedirSenha OnPedirSenha;
 
  protected:
   // Loads when nothing is recorded as loaded; a failed load raises to the reader.

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "security/InteracaoCertificado.h"
 #include "security/SenhaEmbaralhada.h"
 #include "security/TDFeSSLClass.h"
 #include "security/TiposSSL.h"
@@ -34,7 +35,8 @@ class TDFeSSL {
   TDFeSSL(const TDFeSSL&) = delete;
   TDFeSSL& operator=(const TDFeSSL&) = delete;
 
-  // Empties every setting (AntesDeAssinar excepted) and installs a base-class back end.
+  // Empties every setting (the hooks AntesDeAssinar and Interacao excepted) and installs a base-class
+  // back end.
   void Clear();
 
   // --- back end ---
@@ -57,6 +59,9 @@ class TDFeSSL {
   void SetSenha(std::string_view v);
   // The scrambling key: the time at which the password was last set ("hhnnsszzz").
   const std::string& K() const { return FSenha.Chave(); }
+  // Who answers the back end's questions to a person (password or PIN, the picker); null: nobody.
+  const std::shared_ptr<TInteracaoCertificado>& Interacao() const { return FInteracao; }
+  void SetInteracao(std::shared_ptr<TInteracaoCertificado> v) { FInteracao = std::move(v); }
 
   // --- plain settings ---
   const std::string& ProxyHost() const { return FProxyHost; }
@@ -142,6 +147,7 @@ class TDFeSSL {
   std::string FProxyPort;
   std::string FProxyUser;
   TSenhaEmbaralhada FSenha;  // password and its key FK
+  std::shared_ptr<TInteracaoCertificado> FInteracao;
   std::unique_ptr<TDFeSSLClass> FSSLClass;
   TSSLLib FSSLLib = TSSLLib::libNone;
   std::int32_t FTimeOut = 5000;

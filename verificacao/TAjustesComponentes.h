@@ -1,12 +1,15 @@
 #pragma once
 // The settings a front end gives the four components of a run, as plain values: the certificate,
-// the folders, the environment, the time-out, the proxy and the services INI.
+// the folders, the environment, the time-out, the proxy, the services INI and who is asked for a
+// password.
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <stop_token>
 #include <string>
 
+#include "security/InteracaoCertificado.h"
 #include "security/TextoSecreto.h"
 #include "xml/Codigos.h"
 
@@ -39,6 +42,8 @@ struct TAjustesComponentes {
   bool VerificarServidor = false;
   // A stop requested here ends the calls under way at once and refuses later ones.
   std::stop_token Parada{};
+  // Who is asked for a password or PIN the configuration does not hold; null: nobody.
+  std::shared_ptr<TInteracaoCertificado> Interacao{};
 
   // Moved, or copied on purpose: the two secrets are.
   TAjustesComponentes Copia() const;

@@ -64,6 +64,18 @@ TRespostaStatus ExecutarStatusServico(TComponentesVerificacao& Componentes, TFam
     r.TextoErro = kMsgTransferenciaCancelada;
     return r;
   }
+  // The key is unlocked before the clock starts: the time a person takes at the prompt is no latency,
+  // and a key that cannot be had (a cancelled prompt, a wrong password) is no call to the SEFAZ: its
+  // own message, never wrapped as the service's failure.
+  try {
+    if (c.SSL().UseCertificateHTTP()) c.SSL().SSLClass().MaterialTLS();
+  } catch (const std::exception& e) {
+    r.Excecao = std::current_exception();
+    r.TextoErro = e.what();
+    r.Diagnostico = DiagnosticarExcecao({false, 0, 0, r.TextoErro});
+    r.Cancelada = c.SSL().Parada().stop_requested();  // a prompt abandoned by the stop
+    return r;
+  }
   TEscutaTransmissao escuta(c);
   std::shared_ptr<const TFatosTransporte> fatos;
   const auto inicio = std::chrono::steady_clock::now();

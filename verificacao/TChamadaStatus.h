@@ -21,7 +21,8 @@ struct TRespostaStatus {
   bool EmOperacao = false;  // Executar returned True: the reply's cStat was 107
   TRetornoStatus Retorno;
   std::int64_t DuracaoMs = 0;
-  // When Executar raised: the exception (rethrow it to see its type) and its message.
+  // When Executar (or unlocking the key) raised: the exception (rethrow it to see its type) and its
+  // message.
   std::exception_ptr Excecao;
   std::string TextoErro;
   // Every call that did not end in cStat 107: the layer that failed.
@@ -37,9 +38,16 @@ struct TRespostaStatus {
   std::string AvisoLog;
 };
 
+// Told once per run or round, before the first AvisoLog, when a call's request or reply could not be
+// kept on disk; the call's result stands.
+inline constexpr const char* kAvisoLogNaoGravado = "Log da chamada não gravado (o resultado vale): ";
+
 // Runs Executar of the family's WebServices().StatusServico() with the component's current
 // settings; nothing when a stop was requested on the component's facade (TDFeSSL::Parada) before it
-// began. Never raises: whatever Executar raises is caught and described.
+// began. The certificate's key is unlocked first (asking the facade's interaction when it needs a
+// secret), outside DuracaoMs; a key that cannot be had ends the call there with its own message
+// (Executou and Tentou false, layer local). Never raises: whatever Executar raises is caught and
+// described.
 TRespostaStatus ExecutarStatusServico(TComponentesVerificacao& Componentes, TFamiliaStatus Familia);
 
 }  // namespace quorel

@@ -10,8 +10,9 @@
 namespace quorel {
 
 TAjustesComponentes TAjustesComponentes::Copia() const {
-  return {Certificado.Copia(), PastaLogs,    PastaSchemas,       Ambiente,    TempoLimiteMs,     ProxyHost,
-          ProxyPorta,          ProxyUsuario, ProxySenha.Copia(), IniServicos, VerificarServidor, Parada};
+  return {Certificado.Copia(), PastaLogs,  PastaSchemas, Ambiente,           TempoLimiteMs,
+          ProxyHost,           ProxyPorta, ProxyUsuario, ProxySenha.Copia(), IniServicos,
+          VerificarServidor,   Parada,     Interacao};
 }
 
 TComponentesVerificacao::TComponentesVerificacao(TConjuntoFamilias Familias) {
@@ -63,6 +64,7 @@ void TComponentesVerificacao::Ajustar(const TAjustesComponentes& a) {
     cert.SetNumeroSerie(a.Certificado.NumeroSerie);
     cert.SetArquivoPFX(a.Certificado.ArquivoPFX);
     cert.SetSenha(a.Certificado.Senha.Texto());
+    cert.SetInteracao(a.Interacao);
     if (a.TempoLimiteMs > 0) cfg.WebServices().SetTimeOut(a.TempoLimiteMs);
     cfg.WebServices().SetProxyHost(a.ProxyHost);
     cfg.WebServices().SetProxyPort(a.ProxyPorta);

@@ -47,9 +47,9 @@ class TComponentesVerificacao {
   // PastaLogs ("NFe", "CTe", ...) and its schema path into its folder under PastaSchemas.
   void DefinirPastas(const std::filesystem::path& PastaLogs, const std::filesystem::path& PastaSchemas);
 
-  // Sets the certificate, time-out, proxy, services INI and environment on every component, points
-  // their folders (DefinirPastas) and creates the log folders. Raises what reading the services INI
-  // raises.
+  // Sets the certificate (and who is asked for its password), time-out, proxy, services INI and
+  // environment on every component, points their folders (DefinirPastas) and creates the log
+  // folders. Raises what reading the services INI raises.
   void Ajustar(const TAjustesComponentes& a);
 
   // Creates PastaLogs' folder of every family with any missing parent; failures are left for the

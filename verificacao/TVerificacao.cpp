@@ -211,7 +211,7 @@ bool TVerificacao::Concluir(TPlano& p) {
   TResultadoEtapa& l = FRelatorio.Linha(p.Etapa());
   const TFamilia& t = Familia(p.Familia);
   if (p.Erro) {
-    EncerrarComErro(l.Etapa, *p.Erro);
+    MarcarErro(l, *p.Erro);
     return false;
   }
   switch (p.Decisao) {
@@ -245,7 +245,7 @@ bool TVerificacao::Concluir(TPlano& p) {
   l.Diagnostico = r.Diagnostico;
   l.Servidor = r.Servidor;
   if (!r.Executou) {
-    EncerrarComErro(l.Etapa, r.TextoErro);
+    MarcarErro(l, r.TextoErro);
     return false;
   }
   const std::string& xMotivo = r.Retorno.xMotivo;
@@ -267,7 +267,10 @@ void TVerificacao::ExecutarServicos(const TOpcoesVerificacao& o) {
     if (!p.Selecionada) continue;
     MostrarInicio(p);
     if (!p.Erro && p.Decisao == TPlano::TDecisao::Chamar) p.Resposta = ExecutarStatusServico(FComponentes, f);
-    if (!Concluir(p)) break;
+    if (!Concluir(p)) {
+      if (!FRelatorio.Cancelada) Encerrar(p.Etapa());
+      break;
+    }
   }
   Cancelar(o.Parada);
 }
@@ -292,6 +295,9 @@ void TVerificacao::ExecutarServicosConcorrentes(const TOpcoesVerificacao& o) {
       chamadas[Indice(f)] = std::async(std::launch::async, ExecutarStatusServico, std::ref(FComponentes), f);
   }
 
+  // Every call was made: each row shows its own outcome, and the first check that raised (in chain
+  // order) ends the run once all are shown.
+  std::optional<TEtapaVerificacao> primeiroErro;
   for (TFamiliaStatus f : kFamiliasEmOrdem) {
     auto& p = planos[Indice(f)];
     if (!p) break;
@@ -302,23 +308,33 @@ void TVerificacao::ExecutarServicosConcorrentes(const TOpcoesVerificacao& o) {
     } else if (umaSo && chamar(p)) {
       p->Resposta = ExecutarStatusServico(FComponentes, f);
     }
-    if (!Concluir(*p)) break;
+    if (Concluir(*p)) continue;
+    if (FRelatorio.Cancelada) break;
+    if (!primeiroErro) primeiroErro = p->Etapa();
   }
-  // Calls still under way belong to checks after the one that ended the chain.
+  // Calls still under way belong to checks after a stop.
   for (auto& c : chamadas) {
     if (c.valid()) c.wait();
   }
+  if (primeiroErro && !FRelatorio.Cancelada) Encerrar(*primeiroErro);
   Cancelar(o.Parada);
 }
 
 void TVerificacao::EncerrarComErro(TEtapaVerificacao e, const std::string& Mensagem) {
-  TResultadoEtapa& l = FRelatorio.Linha(e);
+  MarcarErro(FRelatorio.Linha(e), Mensagem);
+  Encerrar(e);
+}
+
+void TVerificacao::MarcarErro(TResultadoEtapa& l, const std::string& Mensagem) {
   l.Desfecho = TDesfecho::deErro;
   l.TextoErro = Mensagem;
   if (!l.Diagnostico.Falhou()) l.Diagnostico = DiagnosticarExcecao({false, 0, 0, Mensagem});
-  FRelatorio.EtapaComErro = e;
-  FRelatorio.Mensagem = Mensagem;
   Avisar(l);
+}
+
+void TVerificacao::Encerrar(TEtapaVerificacao e) {
+  FRelatorio.EtapaComErro = e;
+  FRelatorio.Mensagem = FRelatorio.Linha(e).TextoErro;
   if (FOnFim) FOnFim(FRelatorio);
 }
 

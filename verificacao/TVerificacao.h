@@ -7,11 +7,11 @@
 //
 // Executar blocks until the chain ends; the callbacks run on the thread that called it. With
 // Concorrente set, the four status calls run at the same time on worker threads, and the rows are
-// still reported one after the other in chain order with the chain's semantics: every check is
-// decided before any call starts (dates, NFC-e service, internet flag, expiry), the calls then run
-// together, and the outcomes are shown in order, the first call that raised ending the chain.
-// Calls of later families that were already under way finish, and their files are saved, but their
-// rows stay reset.
+// still reported one after the other in chain order: every check is decided before any call starts
+// (dates, NFC-e service, internet flag, expiry), the calls then run together, and every row shows
+// its own outcome, a call that raised included (its row ends as deErro); the first of them in chain
+// order ends the run, once every row is shown. A check that raised before the calls (while deciding)
+// ends the chain there, as in the sequential run.
 
 #include <functional>
 #include <stop_token>
@@ -81,6 +81,10 @@ class TVerificacao {
   void ExecutarServicos(const TOpcoesVerificacao& o);
   void ExecutarServicosConcorrentes(const TOpcoesVerificacao& o);
   void EncerrarComErro(TEtapaVerificacao e, const std::string& Mensagem);
+  // A check raised: its row says so (deErro, the message, the layer).
+  void MarcarErro(TResultadoEtapa& l, const std::string& Mensagem);
+  // The run ends with the error of that check's row.
+  void Encerrar(TEtapaVerificacao e);
   // Ends the run for a stop request; true when one was made.
   bool Cancelar(const std::stop_token& parada);
   void Mostrar(TResultadoEtapa& l, TDesfecho d, std::string texto);

@@ -132,10 +132,12 @@ int main(int argc, char** argv) {
 
   // The Histórico tab for SP: the run and the round above, kept in the capture's own history.
   janela.findChild<QTabWidget*>(QStringLiteral("Abas"))->setCurrentIndex(2);
+  QSignalSpy desenhado(&janela.Historico(), &TAbaHistorico::Desenhado);
   janela.Historico()
       .findChild<QComboBox*>(QStringLiteral("cbUFHistorico"))
       ->setCurrentText(QStringLiteral("SP"));
   janela.Historico().Atualizar();
+  desenhado.wait(10000);
   Esperar(300);
   Capturar(QStringLiteral("07-historico.png"), &janela);
   return 0;

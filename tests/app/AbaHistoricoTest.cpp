@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QScatterSeries>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtCharts/QChart>
 #include <QtTest>
@@ -81,7 +82,9 @@ QChart* AbaHistoricoTest::Abrir(const std::filesystem::path& arquivo) {
   FAba->resize(653, 280);
   FAba->show();
   if (!QTest::qWaitForWindowExposed(FAba.get())) qFatal("aba não apareceu");
+  QSignalSpy desenhado(FAba.get(), &TAbaHistorico::Desenhado);
   FAba->Atualizar();
+  if (!desenhado.wait(10000)) qFatal("o gráfico não foi desenhado");
   return FAba->Grafico();
 }
 
@@ -128,8 +131,10 @@ void AbaHistoricoTest::UFEPeriodoFiltram() {
   QFETCH(QStringList, series);
   QFETCH(QString, aviso);
   Abrir(FArquivo);
-  FAba->findChild<QComboBox*>("cbUFHistorico")->setCurrentText(uf);  // redraws on change
+  QSignalSpy desenhado(FAba.get(), &TAbaHistorico::Desenhado);
+  FAba->findChild<QComboBox*>("cbUFHistorico")->setCurrentText(uf);  // reads again on change
   FAba->findChild<QComboBox*>("cbPeriodo")->setCurrentIndex(periodo);
+  QVERIFY(desenhado.wait(10000));
   QStringList nomes;
   for (QAbstractSeries* s : FAba->Grafico()->series()) nomes << s->name();
   QCOMPARE(nomes, series);

@@ -8,6 +8,7 @@ void TApresentadorTeste::Avisar(QWidget*, app::TTipoAviso tipo, const QString& t
 
 std::optional<QString> TApresentadorTeste::PedirSenha(QWidget*, const QString&, const QString&) {
   ++SenhasPedidas;
+  if (AoPedirSenha) AoPedirSenha();
   if (Senhas.isEmpty()) return std::nullopt;
   return Senhas.takeFirst();
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ class TApresentadorTeste : public app::TApresentador {
   // Answers to password prompts, in order; an empty queue answers "cancel".
   QStringList Senhas;
   int SenhasPedidas = 0;
+  // Runs on each password prompt before it is answered (the person typing).
+  std::function<void()> AoPedirSenha;
   QString ArquivoPFX;
   // When set, the picker returns this without a dialog; otherwise the real dialog runs.
   std::optional<std::string> SerieEscolhida;

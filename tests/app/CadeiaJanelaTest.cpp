@@ -9,16 +9,19 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTableWidget>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <thread>
 
 #include "app/AbaHistorico.h"
 #include "app/AbaPanorama.h"
+#include "app/GravacaoHistorico.h"
+#include "app/ModeloPanorama.h"
 
 #include "historico/THistorico.h"
 #include "security/TArmazemCertificados.h"
@@ -89,6 +92,8 @@ class CadeiaJanelaTest : public QObject {
   void ErroDeTransmissaoTerminaComCaixaDeErro();
   void SemCertificadoMostraAMensagem();
   void SenhaCanceladaEncerraComMensagemClara();
+  void TempoNaSenhaNaoEhLatencia();
+  void LogNaoGravadoAvisadoUmaVezNoRodape();
   void GuiNaoBloqueiaDuranteAChamada();
   void FecharDuranteAChamadaEncerraNaHora();
   void PanoramaDas27UFsComAsRegrasDeFrequencia();
@@ -102,6 +107,8 @@ class CadeiaJanelaTest : public QObject {
                           const std::string& pfx = kPki + "/client-aes.pfx", const std::string& schemas = {});
   void Rodar(const char* uf = "SP");
   void Comparar(TEtapaVerificacao e, const TLinhaEsperada& esperada);
+  // Until the window's history writes are done.
+  void EsperarHistorico();
   // The boxes other than the start-up information box.
   std::vector<TAviso> Avisos() const;
 
@@ -157,6 +164,8 @@ void CadeiaJanelaTest::Rodar(const char* uf) {
   QVERIFY(!FJanela->EmExecucao());
   for (const char* nome : {"SelecionaCertificado", "STervo", "btnIExplorer"})
     QVERIFY2(FJanela->findChild<QPushButton*>(nome)->isEnabled(), nome);
+  // The focus is back on the button that started the run, never left in the UF list.
+  QCOMPARE(FJanela->focusWidget(), FJanela->findChild<QPushButton*>("STervo"));
 }
 
 void CadeiaJanelaTest::Comparar(TEtapaVerificacao e, const TLinhaEsperada& esperada) {
@@ -164,6 +173,11 @@ void CadeiaJanelaTest::Comparar(TEtapaVerificacao e, const TLinhaEsperada& esper
   QCOMPARE(rotulo->text(), esperada.Texto);
   QCOMPARE(FJanela->IconeDaLinha(e), esperada.Icone);
   if (esperada.Cor.isValid()) QCOMPARE(rotulo->palette().color(QPalette::WindowText), esperada.Cor);
+}
+
+void CadeiaJanelaTest::EsperarHistorico() {
+  QSignalSpy ociosa(&FJanela->Gravacao(), &TGravacaoHistorico::Ociosa);
+  while (FJanela->Gravacao().Ocupada()) QVERIFY(ociosa.wait(10000));
 }
 
 std::vector<TAviso> CadeiaJanelaTest::Avisos() const {
@@ -269,11 +283,13 @@ void CadeiaJanelaTest::ErroDeTransmissaoTerminaComCaixaDeErro() {
   QVERIFY2(avisos.front().Texto.startsWith(
                "WebService Consulta Status serviço:\n- Inativo ou Inoperante tente novamente.\n"),
            qPrintable(avisos.front().Texto));
+  // Every row ends final: the CT-e call that failed says so and names the layer (the raw text in its
+  // tooltip), and the families asked at the same time show their answers.
   Comparar(TEtapaVerificacao::evNFe, {kIconeSucesso, kVerde, "NFe: Serviço em Operação"});
-  Comparar(TEtapaVerificacao::evCTe, {kIconeAguardando, kAzul, "Verificando Serviço da CTe..."});
+  Comparar(TEtapaVerificacao::evCTe, {kIconeFalha, kVermelho, "CTe: Falha na consulta (Troca HTTP)"});
   QVERIFY(!j.RotuloDaLinha(TEtapaVerificacao::evCTe)->toolTip().isEmpty());
-  Comparar(TEtapaVerificacao::evNFCe, {kIconeAguardando, QColor(), "Status da NFCe"});
-  Comparar(TEtapaVerificacao::evMDFe, {kIconeAguardando, QColor(), "Status da MDFe"});
+  Comparar(TEtapaVerificacao::evNFCe, {kIconeSucesso, kVerde, "NFCe: Serviço em Operação"});
+  Comparar(TEtapaVerificacao::evMDFe, {kIconeSucesso, kVerde, "MDFe: Serviço em Operação"});
 }
 
 void CadeiaJanelaTest::SemCertificadoMostraAMensagem() {
@@ -301,10 +317,76 @@ void CadeiaJanelaTest::SenhaCanceladaEncerraComMensagemClara() {
   const auto avisos = Avisos();
   QCOMPARE(avisos.size(), std::size_t(1));
   QCOMPARE(avisos.front().Tipo, TTipoAviso::taErro);
-  QVERIFY2(avisos.front().Texto.contains("operação cancelada pelo usuário"),
-           qPrintable(avisos.front().Texto));
+  // The prompt's own message alone: no SEFAZ failure, no "Inativo ou Inoperante".
+  QCOMPARE(avisos.front().Texto,
+           "Senha do Certificado Digital não informada: operação cancelada pelo usuário.");
   QCOMPARE(FApresentador->SenhasPedidas, 1);  // asked once for the four components, never again
   QVERIFY(sim.Requisicoes().empty());
+  // No row stays under way or reads as a failure of the service; the history keeps nothing of it.
+  for (TFamiliaStatus f : kFamiliasEmOrdem)
+    Comparar(EtapaDaFamilia(f), {kIconeAguardando, QColor(), DeTexto(Familia(f).Prefixo) + "não consultado"});
+  EsperarHistorico();
+  if (fs::exists(FJanela->ArquivoHistorico())) {
+    historico::THistorico h(FJanela->ArquivoHistorico(), true);
+    int linhas = 0;
+    h.Percorrer({}, [&](const historico::TRegistroHistorico&) { ++linhas; });
+    QCOMPARE(linhas, 0);
+  }
+}
+
+// The time a person takes at the prompt is not the service's latency: each call's duration (shown,
+// kept in the history, plotted) starts once the password is given.
+void CadeiaJanelaTest::TempoNaSenhaNaoEhLatencia() {
+  TSimuladorSefaz sim;
+  TJanelaPrincipal& j = Abrir(sim, FInternet->Host());
+  std::chrono::steady_clock::time_point respondida;
+  FApresentador->AoPedirSenha = [&] {
+    QTest::qWait(500);  // typing
+    respondida = std::chrono::steady_clock::now();
+  };
+  std::optional<TRelatorioVerificacao> relatorio;
+  std::chrono::steady_clock::time_point fim;
+  connect(&j.Status(), &TPaginaStatus::Verificada, this, [&](const TRelatorioVerificacao& r) {
+    fim = std::chrono::steady_clock::now();
+    relatorio = r;
+  });
+  Rodar("SP");
+  QVERIFY(relatorio);
+  QCOMPARE(FApresentador->SenhasPedidas, 1);
+  const auto depois = std::chrono::duration_cast<std::chrono::milliseconds>(fim - respondida).count();
+  for (TFamiliaStatus f : kFamiliasEmOrdem) {
+    const TResultadoEtapa& l = relatorio->Linha(EtapaDaFamilia(f));
+    QVERIFY2(l.ChamadaFeita, NomeFamilia(f).data());
+    QVERIFY2(l.DuracaoMs <= depois, qPrintable(QStringLiteral("%1: %2 ms, %3 ms depois da senha")
+                                                   .arg(NomeFamilia(f).data())
+                                                   .arg(l.DuracaoMs)
+                                                   .arg(depois)));
+  }
+}
+
+// A log that cannot be kept (a file where the NF-e folder was) never turns the SEFAZ's answer into a
+// failure: the rows and the closing box are those of a good run, and the footer tells it once for
+// the run; the next run that keeps its logs clears it.
+void CadeiaJanelaTest::LogNaoGravadoAvisadoUmaVezNoRodape() {
+  TSimuladorSefaz sim;
+  TJanelaPrincipal& j = Abrir(sim, FInternet->Host());
+  const fs::path nfe = j.PastaLogs() / "NFe";
+  fs::remove_all(nfe);
+  std::ofstream(nfe) << "no lugar da pasta";
+  Rodar("SP");
+  Comparar(TEtapaVerificacao::evNFe, {kIconeSucesso, kVerde, "NFe: Serviço em Operação"});
+  QCOMPARE(Avisos().back().Texto, kProcessoRealizado);
+  QLabel* rodape = j.findChild<QLabel*>("AvisoHistorico");
+  QVERIFY(rodape->isVisible());
+  const QString aviso = "Log da chamada não gravado (o resultado vale): ";
+  QVERIFY2(rodape->text().startsWith(aviso), qPrintable(rodape->text()));
+  QCOMPARE(rodape->text().count(aviso), 1);
+
+  fs::remove(nfe);
+  fs::create_directory(nfe);
+  FApresentador->Senhas = {QString::fromStdString(kSenhaPki)};
+  Rodar("SP");
+  QVERIFY(!rodape->isVisible());
 }
 
 // A reply held for a second: the GUI thread keeps running its timers, shows the under-way text and
@@ -378,18 +460,21 @@ void CadeiaJanelaTest::PanoramaDas27UFsComAsRegrasDeFrequencia() {
   QCOMPARE(aba.IconeDaCelula(sp, TFamiliaStatus::fsCTe), kIconeSucesso);
   QCOMPARE(aba.IconeDaCelula(sp, TFamiliaStatus::fsMDFe), kIconeFalha);
   QCOMPARE(aba.IconeDaCelula(mg, TFamiliaStatus::fsNFCe), kIconeSucesso);
-  QTableWidgetItem* nfe = aba.Tabela()->item(0, static_cast<int>(sp));
-  QVERIFY2(nfe->toolTip().contains("cStat: 107"), qPrintable(nfe->toolTip()));
-  QVERIFY(nfe->toolTip().contains("Respondido há"));
-  QVERIFY(aba.Tabela()->item(3, static_cast<int>(mg))->toolTip().contains("cStat: 656"));
+  const auto dica = [&](std::size_t uf, TFamiliaStatus f) {
+    return aba.Modelo()->Celula(uf, f).data(Qt::ToolTipRole).toString();
+  };
+  const QString nfe = dica(sp, TFamiliaStatus::fsNFe);
+  QVERIFY2(nfe.contains("cStat: 107"), qPrintable(nfe));
+  QVERIFY(nfe.contains("Respondido há"));
+  QVERIFY(dica(mg, TFamiliaStatus::fsMDFe).contains("cStat: 656"));
 
   // Again at once: the rate rules hold every endpoint back; the cells keep their answers.
   aba.findChild<QPushButton*>("btnAtualizar")->click();
   QVERIFY(rodada.wait(60000));
   QCOMPARE(sim.Requisicoes().size(), pedidos);
   QCOMPARE(aba.IconeDaCelula(sp, TFamiliaStatus::fsNFe), kIconeSucesso);
-  QVERIFY(aba.Tabela()->item(0, static_cast<int>(sp))->toolTip().contains("Próxima consulta permitida às"));
-  QVERIFY(aba.Tabela()->item(3, static_cast<int>(sp))->toolTip().contains("cStat 656"));
+  QVERIFY(dica(sp, TFamiliaStatus::fsNFe).contains("Próxima consulta permitida às"));
+  QVERIFY(dica(sp, TFamiliaStatus::fsMDFe).contains("cStat 656"));
   QCOMPARE(FApresentador->SenhasPedidas, 1);
 }
 
@@ -464,6 +549,7 @@ void CadeiaJanelaTest::HistoricoGuardaCadaVerificacaoEMonitorarAvisaAMudanca() {
   QCOMPARE(alertas[0][0].toString(), "SEFAZ CTe SP");
   QCOMPARE(alertas[0][1].toString(), "Em operação novamente.");
 
+  EsperarHistorico();
   historico::THistorico h(j.ArquivoHistorico(), true);
   std::vector<historico::TRegistroHistorico> v;
   h.Percorrer({}, [&](const historico::TRegistroHistorico& r) { v.push_back(r); });
@@ -490,6 +576,7 @@ void CadeiaJanelaTest::HistoricoDanificadoNaoImpedeAVerificacao() {
   Comparar(TEtapaVerificacao::evMDFe, {kIconeSucesso, kVerde, "MDFe: Serviço em Operação"});
   QCOMPARE(Avisos().size(), std::size_t(1));
   QCOMPARE(Avisos().front().Texto, kProcessoRealizado);
+  EsperarHistorico();
   QLabel* aviso = j.findChild<QLabel*>("AvisoHistorico");
   QVERIFY(aviso->text().contains("file is not a database"));
   QVERIFY(aviso->text().contains("a verificação continua sem histórico"));

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "security/TDFeCapicomSoap.h"
 #include "security/TDFeSSL.h"
+#include "tests/support/InteracaoRoteirizada.h"
 #include "tests/support/PKI.h"
 #include "tests/support/PastaTemporaria.h"
 
@@ -145,30 +149,25 @@ TEST_F(Capicom, ChaveDoArmazemUsaSenhaConfiguradaOuPedeASenha) {
   FSSL.SetNumeroSerie(teste::kSerieCliente);
   EXPECT_EQ(FSSL.CertRazaoSocial(), "EMPRESA MODELO LTDA");  // facts need no password
 
-  int pedidos = 0;
-  BackEnd().OnPedirSenha = [&](const TItemArmazem& item) -> std::optional<TTextoSecreto> {
-    ++pedidos;
-    EXPECT_EQ(item.NumeroSerie, teste::kSerieCliente);
-    return TTextoSecreto(pedidos == 1 ? "errada" : teste::kSenha);
-  };
+  auto pessoa = std::make_shared<teste::TInteracaoRoteirizada>(
+      std::deque<std::optional<std::string>>{"errada", teste::kSenha});
+  FSSL.SetInteracao(pessoa);
   EXPECT_THROW(FSSL.SSLClass().MaterialTLS(), ESenhaCertificadoIncorreta);
   EXPECT_NE(FSSL.SSLClass().MaterialTLS(), nullptr);
-  EXPECT_EQ(pedidos, 2);
+  ASSERT_EQ(pessoa->Pedidos().size(), 2u);
+  EXPECT_EQ(pessoa->Pedidos()[0].NumeroSerie, teste::kSerieCliente);
 
   FSSL.SetSenha(teste::kSenha);  // a configured password is used without asking
   EXPECT_NE(FSSL.SSLClass().MaterialTLS(), nullptr);
-  EXPECT_EQ(pedidos, 2);
+  EXPECT_EQ(pessoa->Pedidos().size(), 2u);
 
   // A cancelled prompt fails the key's use with a clear message, not a wrong-password one.
   FSSL.SetSenha("");
   FSSL.DescarregarCertificado();
-  BackEnd().OnPedirSenha = [&](const TItemArmazem&) -> std::optional<TTextoSecreto> {
-    ++pedidos;
-    return std::nullopt;
-  };
+  pessoa->Responder(std::nullopt);
   EXPECT_EQ(Erro([&] { FSSL.SSLClass().MaterialTLS(); }),
             "Senha do Certificado Digital não informada: operação cancelada pelo usuário.");
-  EXPECT_EQ(pedidos, 3);
+  EXPECT_EQ(pessoa->Pedidos().size(), 3u);
 }
 
 TEST_F(Capicom, SelecionarCertificadoPeloSeletor) {
@@ -180,13 +179,15 @@ TEST_F(Capicom, SelecionarCertificadoPeloSeletor) {
   ASSERT_EQ(FSSL.CertNumeroSerie(), "3C0FFEE2");
 
   // Cancelling returns empty and keeps what was loaded.
-  BackEnd().OnSelecionarCertificado = [](TArmazemCertificados&) { return std::string(); };
+  auto pessoa = std::make_shared<teste::TInteracaoRoteirizada>();
+  FSSL.SetInteracao(pessoa);
   EXPECT_EQ(FSSL.SelecionarCertificado(), "");
+  EXPECT_EQ(pessoa->Selecoes(), 1);
   EXPECT_TRUE(FSSL.CertificadoLido());
   EXPECT_EQ(FSSL.CertNumeroSerie(), "3C0FFEE2");
 
   // The picker may import a PFX into the store and choose it.
-  BackEnd().OnSelecionarCertificado = [](TArmazemCertificados& armazem) {
+  pessoa->Seletor = [](TArmazemCertificados& armazem) {
     EXPECT_TRUE(armazem.Listar().empty());
     const TItemArmazem novo = armazem.ImportarPFX(PKI("client-aes.pfx"), teste::kSenha);
     EXPECT_EQ(armazem.Listar().size(), 1u);

@@ -11,6 +11,7 @@
 #include "security/TDFeCapicom.h"
 #include "security/TDFeSSL.h"
 #include "tests/support/Erro.h"
+#include "tests/support/InteracaoRoteirizada.h"
 #include "tests/support/PKI.h"
 #include "tests/support/PastaTemporaria.h"
 
@@ -133,49 +134,47 @@ TEST_F(TokenA3, PINErradoUmaVezDepoisLoginAssinaturaENuncaDuasVezes) {
 TEST_F(TokenA3, PINPedidoPeloAvisoSoQuandoAChaveEUsada) {
   const std::string erroChave =
       std::string("Erro ao ler Chave do certificado: ") + teste::kSerieToken + "\r\n";
-  int pedidos = 0;
-  std::optional<std::string> resposta;
-  auto comAviso = [&](TFachada& f) {
-    dynamic_cast<TDFeCapicom&>(f.SSL.SSLClass()).OnPedirSenha =
-        [&](const TItemArmazem& item) -> std::optional<TTextoSecreto> {
-      ++pedidos;
+  auto pessoa = std::make_shared<teste::TInteracaoRoteirizada>();
+  auto comAviso = [&](TFachada& f) { f.SSL.SetInteracao(pessoa); };
+  const auto pedidos = [&] {
+    for (const TItemArmazem& item : pessoa->Pedidos()) {
       EXPECT_EQ(item.Tipo, TSSLTipoCertificado::tpcA3);
       EXPECT_EQ(item.NumeroSerie, teste::kSerieToken);
-      if (!resposta) return std::nullopt;
-      return TTextoSecreto(*resposta);
-    };
+    }
+    return pessoa->Pedidos().size();
   };
 
   TFachada cancelada(FPasta, "");
   comAviso(cancelada);
   EXPECT_EQ(cancelada.SSL.CertRazaoSocial(), "EMPRESA TOKEN LTDA");  // facts ask nothing
-  EXPECT_EQ(pedidos, 0);
+  EXPECT_EQ(pedidos(), 0u);
   EXPECT_EQ(Erro([&] { cancelada.SSL.SSLClass().MaterialTLS(); }),
             "Senha do Certificado Digital não informada: operação cancelada pelo usuário.");
-  EXPECT_EQ(pedidos, 1);
+  EXPECT_EQ(pedidos(), 1u);
 
-  resposta = "9999";
+  pessoa->Responder("9999");
+  pessoa->Responder("9999");
   TFachada errada(FPasta, "");
   comAviso(errada);
   EXPECT_EQ(Erro([&] { errada.SSL.SSLClass().MaterialTLS(); }), erroChave + "PIN incorreto");
   EXPECT_EQ(Erro([&] { errada.SSL.SSLClass().MaterialTLS(); }),
             erroChave + "PIN incorreto (já recusado pelo token; não foi enviado de novo)");
-  EXPECT_EQ(pedidos, 3);
+  EXPECT_EQ(pedidos(), 3u);
   EXPECT_EQ(CertificadosComPIN().Texto(), "");
 
-  resposta = teste::kPIN;
+  pessoa->Responder(teste::kPIN);
   TFachada certa(FPasta, "");
   comAviso(certa);
   const TMaterialTLS* m = certa.SSL.SSLClass().MaterialTLS();
   ASSERT_NE(m, nullptr);
   EXPECT_TRUE(AssinaEConfere(*m));
-  EXPECT_EQ(pedidos, 4);
+  EXPECT_EQ(pedidos(), 4u);
   EXPECT_EQ(CertificadosComPIN().Texto(), std::string(teste::kSerieToken) + ",");
 
   TFachada outra(FPasta, "");
   comAviso(outra);
   ASSERT_NE(outra.SSL.SSLClass().MaterialTLS(), nullptr);
-  EXPECT_EQ(pedidos, 4);
+  EXPECT_EQ(pedidos(), 4u);
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 
 #include "dfe/TConfiguracoes.h"
 #include "dfe/TZeltNFe.h"
+#include "security/TArmazemCertificados.h"
 #include "tests/support/IniSimulador.h"
+#include "tests/support/InteracaoRoteirizada.h"
 #include "tests/support/PastaTemporaria.h"
 #include "tests/support/PortaLocal.h"
 #include "tests/support/SimuladorSefaz.h"
@@ -356,11 +358,17 @@ TEST_F(VerificacaoTest, ErroDeTransmissaoEncerraACadeia) {
     EXPECT_EQ(cte.TextoErro, r.Mensagem);
     EXPECT_NE(cte.Diagnostico.Camada, TCamadaFalha::cfLocal);
     EXPECT_EQ(Linha(r, TFamiliaStatus::fsNFe).Desfecho, TDesfecho::deSucesso);
-    for (TFamiliaStatus f : {TFamiliaStatus::fsNFCe, TFamiliaStatus::fsMDFe}) {
-      EXPECT_EQ(Linha(r, f).Desfecho, TDesfecho::deAguardando);
+    if (concorrente) {
+      // The four calls were made at once: the families after CT-e show their answers.
+      EXPECT_EQ(Linha(r, TFamiliaStatus::fsNFCe).Texto, "NFCe: Serviço em Operação");
+      EXPECT_EQ(Linha(r, TFamiliaStatus::fsMDFe).Texto, "MDFe: Serviço em Operação");
+    } else {
+      for (TFamiliaStatus f : {TFamiliaStatus::fsNFCe, TFamiliaStatus::fsMDFe}) {
+        EXPECT_EQ(Linha(r, f).Desfecho, TDesfecho::deAguardando);
+      }
+      EXPECT_EQ(Linha(r, TFamiliaStatus::fsNFCe).Texto, "Status da NFCe");
+      EXPECT_EQ(Linha(r, TFamiliaStatus::fsMDFe).Texto, "Status da MDFe");
     }
-    EXPECT_EQ(Linha(r, TFamiliaStatus::fsNFCe).Texto, "Status da NFCe");
-    EXPECT_EQ(Linha(r, TFamiliaStatus::fsMDFe).Texto, "Status da MDFe");
     FObservado = {};
   }
 }
@@ -402,6 +410,38 @@ TEST_F(VerificacaoTest, UmaParadaEncerraACadeiaSemDecidirOQueFoiInterrompido) {
     EXPECT_FALSE(cte.Diagnostico.Falhou());
     FObservado = {};
   }
+}
+
+// A key the person does not unlock is no call to the SEFAZ: each call ends before its post with the
+// prompt's own message alone (never the service's "Inativo ou Inoperante"), the run ends with it, the
+// rows say the failure was local and nothing reaches the server.
+TEST_F(VerificacaoTest, SenhaNaoInformadaNaoEChamada) {
+  const teste::TVariavel dados("XDG_DATA_HOME", FPasta.Texto());
+  const TItemArmazem item = TArmazemCertificados().ImportarPFX(kPfx, kSenha);
+  TSimuladorSefaz sim;
+  Montar(sim.Url(""), FInternet.Host());
+  auto pessoa = std::make_shared<teste::TInteracaoRoteirizada>();
+  FComponentes->ParaCada([&](TZeltDFe& z) { z.Configuracoes().Certificados().SetInteracao(pessoa); });
+  TRelogioFixo relogio(Vencimento(kPfx) - std::chrono::days(100));
+  for (bool concorrente : {false, true}) {
+    SCOPED_TRACE(concorrente ? "concorrente" : "em sequência");
+    const TRelatorioVerificacao& r =
+        FVerificacao->Executar({.NumeroSerie = item.NumeroSerie}, {.UF = "SP", .Concorrente = concorrente});
+    EXPECT_FALSE(r.Concluida);
+    EXPECT_EQ(r.EtapaComErro, TEtapaVerificacao::evNFe);
+    EXPECT_EQ(r.Mensagem, kMsgSenhaNaoInformada);
+    for (TFamiliaStatus f : kFamiliasEmOrdem) {
+      if (!concorrente && f != TFamiliaStatus::fsNFe) continue;  // in sequence the chain ends at NF-e
+      const TResultadoEtapa& l = Linha(r, f);
+      EXPECT_EQ(l.Desfecho, TDesfecho::deErro) << NomeFamilia(f);
+      EXPECT_EQ(l.TextoErro, kMsgSenhaNaoInformada) << NomeFamilia(f);
+      EXPECT_EQ(l.Diagnostico.Camada, TCamadaFalha::cfLocal) << NomeFamilia(f);
+      EXPECT_EQ(l.DuracaoMs, 0) << NomeFamilia(f);
+    }
+  }
+  EXPECT_TRUE(sim.Requisicoes().empty());
+  ASSERT_FALSE(pessoa->Pedidos().empty());
+  EXPECT_EQ(pessoa->Pedidos().front().NumeroSerie, item.NumeroSerie);
 }
 
 TEST_F(VerificacaoTest, SemCertificadoParaNoInicio) {
