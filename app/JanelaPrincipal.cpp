@@ -53,7 +53,7 @@ struct TLinhaDesenhada {
   const char* Texto;
   int YIcone, YRotulo;
 };
-constexpr TLinhaDesenhada kLinhas[kNumEtapas] = {
+constexpr TLinhaDesenhada kLinhas[] = {
     {"statusnet", "statusnett", "Status da Internet", 27, 30},
     {"StatusCertificado", "Statuscertificadoo", "Status Certificado", 45, 49},
     {"tervo", "tervoe", "Status da NFe", 65, 68},
@@ -249,7 +249,8 @@ QWidget* TJanelaPrincipal::MontarPaginaStatus() {
 }
 
 void TJanelaPrincipal::MontarLinhas(QWidget* grupo) {
-  for (std::size_t i = 0; i < kNumEtapas; ++i) {
+  static_assert(std::size(kLinhas) == std::tuple_size_v<decltype(FLinhas)>);
+  for (std::size_t i = 0; i < FLinhas.size(); ++i) {
     const TLinhaDesenhada& d = kLinhas[i];
     TLinha& l = FLinhas[i];
     l.Icone = new QToolButton(grupo);
@@ -436,7 +437,7 @@ void TJanelaPrincipal::AjustarNavegador() {
 }
 
 int TJanelaPrincipal::IconeDaLinha(TEtapaVerificacao e) const {
-  return FLinhas[Indice(e)].IndiceIcone;
+  return Indice(e) < FLinhas.size() ? FLinhas[Indice(e)].IndiceIcone : kIconeAguardando;
 }
 
 void TJanelaPrincipal::MostrarIcone(TLinha& linha, int indice) {
@@ -445,6 +446,7 @@ void TJanelaPrincipal::MostrarIcone(TLinha& linha, int indice) {
 }
 
 void TJanelaPrincipal::MostrarLinha(const TResultadoEtapa& l) {
+  if (Indice(l.Etapa) >= FLinhas.size()) return;
   TLinha& linha = FLinhas[Indice(l.Etapa)];
   MostrarIcone(linha, IconeDoDesfecho(l.Desfecho));
   linha.Rotulo->setText(TextoSeguro(l.Texto, 300));

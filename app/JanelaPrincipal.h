@@ -78,7 +78,9 @@ class TJanelaPrincipal : public QWidget {
   const std::string& NumeroSerie() const { return FNumeroSerie; }
   // The image-list index a row shows.
   int IconeDaLinha(TEtapaVerificacao e) const;
-  QLabel* RotuloDaLinha(TEtapaVerificacao e) const { return FLinhas[Indice(e)].Rotulo; }
+  QLabel* RotuloDaLinha(TEtapaVerificacao e) const {
+    return Indice(e) < FLinhas.size() ? FLinhas[Indice(e)].Rotulo : nullptr;
+  }
   // The trust mark beside a row (hidden unless there is something to say; the reason in its tooltip).
   QLabel* MarcaDaLinha(TEtapaVerificacao e) const { return FLinhas[Indice(e)].Marca; }
   TComponentesVerificacao& Componentes() { return FComponentes; }
@@ -152,7 +154,9 @@ class TJanelaPrincipal : public QWidget {
   QLabel* FEmpresa = nullptr;
   QPushButton* FSelecionaCertificado = nullptr;
   QPushButton* FIniciar = nullptr;
-  std::array<TLinha, kNumEtapas> FLinhas{};
+  // The designed rows: internet, certificate and the four default families; the chain's other rows
+  // (families the window does not ask) have none.
+  std::array<TLinha, 6> FLinhas{};
   QComboBox* FUFs = nullptr;
   QLabel* FUF = nullptr;
   QPushButton* FIExplorer = nullptr;

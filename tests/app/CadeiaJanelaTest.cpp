@@ -287,7 +287,7 @@ void CadeiaJanelaTest::SemCertificadoMostraAMensagem() {
            "Nenhum Certificado Digital Informado.\nInforme o certificado digital para validar.");
   const char* reinicio[] = {"Status da Internet", "Status do Certificado", "Status da NFe",
                             "Status do CTe",      "Status da NFCe",        "Status da MDFe"};
-  for (std::size_t i = 0; i < kNumEtapas; ++i)
+  for (std::size_t i = 0; i < std::size(reinicio); ++i)  // the window's six designed rows
     Comparar(static_cast<TEtapaVerificacao>(i), {kIconeAguardando, QColor(), QString::fromUtf8(reinicio[i])});
   QCOMPARE(j.findChild<QLabel*>("UF")->text(), "Selecione o estado...");
   QVERIFY(sim.Requisicoes().empty());

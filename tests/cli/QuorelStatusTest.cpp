@@ -85,7 +85,7 @@ TEST_F(QuorelStatus, AllGreenAsJsonWithEveryFieldAndTheFilesSaved) {
   const json j = json::parse(s.Saida);
   EXPECT_EQ(j["uf"], "SP");
   EXPECT_TRUE(j["concluida"]);
-  ASSERT_EQ(j["checagens"].size(), 6u);
+  ASSERT_EQ(j["checagens"].size(), 10u);  // internet, certificate and every family of the table
   EXPECT_EQ(Linha(j, "internet")["desfecho"], "sucesso");
   EXPECT_EQ(Linha(j, "certificado")["desfecho"], "sucesso");
   for (const char* f : {"NFe", "CTe", "NFCe", "MDFe"}) {
@@ -110,6 +110,36 @@ TEST_F(QuorelStatus, AllGreenAsJsonWithEveryFieldAndTheFilesSaved) {
   EXPECT_NE(tabela.Saida.find("MDFe: Serviço em Operação"), std::string::npos) << tabela.Saida;
   EXPECT_NE(tabela.Saida.find("Processo Realizado. Verifique Resultados Obtidos!"), std::string::npos);
   EXPECT_EQ(tabela.Saida.find("\033["), std::string::npos);
+  // The families left out by default are in the JSON as such, and in no row of the table.
+  for (const char* f : {"NFCom", "NF3e", "BPe", "DCe"}) {
+    EXPECT_EQ(Linha(j, f)["desfecho"], "nao-selecionada") << f;
+    EXPECT_EQ(tabela.Saida.find(std::string(f) + ":"), std::string::npos) << f;
+  }
+}
+
+// One UF with every family of the table against the strict simulator: the four of the design and
+// NFCom, NF3e, BP-e and DC-e, each asked as the embedded table says.
+TEST_F(QuorelStatus, OneUFWithEveryFamily) {
+  Simular({.Estrito = true});
+  const TSaida s = Rodar({"--uf", "SP", "--todas-familias", "--json"});
+  ASSERT_EQ(s.Codigo, 0) << s.Erros << s.Saida;
+  const json j = json::parse(s.Saida);
+  EXPECT_TRUE(j["concluida"]);
+  for (const char* f : {"NFe", "CTe", "NFCe", "MDFe", "NFCom", "NF3e", "BPe", "DCe"}) {
+    SCOPED_TRACE(f);
+    const json& l = Linha(j, f);
+    EXPECT_EQ(l["desfecho"], "sucesso") << l.dump();
+    EXPECT_EQ(l["cStat"], 107);
+    EXPECT_EQ(l["texto"], std::string(f) + ": Serviço em Operação");
+    EXPECT_FALSE(fs::is_empty(FPasta / "Logs" / f));
+  }
+  for (const char* f : {"NFCom", "NF3e", "BPe", "DCe"}) EXPECT_EQ(Linha(j, f)["versaoLayout"], "1.00") << f;
+  EXPECT_EQ(FSim->Requisicoes().size(), 8u);
+
+  const TSaida tabela = Rodar({"--uf", "SP", "--todas-familias", "--cores", "nao"});
+  EXPECT_EQ(tabela.Codigo, 0) << tabela.Erros;
+  for (const char* f : {"NFCom", "NF3e", "BPe", "DCe"})
+    EXPECT_NE(tabela.Saida.find(std::string(f) + ": Serviço em Operação"), std::string::npos) << tabela.Saida;
 }
 
 // The simulator's certificate comes from the test PKI's own root: every post records that the server

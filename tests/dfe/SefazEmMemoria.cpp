@@ -30,6 +30,11 @@ constexpr TLeiaute kLeiautes[] = {
      "cteCabecMsg"},
     {"/mdfe/wsdl/MDFeStatusServico/", "mdfeStatusServicoMDFResult", "retConsStatServMDFe", "3.00", "mdfe",
      "mdfeCabecMsg"},
+    // Their action may be the namespace alone; the reply never echoes a header.
+    {"/nfcom/wsdl/NFComStatusServico", "nfcomResultMsg", "retConsStatServNFCom", "1.00", "nfcom", ""},
+    {"/nf3e/wsdl/NF3eStatusServico", "nf3eResultMsg", "retConsStatServNF3e", "1.00", "nf3e", ""},
+    {"/bpe/wsdl/BPeStatusServico", "bpeResultMsg", "retConsStatServBPe", "1.00", "bpe", ""},
+    {"/dce/wsdl/DCeStatusServico", "dceResultMsg", "retConsStatServDCe", "1.00", "dce", ""},
 };
 
 std::string Elemento(const std::string& nome, const std::string& valor) {

@@ -412,8 +412,10 @@ TEST_F(VerificacaoTest, SemCertificadoParaNoInicio) {
   EXPECT_FALSE(r.Concluida);
   EXPECT_EQ(r.Mensagem,
             "Nenhum Certificado Digital Informado.\r\nInforme o certificado digital para validar.");
-  const char* textos[] = {"Status da Internet", "Status do Certificado", "Status da NFe",
-                          "Status do CTe",      "Status da NFCe",        "Status da MDFe"};
+  const char* textos[] = {"Status da Internet", "Status do Certificado", "Status da NFe",   "Status do CTe",
+                          "Status da NFCe",     "Status da MDFe",        "Status da NFCom", "Status da NF3e",
+                          "Status do BPe",      "Status da DCe"};
+  static_assert(std::size(textos) == kNumEtapas);
   for (std::size_t i = 0; i < kNumEtapas; ++i) {
     EXPECT_EQ(r.Linhas[i].Texto, textos[i]);
     EXPECT_EQ(r.Linhas[i].Desfecho, TDesfecho::deAguardando);

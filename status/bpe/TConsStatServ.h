@@ -1,0 +1,16 @@
+#pragma once
+// BP-e status request (consStatServBPe 1.00: tpAmb and xServ; the schema has no cUF).
+
+#include "status/TLeiauteStatus.h"
+
+namespace quorel::bpe {
+
+inline constexpr TLeiauteStatus kLeiauteStatus{"consStatServBPe", "retConsStatServBPe", "bpe", false};
+
+class TConsStatServ : public TConsStatServLeiaute {
+ public:
+  static constexpr const TLeiauteStatus& kLeiaute = kLeiauteStatus;
+  TConsStatServ() : TConsStatServLeiaute(kLeiauteStatus) {}
+};
+
+}  // namespace quorel::bpe

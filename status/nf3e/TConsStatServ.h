@@ -1,0 +1,16 @@
+#pragma once
+// NF3e status request (consStatServNF3e 1.00: tpAmb and xServ; the schema has no cUF).
+
+#include "status/TLeiauteStatus.h"
+
+namespace quorel::nf3e {
+
+inline constexpr TLeiauteStatus kLeiauteStatus{"consStatServNF3e", "retConsStatServNF3e", "nf3e", false};
+
+class TConsStatServ : public TConsStatServLeiaute {
+ public:
+  static constexpr const TLeiauteStatus& kLeiaute = kLeiauteStatus;
+  TConsStatServ() : TConsStatServLeiaute(kLeiauteStatus) {}
+};
+
+}  // namespace quorel::nf3e

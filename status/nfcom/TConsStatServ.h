@@ -1,0 +1,16 @@
+#pragma once
+// NFCom status request (consStatServNFCom 1.00: tpAmb and xServ; the schema has no cUF).
+
+#include "status/TLeiauteStatus.h"
+
+namespace quorel::nfcom {
+
+inline constexpr TLeiauteStatus kLeiauteStatus{"consStatServNFCom", "retConsStatServNFCom", "nfcom", false};
+
+class TConsStatServ : public TConsStatServLeiaute {
+ public:
+  static constexpr const TLeiauteStatus& kLeiaute = kLeiauteStatus;
+  TConsStatServ() : TConsStatServLeiaute(kLeiauteStatus) {}
+};
+
+}  // namespace quorel::nfcom
