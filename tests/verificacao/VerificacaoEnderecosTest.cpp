@@ -30,7 +30,7 @@ using enum TSituacaoEndereco;
 
 const std::string kPki = QUOREL_PKI_DIR;
 
-const TFatosWsdl kNFe4{"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4", "nfeStatusServicoNF"};
+const TFatosWsdl kNFe4 = *FatosWsdl("NfeStatusServico", "4.00");
 
 std::string WsdlNFe4(const std::string& ns = kNFe4.Namespace) {
   return "<?xml version=\"1.0\"?><wsdl:definitions xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" "
