@@ -174,6 +174,7 @@ nlohmann::json JsonPanorama(const TResultadoPanorama& r, const TOpcoesLinha& o) 
           {"endpoints", endpoints},
           {"servidoresNaoVerificados", LinhaServidoresNaoVerificados(r)},
           {"certificadoRecusadoSo", LinhaCertificadoRecusadoSo(r)},
+          {"avisos", r.AvisosLog()},
           {"ufs", ufs}};
 }
 
@@ -200,6 +201,7 @@ int ExecutarPanorama(const TOpcoesLinha& o, std::ostream& saida) {
     const TParadaDaExecucao::TRodada emRodada(parada);
     const TResultadoPanorama& r = panorama.Rodar(parada.Token());
     // A signal ended the round: what it decided is kept, nothing half-done is printed.
+    acompanhamento.AvisarLogs(r.AvisosLog());
     acompanhamento.Registrar(
         historico::RegistrosDoPanorama(r, o.Ambiente, historico::AgoraUtcMs(),
                                        historico::TOrigemVerificacao::ovPanorama),

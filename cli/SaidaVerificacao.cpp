@@ -237,6 +237,7 @@ nlohmann::json JsonVerificacao(const TRelatorioVerificacao& r, TdoxTipoAmbiente 
       {"dataAtual", r.DataAtual},
       {"dataCertificado", r.DataCertificado},
       {"servidoresNaoVerificados", LinhaServidoresNaoVerificados(r)},
+      {"avisos", r.AvisosLog()},
       {"checagens", linhas}};
 }
 
