@@ -116,7 +116,13 @@ TAbaPanorama::TAbaPanorama(TContexto Contexto, QWidget* Pai) : QWidget(Pai), FCo
   FTabela->verticalHeader()->setFixedWidth(40);
   FTabela->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 0px 1px; }"));
   for (int c = 0; c < kNumUFs; ++c) FTabela->setColumnWidth(c, 22);
-  FTabela->setFixedHeight(FTabela->horizontalHeader()->sizeHint().height() + 4 * 24 +
+  // The tab asks the default families; the rows of the others stay hidden.
+  int linhas = 0;
+  for (const TFamilia& f : Familias()) {
+    FTabela->setRowHidden(static_cast<int>(Indice(f.Valor)), !FFamilias.Contem(f.Valor));
+    linhas += FFamilias.Contem(f.Valor);
+  }
+  FTabela->setFixedHeight(FTabela->horizontalHeader()->sizeHint().height() + linhas * 24 +
                           2 * FTabela->frameWidth());
   layout->addWidget(FTabela);
   layout->addWidget(FResumo);
@@ -159,6 +165,7 @@ bool TAbaPanorama::Preparar() {
   o.Ajustes = FContexto.Ajustes.Copia();
   o.Ajustes.Certificado = {.NumeroSerie = serie};
   o.Ajustes.Ambiente = ambiente;
+  o.Familias = FFamilias;
   o.Sonda = FContexto.Sonda;
   try {
     // The engine's components take the secret up front; it is asked here, once per engine.

@@ -1,5 +1,5 @@
 #pragma once
-// The "Panorama" tab: the 27 UFs × the four families of the panorama engine (verificacao/TPanorama)
+// The "Panorama" tab: the 27 UFs × the default families of the panorama engine (verificacao/TPanorama)
 // for the certificate chosen on the status tab and the environment chosen here. Each cell is iconed
 // and coloured like the rows; its tooltip holds cStat, xMotivo, the time and the failing layer, and
 // how old its answer is. "Atualizar" runs a round on a worker thread; the engine keeps the rate rules
@@ -81,6 +81,7 @@ class TAbaPanorama : public QWidget {
   std::optional<std::string> FErro;
   std::map<std::size_t, QDateTime> FRespondidoEm;  // by endpoint index
   std::array<std::array<int, kNumFamilias>, kNumUFs> FIcones{};
+  const TConjuntoFamilias FFamilias{};  // the families the tab asks and shows
 
   QComboBox* FAmbiente = nullptr;
   QPushButton* FAtualizar = nullptr;

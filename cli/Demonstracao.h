@@ -12,7 +12,8 @@
 
 namespace quorel::cli {
 
-// Every family's embedded service table with every https address moved to https://127.0.0.1:<porta>, paths kept.
+// Every family's embedded service table with every https address moved to https://127.0.0.1:<porta>, paths
+// kept.
 std::string IniApontandoPara(int porta);
 
 int ExecutarDemonstracao(const TOpcoesLinha& o, std::ostream& saida);

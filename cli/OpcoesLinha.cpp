@@ -54,7 +54,8 @@ std::string AjudaFamilias(std::string_view Padrao) {
                   (Padrao.empty() ? NomesDasFamilias(true, ",", ",") : std::string(Padrao)) + ")";
   for (const TFamilia& f : Familias())
     if (!f.Abrange.empty())
-      t += "; " + std::string(f.Abrange) + " são respondidos pelo serviço de status do " + std::string(f.Rotulo);
+      t += "; " + std::string(f.Abrange) + " são respondidos pelo serviço de status do " +
+           std::string(f.Rotulo);
   return t;
 }
 
@@ -73,7 +74,9 @@ TConjuntoFamilias LerFamilias(const std::vector<std::string>& nomes, bool Todas)
   TConjuntoFamilias c = TConjuntoFamilias::Nenhuma();
   for (const std::string& nome : Itens(nomes)) {
     const auto f = FamiliaDoNome(nome);
-    if (!f) throw EArgumento("Família desconhecida: " + nome + " (use " + NomesDasFamilias(false, ", ", " ou ") + ")");
+    if (!f)
+      throw EArgumento("Família desconhecida: " + nome + " (use " + NomesDasFamilias(false, ", ", " ou ") +
+                       ")");
     c.Incluir(*f);
   }
   if (c.Vazio()) throw EArgumento("Nenhuma família informada em --familias");
@@ -92,10 +95,11 @@ std::vector<std::string> LerUFs(const std::vector<std::string>& listas) {
 
 TOpcoesLinha LerOpcoes(int argc, const char* const* argv) {
   TOpcoesLinha o;
-  CLI::App app{"Verifica se é possível emitir documentos fiscais eletrônicos agora: internet, certificado e "
-               "status dos serviços da SEFAZ (" +
-                   NomesDasFamilias(false, ", ", ", ", true) + ").",
-               "quorel-status"};
+  CLI::App app{
+      "Verifica se é possível emitir documentos fiscais eletrônicos agora: internet, certificado e "
+      "status dos serviços da SEFAZ (" +
+          NomesDasFamilias(false, ", ", ", ", true) + ").",
+      "quorel-status"};
   AjudaEmPortugues(app);
   // A later occurrence of an option wins, so scripts can append to a base command line.
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);

@@ -11,8 +11,8 @@ namespace {
 bool NomeXml(std::string_view s) {
   if (s.empty() || (s.front() >= '0' && s.front() <= '9')) return false;
   for (const char c : s)
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-          c == '.'))
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+          c == '-' || c == '.'))
       return false;
   return true;
 }
@@ -47,7 +47,9 @@ TProtocoloStatus ProtocoloDosFatos(const TFatosWsdl& Fatos, bool CUF) {
 
 std::optional<std::string> AplicarProtocoloDaTabela(const TMemIni& Tabela, const std::string& Secao,
                                                     const std::string& Chave, TProtocoloStatus& Protocolo) {
-  const auto valor = [&](std::string_view campo) { return Aparar(Tabela.LerString(Secao, std::string(campo) + "." + Chave)); };
+  const auto valor = [&](std::string_view campo) {
+    return Aparar(Tabela.LerString(Secao, std::string(campo) + "." + Chave));
+  };
   const auto recusa = [&](std::string_view campo, const std::string& v, std::string_view aceitos) {
     return "Valor inválido em [" + Secao + "] " + std::string(campo) + "." + Chave + ": \"" + v + "\" (" +
            std::string(aceitos) + ")";

@@ -1,5 +1,6 @@
 #pragma once
-// The BPe component (model 63, passenger transport; BP-e TM and TA share it), asked for its status service only.
+// The BPe component (model 63, passenger transport; BP-e TM and TA share it), asked for its status service
+// only.
 
 #include "dfe/TZeltDFeStatus.h"
 #include "status/bpe/TRetConsStatServ.h"
@@ -7,7 +8,7 @@
 namespace quorel {
 
 struct TTracosBPe : TTracosStatus<bpe::TConsStatServ, bpe::TRetConsStatServ, TLayOutBPe::LayBPeStatusServico,
-                                 TVersaoBPe::ve100, ServicoBPe, VersaoBPeParaNumero> {
+                                  TVersaoBPe::ve100, ServicoBPe, VersaoBPeParaNumero> {
   static constexpr std::string_view kModelo = "BPe";
 };
 

@@ -7,7 +7,7 @@
 namespace quorel {
 
 struct TTracosDCe : TTracosStatus<dce::TConsStatServ, dce::TRetConsStatServ, TLayOutDCe::LayDCeStatusServico,
-                                 TVersaoDCe::ve100, ServicoDCe, VersaoDCeParaNumero> {
+                                  TVersaoDCe::ve100, ServicoDCe, VersaoDCeParaNumero> {
   static constexpr std::string_view kModelo = "DCe";
 };
 

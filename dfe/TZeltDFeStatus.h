@@ -20,7 +20,8 @@ enum class TStatusZeltDFeStatus { stIdle, stStatusServico };
 // status/TLeiauteStatus.h), its status layout and version values with their conversions
 // (xml/Codigos.h). The family adds kModelo, its name in the address table: "NFCom" reads sections
 // NFCom_<UF>_<P|H> of the table ZeltNFComServicos.
-template <class Pedido, class Retorno, auto LayoutStatus, auto VersaoPadrao, auto NomeServico, auto NumeroVersao>
+template <class Pedido, class Retorno, auto LayoutStatus, auto VersaoPadrao, auto NomeServico,
+          auto NumeroVersao>
 struct TTracosStatus {
   using TPedido = Pedido;
   using TRetorno = Retorno;
@@ -63,12 +64,13 @@ class TZeltDFeStatus : public TZeltDFeFamilia<TStatusZeltDFeStatus, TConfiguraco
   }
   // The effective version for the configured UF, as text ("1.00").
   std::string LerVersaoDeParams(typename T::TLayOut LayOutServico) {
-    return this->LerVersaoDaFamilia(T::Servico(LayOutServico), T::Numero(this->Configuracoes().Geral().VersaoDF()));
+    return this->LerVersaoDaFamilia(T::Servico(LayOutServico),
+                                    T::Numero(this->Configuracoes().Geral().VersaoDF()));
   }
   // Only the status service's schemas ship with the program.
   std::string NomeServicoToNomeSchema(const std::string& NomeServico) const override {
     return IguaisSemCaixa(NomeServico, T::Servico(T::kLayoutStatus)) ? std::string(T::TPedido::kLeiaute.Raiz)
-                                                                       : std::string();
+                                                                     : std::string();
   }
 
  protected:

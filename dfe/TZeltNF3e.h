@@ -6,8 +6,9 @@
 
 namespace quorel {
 
-struct TTracosNF3e : TTracosStatus<nf3e::TConsStatServ, nf3e::TRetConsStatServ, TLayOutNF3e::LayNF3eStatusServico,
-                                 TVersaoNF3e::ve100, ServicoNF3e, VersaoNF3eParaNumero> {
+struct TTracosNF3e
+    : TTracosStatus<nf3e::TConsStatServ, nf3e::TRetConsStatServ, TLayOutNF3e::LayNF3eStatusServico,
+                    TVersaoNF3e::ve100, ServicoNF3e, VersaoNF3eParaNumero> {
   static constexpr std::string_view kModelo = "NF3e";
 };
 

@@ -6,8 +6,9 @@
 
 namespace quorel {
 
-struct TTracosNFCom : TTracosStatus<nfcom::TConsStatServ, nfcom::TRetConsStatServ, TLayOutNFCom::LayNFComStatusServico,
-                                 TVersaoNFCom::ve100, ServicoNFCom, VersaoNFComParaNumero> {
+struct TTracosNFCom
+    : TTracosStatus<nfcom::TConsStatServ, nfcom::TRetConsStatServ, TLayOutNFCom::LayNFComStatusServico,
+                    TVersaoNFCom::ve100, ServicoNFCom, VersaoNFComParaNumero> {
   static constexpr std::string_view kModelo = "NFCom";
 };
 

@@ -224,10 +224,9 @@ constexpr std::array<TFatosDaChave, 10> kFatos = {{
      "nf3eStatusServicoNF", "nf3eDadosMsg", "", false},
     {"BPeStatusServico", "1.00", "http://www.portalfiscal.inf.br/bpe/wsdl/BPeStatusServico",
      "bpeStatusServicoBP", "bpeDadosMsg", "", false},
-    {"DCeStatusServico", "1.00", "http://www.portalfiscal.inf.br/dce/wsdl/DCeStatusServico", "dceStatusServico",
-     "dceDadosMsg", "", false},
+    {"DCeStatusServico", "1.00", "http://www.portalfiscal.inf.br/dce/wsdl/DCeStatusServico",
+     "dceStatusServico", "dceDadosMsg", "", false},
 }};
-
 
 }  // namespace
 

@@ -44,4 +44,18 @@ class TRetConsStatServLeiaute : public TRetConsStatServDFe {
   const TLeiauteStatus& FLeiaute;
 };
 
+// A family's two documents, named by its layout (status/nfcom/).
+template <const TLeiauteStatus& L>
+class TConsStatServDe : public TConsStatServLeiaute {
+ public:
+  static constexpr const TLeiauteStatus& kLeiaute = L;
+  TConsStatServDe() : TConsStatServLeiaute(L) {}
+};
+
+template <const TLeiauteStatus& L>
+class TRetConsStatServDe : public TRetConsStatServLeiaute {
+ public:
+  TRetConsStatServDe() : TRetConsStatServLeiaute(L) {}
+};
+
 }  // namespace quorel

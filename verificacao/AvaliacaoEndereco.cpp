@@ -64,7 +64,7 @@ TAvaliacaoEndereco AvaliarResposta(const TRespostaHTTP& r, const std::optional<T
   const TWsdlLido wsdl = LerWsdl(r.Corpo);
   TAvaliacaoEndereco a = Avaliacao(TSituacaoEndereco::seDivergente, http, {});
   if (!esperado)
-    a.Diferencas = {"sem os fatos do WSDL deste serviço e versão para comparar"};
+    a.Diferencas = {"sem os fatos oficiais do WSDL deste serviço e versão para comparar"};
   else
     a.Diferencas = DiferencasWsdl(*esperado, wsdl);
   if (a.Diferencas.empty()) {

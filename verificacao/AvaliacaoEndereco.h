@@ -34,7 +34,8 @@ std::string_view NomeSituacao(TSituacaoEndereco s);
 std::string_view DescricaoSituacao(TSituacaoEndereco s);
 
 // Closes the detail of an endpoint held to peers' facts.
-inline constexpr std::string_view kSemWsdlOficial = " (comparado a fatos de pares: não há WSDL oficial publicado)";
+inline constexpr std::string_view kSemWsdlOficial =
+    " (comparado a fatos de pares: não há WSDL oficial publicado)";
 
 struct TAvaliacaoEndereco {
   TSituacaoEndereco Situacao = TSituacaoEndereco::seInacessivel;

@@ -22,8 +22,9 @@ struct TRespostaHTTP;
 
 struct TEnderecoVerificado {
   std::string URL;
-  std::vector<TLinhaServico> Linhas;   // the rows that use it, in table order
-  std::optional<TFatosWsdl> Esperado;  // the facts of their service (TLinhaServico::Fatos); nullopt when unknown
+  std::vector<TLinhaServico> Linhas;  // the rows that use it, in table order
+  std::optional<TFatosWsdl>
+      Esperado;  // the facts of their service (TLinhaServico::Fatos); nullopt when unknown
   TAvaliacaoEndereco Avaliacao;
 };
 

@@ -88,7 +88,8 @@ constexpr TParEnum<TLayOutMDFe> kServicosMDF[] = {
     {TLayOutMDFe::LayMDFeDistDFeInt, "MDFeDistDFeInt"},
 };
 
-constexpr TParEnum<TLayOutNFCom> kServicosNFCom[] = {{TLayOutNFCom::LayNFComStatusServico, "NFComStatusServico"}};
+constexpr TParEnum<TLayOutNFCom> kServicosNFCom[] = {
+    {TLayOutNFCom::LayNFComStatusServico, "NFComStatusServico"}};
 constexpr TParEnum<TLayOutNF3e> kServicosNF3e[] = {{TLayOutNF3e::LayNF3eStatusServico, "NF3eStatusServico"}};
 constexpr TParEnum<TLayOutBPe> kServicosBPe[] = {{TLayOutBPe::LayBPeStatusServico, "BPeStatusServico"}};
 constexpr TParEnum<TLayOutDCe> kServicosDCe[] = {{TLayOutDCe::LayDCeStatusServico, "DCeStatusServico"}};

@@ -18,8 +18,8 @@
 namespace quorel {
 
 template <class T>
-using TDFeWebServiceStatus =
-    TDFeWebServiceFamilia<TZeltDFeStatus<T>, TStatusZeltDFeStatus, typename T::TLayOut, TStatusZeltDFeStatus::stIdle>;
+using TDFeWebServiceStatus = TDFeWebServiceFamilia<TZeltDFeStatus<T>, TStatusZeltDFeStatus,
+                                                   typename T::TLayOut, TStatusZeltDFeStatus::stIdle>;
 
 template <class T>
 class TStatusServicoTabela
@@ -29,7 +29,9 @@ class TStatusServicoTabela
                                       TStatusZeltDFeStatus::stStatusServico, T::kLayoutStatus>;
 
  public:
-  explicit TStatusServicoTabela(TZeltDFeStatus<T>& AOwner) : TBase(AOwner, T::kLayoutStatus) { this->Clear(); }
+  explicit TStatusServicoTabela(TZeltDFeStatus<T>& AOwner) : TBase(AOwner, T::kLayoutStatus) {
+    this->Clear();
+  }
 
   // How the last call went on the wire (set once its address is read).
   const TProtocoloStatus& Protocolo() const { return FProtocolo; }
@@ -45,8 +47,9 @@ class TStatusServicoTabela
     this->OwnerFamilia().LerServicoDeParams(this->FPLayout, versao, this->FPURL, &onde);
     this->FPVersaoServico = RealParaTexto(".", "0.00", versao);
     if (this->FPURL.empty()) return;  // the template says so
-    if (const auto erro = ResolverProtocolo(this->OwnerFamilia().IniParams(), onde, T::Servico(this->FPLayout),
-                                            this->FPVersaoServico, T::TPedido::kLeiaute.ComCUF, FProtocolo))
+    if (const auto erro =
+            ResolverProtocolo(this->OwnerFamilia().IniParams(), onde, T::Servico(this->FPLayout),
+                              this->FPVersaoServico, T::TPedido::kLeiaute.ComCUF, FProtocolo))
       this->GerarException(*erro);
   }
 
@@ -54,7 +57,8 @@ class TStatusServicoTabela
     this->FPServico = FProtocolo.Namespace;
     this->FPSoapAction = FProtocolo.SoapAction();
     this->FPBodyElement = FProtocolo.Corpo;
-    this->FPHeaderElement = FProtocolo.Cabecalho == TCabecalhoSoap::csCabecMsg ? FProtocolo.ElementoCabecalho : "";
+    this->FPHeaderElement =
+        FProtocolo.Cabecalho == TCabecalhoSoap::csCabecMsg ? FProtocolo.ElementoCabecalho : "";
     this->FPHeaderVazio = FProtocolo.Cabecalho == TCabecalhoSoap::csVazio;
     FResultados = WrappersDoProtocolo(FProtocolo);
     FNomesResultado = {FResultados[0], FResultados[1]};

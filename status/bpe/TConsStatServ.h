@@ -7,10 +7,6 @@ namespace quorel::bpe {
 
 inline constexpr TLeiauteStatus kLeiauteStatus{"consStatServBPe", "retConsStatServBPe", "bpe", false};
 
-class TConsStatServ : public TConsStatServLeiaute {
- public:
-  static constexpr const TLeiauteStatus& kLeiaute = kLeiauteStatus;
-  TConsStatServ() : TConsStatServLeiaute(kLeiauteStatus) {}
-};
+using TConsStatServ = TConsStatServDe<kLeiauteStatus>;
 
 }  // namespace quorel::bpe

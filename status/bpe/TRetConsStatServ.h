@@ -5,9 +5,6 @@
 
 namespace quorel::bpe {
 
-class TRetConsStatServ : public TRetConsStatServLeiaute {
- public:
-  TRetConsStatServ() : TRetConsStatServLeiaute(kLeiauteStatus) {}
-};
+using TRetConsStatServ = TRetConsStatServDe<kLeiauteStatus>;
 
 }  // namespace quorel::bpe

@@ -7,10 +7,6 @@ namespace quorel::dce {
 
 inline constexpr TLeiauteStatus kLeiauteStatus{"consStatServDCe", "retConsStatServDCe", "dce", true};
 
-class TConsStatServ : public TConsStatServLeiaute {
- public:
-  static constexpr const TLeiauteStatus& kLeiaute = kLeiauteStatus;
-  TConsStatServ() : TConsStatServLeiaute(kLeiauteStatus) {}
-};
+using TConsStatServ = TConsStatServDe<kLeiauteStatus>;
 
 }  // namespace quorel::dce

@@ -7,10 +7,6 @@ namespace quorel::nf3e {
 
 inline constexpr TLeiauteStatus kLeiauteStatus{"consStatServNF3e", "retConsStatServNF3e", "nf3e", false};
 
-class TConsStatServ : public TConsStatServLeiaute {
- public:
-  static constexpr const TLeiauteStatus& kLeiaute = kLeiauteStatus;
-  TConsStatServ() : TConsStatServLeiaute(kLeiauteStatus) {}
-};
+using TConsStatServ = TConsStatServDe<kLeiauteStatus>;
 
 }  // namespace quorel::nf3e

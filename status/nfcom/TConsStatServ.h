@@ -7,10 +7,6 @@ namespace quorel::nfcom {
 
 inline constexpr TLeiauteStatus kLeiauteStatus{"consStatServNFCom", "retConsStatServNFCom", "nfcom", false};
 
-class TConsStatServ : public TConsStatServLeiaute {
- public:
-  static constexpr const TLeiauteStatus& kLeiaute = kLeiauteStatus;
-  TConsStatServ() : TConsStatServLeiaute(kLeiauteStatus) {}
-};
+using TConsStatServ = TConsStatServDe<kLeiauteStatus>;
 
 }  // namespace quorel::nfcom

@@ -5,9 +5,6 @@
 
 namespace quorel::nfcom {
 
-class TRetConsStatServ : public TRetConsStatServLeiaute {
- public:
-  TRetConsStatServ() : TRetConsStatServLeiaute(kLeiauteStatus) {}
-};
+using TRetConsStatServ = TRetConsStatServDe<kLeiauteStatus>;
 
 }  // namespace quorel::nfcom

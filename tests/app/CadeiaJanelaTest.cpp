@@ -382,6 +382,9 @@ void CadeiaJanelaTest::PanoramaDas27UFsComAsRegrasDeFrequencia() {
   QVERIFY2(nfe->toolTip().contains("cStat: 107"), qPrintable(nfe->toolTip()));
   QVERIFY(nfe->toolTip().contains("Respondido há"));
   QVERIFY(aba.Tabela()->item(3, static_cast<int>(mg))->toolTip().contains("cStat: 656"));
+  // The tab asks and shows the default families only.
+  for (const TFamilia& f : Familias())
+    QCOMPARE(aba.Tabela()->isRowHidden(static_cast<int>(Indice(f.Valor))), !f.Padrao);
 
   // Again at once: the rate rules hold every endpoint back; the cells keep their answers.
   aba.findChild<QPushButton*>("btnAtualizar")->click();

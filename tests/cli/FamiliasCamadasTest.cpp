@@ -84,9 +84,9 @@ TEST_F(FamiliasCamadas, CadaLinhaDaTabelaChegaATodasAsCamadas) {
   TComponentesVerificacao componentes(todas);
   componentes.Ajustar(Ajustes(ini));
   TVerificacao cadeia(componentes, TSondaInternet(FInternet.Host(), 2000));
-  const TRelatorioVerificacao& relatorio =
-      cadeia.Executar({.NumeroSerie = "", .ArquivoPFX = kPki + "/client-aes.pfx", .Senha = TTextoSecreto("senha123")},
-                      {.UF = "SP", .Familias = todas, .Concorrente = true});
+  const TRelatorioVerificacao& relatorio = cadeia.Executar(
+      {.NumeroSerie = "", .ArquivoPFX = kPki + "/client-aes.pfx", .Senha = TTextoSecreto("senha123")},
+      {.UF = "SP", .Familias = todas, .Concorrente = true});
   ASSERT_TRUE(relatorio.Concluida) << relatorio.Mensagem;
 
   // The panorama of SP.
@@ -112,13 +112,15 @@ TEST_F(FamiliasCamadas, CadaLinhaDaTabelaChegaATodasAsCamadas) {
   {
     historico::THistorico h(FPasta.Caminho() / "historico.sqlite");
     h.Gravar(historico::RegistrosDaVerificacao(relatorio, TdoxTipoAmbiente::taProducao, "serie",
-                                               historico::AgoraUtcMs(), historico::TOrigemVerificacao::ovLinha));
+                                               historico::AgoraUtcMs(),
+                                               historico::TOrigemVerificacao::ovLinha));
   }
   std::map<TFamiliaStatus, int> lidas;
   historico::THistorico(FPasta.Caminho() / "historico.sqlite", true)
       .Percorrer({}, [&](const historico::TRegistroHistorico& r) { ++lidas[r.Familia]; });
   historico::TMetricas metricas;
-  metricas.Registrar(historico::RegistrosDoPanorama(rodada, TdoxTipoAmbiente::taProducao, historico::AgoraUtcMs(),
+  metricas.Registrar(historico::RegistrosDoPanorama(rodada, TdoxTipoAmbiente::taProducao,
+                                                    historico::AgoraUtcMs(),
                                                     historico::TOrigemVerificacao::ovPanorama));
   const std::string textoMetricas = metricas.Texto();
 

@@ -42,7 +42,8 @@ TEST(OpcoesLinha, DefaultFamiliesAllFamiliesAndTheHistory) {
   const Caso casos[] = {
       {"padrão", {}, padrao, false},
       {"todas", {"--todas-familias"}, TConjuntoFamilias::Todas(), false},
-      {"novas pelo nome", {"--familias", "nfcom,NF3e,BPe,dce"},
+      {"novas pelo nome",
+       {"--familias", "nfcom,NF3e,BPe,dce"},
        TConjuntoFamilias::Nenhuma()
            .Incluir(TFamiliaStatus::fsNFCom)
            .Incluir(TFamiliaStatus::fsNF3e)
@@ -50,8 +51,10 @@ TEST(OpcoesLinha, DefaultFamiliesAllFamiliesAndTheHistory) {
            .Incluir(TFamiliaStatus::fsDCe),
        false},
       {"histórico sem --familias", {"historico"}, TConjuntoFamilias::Todas(), false},
-      {"histórico com --familias", {"historico", "--familias", "BPe"},
-       TConjuntoFamilias::Nenhuma().Incluir(TFamiliaStatus::fsBPe), false},
+      {"histórico com --familias",
+       {"historico", "--familias", "BPe"},
+       TConjuntoFamilias::Nenhuma().Incluir(TFamiliaStatus::fsBPe),
+       false},
       {"servicos", {"servicos"}, padrao, true},
       {"servicos de todas", {"servicos", "--todas-familias"}, TConjuntoFamilias::Todas(), true},
   };
@@ -76,7 +79,8 @@ TEST(OpcoesLinha, BadInputIsOnePortugueseLine) {
   };
   const std::vector<Caso> casos = {
       {{"--uf", "XX"}, "UF desconhecida: XX"},
-      {{"--familias", "NFe,NFX"}, "Família desconhecida: NFX (use NFe, CTe, NFCe, MDFe, NFCom, NF3e, BPe ou DCe)"},
+      {{"--familias", "NFe,NFX"},
+       "Família desconhecida: NFX (use NFe, CTe, NFCe, MDFe, NFCom, NF3e, BPe ou DCe)"},
       {{"--familias", "NFe", "--todas-familias"}, "Use --familias ou --todas-familias, não os dois"},
       {{"--ambiente", "teste"}, "Ambiente desconhecido"},
       {{"--serie", "01", "--pfx", "a.pfx"}, "não os dois"},

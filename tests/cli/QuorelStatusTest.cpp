@@ -86,7 +86,7 @@ TEST_F(QuorelStatus, AllGreenAsJsonWithEveryFieldAndTheFilesSaved) {
   const json j = json::parse(s.Saida);
   EXPECT_EQ(j["uf"], "SP");
   EXPECT_TRUE(j["concluida"]);
-  ASSERT_EQ(j["checagens"].size(), 10u);  // internet, certificate and every family of the table
+  ASSERT_EQ(j["checagens"].size(), 6u);  // internet, certificate and the four default families
   EXPECT_EQ(Linha(j, "internet")["desfecho"], "sucesso");
   EXPECT_EQ(Linha(j, "certificado")["desfecho"], "sucesso");
   for (const char* f : {"NFe", "CTe", "NFCe", "MDFe"}) {
@@ -111,10 +111,12 @@ TEST_F(QuorelStatus, AllGreenAsJsonWithEveryFieldAndTheFilesSaved) {
   EXPECT_NE(tabela.Saida.find("MDFe: Serviço em Operação"), std::string::npos) << tabela.Saida;
   EXPECT_NE(tabela.Saida.find("Processo Realizado. Verifique Resultados Obtidos!"), std::string::npos);
   EXPECT_EQ(tabela.Saida.find("\033["), std::string::npos);
-  // The families left out by default are in the JSON as such, and in no row of the table.
+  // The families asked only on request leave a default run as it always was: no check in the JSON, no
+  // row in the table, no log folder.
   for (const char* f : {"NFCom", "NF3e", "BPe", "DCe"}) {
-    EXPECT_EQ(Linha(j, f)["desfecho"], "nao-selecionada") << f;
+    EXPECT_THROW(Linha(j, f), std::runtime_error) << f;
     EXPECT_EQ(tabela.Saida.find(std::string(f) + ":"), std::string::npos) << f;
+    EXPECT_FALSE(fs::exists(FPasta / "Logs" / f)) << f;
   }
 }
 

@@ -32,7 +32,8 @@ struct TComponenteTeste {
 };
 
 struct TAjustes {
-  std::string Versao;  // "3.10", "4.00" (NF-e/NFC-e); "3.00", "4.00" (CT-e); "3.00" (MDF-e); "1.00" (the rest)
+  std::string
+      Versao;  // "3.10", "4.00" (NF-e/NFC-e); "3.00", "4.00" (CT-e); "3.00" (MDF-e); "1.00" (the rest)
   std::string UF = "SP";
   TdoxTipoAmbiente Ambiente = TdoxTipoAmbiente::taProducao;
   TdoxTipoEmissao FormaEmissao = TdoxTipoEmissao::teNormal;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "xml/Excecoes.h"
+#include "xml/Texto.h"
 #include "xml/TextoXml.h"
 
 namespace quorel::teste {
@@ -46,8 +47,10 @@ std::string Elemento(const std::string& nome, const std::string& valor) {
 std::string RespostaSefaz(const TEnvio& envio, const TRespostaStatus& c) {
   const TLeiaute* l = nullptr;
   std::size_t fim = 0;
+  // Letter case aside: NFCom's MOC spells its namespace ".../NFCom/wsdl/...".
+  const std::string acao = Minusculas(envio.SoapAction);
   for (const TLeiaute& x : kLeiautes)
-    if (const auto p = envio.SoapAction.find(x.servico); p != std::string::npos) {
+    if (const auto p = acao.find(Minusculas(x.servico)); p != std::string::npos) {
       l = &x;
       fim = p + std::string_view(x.servico).size();
       break;

@@ -264,7 +264,8 @@ TEST_F(StatusServicoSimuladorTest, SoVariantesDocumentadasPassamNoModoEstrito) {
       {"NF3eCaixaErrada", TFamilia::NF3e, "Operacao.NF3eStatusServico_1.00=Nf3eStatusServicoNF\n", false,
        "The action 'http://www.portalfiscal.inf.br/nf3e/wsdl/NF3eStatusServico/Nf3eStatusServicoNF' was not "
        "recognized."},
-      {"NF3eSoNamespace", TFamilia::NF3e, "Acao.NF3eStatusServico_1.00=namespace\n", false, "was not recognized"},
+      {"NF3eSoNamespace", TFamilia::NF3e, "Acao.NF3eStatusServico_1.00=namespace\n", false,
+       "was not recognized"},
       {"NF3eCorpoMaiusculo", TFamilia::NF3e, "Corpo.NF3eStatusServico_1.00=NF3eDadosMsg\n", false,
        "the element 'NF3eDadosMsg'"},
       {"BPeAtual", TFamilia::BPe, "", true, ""},
@@ -286,8 +287,9 @@ TEST_F(StatusServicoSimuladorTest, SoVariantesDocumentadasPassamNoModoEstrito) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     const std::string f = NomeFamilia(c.familia);
-    const std::string secao = "[" + f + "_SP_P]\n" + f + "StatusServico_1.00=" +
-                              sim.Url("/" + f + "/" + f + "StatusServico") + "\n" + c.chaves;
+    const std::string secao = "[" + f + "_SP_P]\n" + f +
+                              "StatusServico_1.00=" + sim.Url("/" + f + "/" + f + "StatusServico") + "\n" +
+                              c.chaves;
     TComponenteTeste t = Criar(sim, c.familia, "1.00", "SP", "client-aes.pfx", secao);
     EXPECT_EQ(t.Servico->Executar(), c.aceita) << t.Servico->RetornoWS();
     EXPECT_EQ(sim.Requisicoes().size(), ++pedidos);

@@ -226,8 +226,9 @@ struct CasoProtocolo {
 };
 
 const CasoProtocolo kCasosProtocolo[] = {
-    {"NFComWsdl", TFamilia::NFCom, "NFCom_SVRS_P", "", kPortal + "/nfcom/wsdl/NFComStatusServico/nfcomStatusServicoNF",
-     "", "<nfcomDadosMsg xmlns=\"" + kPortal + "/nfcom/wsdl/NFComStatusServico\">", false},
+    {"NFComWsdl", TFamilia::NFCom, "NFCom_SVRS_P", "",
+     kPortal + "/nfcom/wsdl/NFComStatusServico/nfcomStatusServicoNF", "",
+     "<nfcomDadosMsg xmlns=\"" + kPortal + "/nfcom/wsdl/NFComStatusServico\">", false},
     {"NFComComoNoMOC", TFamilia::NFCom, "NFCom_SVRS_P",
      "Namespace.NFComStatusServico_1.00=http://www.portalfiscal.inf.br/NFCom/wsdl/NFComStatusServico\n"
      "Corpo.NFComStatusServico_1.00=NFComDadosMsg\n",
@@ -236,9 +237,11 @@ const CasoProtocolo kCasosProtocolo[] = {
     {"NFComAcaoSoNamespace", TFamilia::NFCom, "NFCom_SVRS_P", "Acao.NFComStatusServico_1.00=namespace\n",
      kPortal + "/nfcom/wsdl/NFComStatusServico", "",
      "<nfcomDadosMsg xmlns=\"" + kPortal + "/nfcom/wsdl/NFComStatusServico\">", false},
-    {"NF3ePares", TFamilia::NF3e, "NF3e_SVRS_P", "", kPortal + "/nf3e/wsdl/NF3eStatusServico/nf3eStatusServicoNF",
-     "", "<nf3eDadosMsg xmlns=\"" + kPortal + "/nf3e/wsdl/NF3eStatusServico\">", false},
-    {"NF3eOperacaoMaiuscula", TFamilia::NF3e, "NF3e_SVRS_P", "Operacao.NF3eStatusServico_1.00=NF3eStatusServicoNF\n",
+    {"NF3ePares", TFamilia::NF3e, "NF3e_SVRS_P", "",
+     kPortal + "/nf3e/wsdl/NF3eStatusServico/nf3eStatusServicoNF", "",
+     "<nf3eDadosMsg xmlns=\"" + kPortal + "/nf3e/wsdl/NF3eStatusServico\">", false},
+    {"NF3eOperacaoMaiuscula", TFamilia::NF3e, "NF3e_SVRS_P",
+     "Operacao.NF3eStatusServico_1.00=NF3eStatusServicoNF\n",
      kPortal + "/nf3e/wsdl/NF3eStatusServico/NF3eStatusServicoNF", "",
      "<nf3eDadosMsg xmlns=\"" + kPortal + "/nf3e/wsdl/NF3eStatusServico\">", false},
     {"NF3eCabecalhoVazio", TFamilia::NF3e, "NF3e_SVRS_P", "Cabecalho.NF3eStatusServico_1.00=vazio\n",
@@ -253,19 +256,26 @@ const CasoProtocolo kCasosProtocolo[] = {
      "Cabecalho.BPeStatusServico_1.00=bpeCabecMsg\nAcao.BPeStatusServico_1.00=namespace\n",
      kPortal + "/bpe/wsdl/BPeStatusServico",
      "<soap12:Header><bpeCabecMsg xmlns=\"" + kPortal +
-         "/bpe/wsdl/BPeStatusServico\"><cUF>35</cUF><versaoDados>1.00</versaoDados></bpeCabecMsg></soap12:Header>",
+         "/bpe/wsdl/BPeStatusServico\"><cUF>35</cUF><versaoDados>1.00</versaoDados></bpeCabecMsg></"
+         "soap12:Header>",
      "<bpeDadosMsg xmlns=\"" + kPortal + "/bpe/wsdl/BPeStatusServico\">", false},
     {"DCePares", TFamilia::DCe, "DCe_AN_P", "", kPortal + "/dce/wsdl/DCeStatusServico/dceStatusServico", "",
      "<dceDadosMsg xmlns=\"" + kPortal + "/dce/wsdl/DCeStatusServico\">", true},
     {"DCeCabecMsg", TFamilia::DCe, "DCe_AN_P", "Cabecalho.DCeStatusServico_1.00=dceCabecMsg\n",
      kPortal + "/dce/wsdl/DCeStatusServico/dceStatusServico",
      "<soap12:Header><dceCabecMsg xmlns=\"" + kPortal +
-         "/dce/wsdl/DCeStatusServico\"><cUF>35</cUF><versaoDados>1.00</versaoDados></dceCabecMsg></soap12:Header>",
+         "/dce/wsdl/DCeStatusServico\"><cUF>35</cUF><versaoDados>1.00</versaoDados></dceCabecMsg></"
+         "soap12:Header>",
      "<dceDadosMsg xmlns=\"" + kPortal + "/dce/wsdl/DCeStatusServico\">", true},
-    {"DCeSemCUF", TFamilia::DCe, "DCe_AN_P", "cUF.DCeStatusServico_1.00=nao\nCabecalho.DCeStatusServico_1.00=vazio\n",
+    {"DCeSemCUF", TFamilia::DCe, "DCe_AN_P",
+     "cUF.DCeStatusServico_1.00=nao\nCabecalho.DCeStatusServico_1.00=vazio\n",
      kPortal + "/dce/wsdl/DCeStatusServico/dceStatusServico", "<soap12:Header/>",
      "<dceDadosMsg xmlns=\"" + kPortal + "/dce/wsdl/DCeStatusServico\">", false},
 };
+
+void PrintTo(const CasoProtocolo& c, std::ostream* os) {
+  *os << c.nome;
+}
 
 class ProtocoloTest : public StatusServicoTest, public ::testing::WithParamInterface<CasoProtocolo> {
  protected:
@@ -308,11 +318,13 @@ TEST_F(StatusServicoTest, ProtocoloMalEscritoNaTabelaParaAntesDeEnviar) {
   const Caso casos[] = {
       {"Acao.BPeStatusServico_1.00=talvez",
        "Valor inválido em [BPe_SP_P] Acao.BPeStatusServico_1.00: \"talvez\" (use operacao ou namespace)"},
-      {"cUF.BPeStatusServico_1.00=1", "Valor inválido em [BPe_SP_P] cUF.BPeStatusServico_1.00: \"1\" (use sim ou nao)"},
+      {"cUF.BPeStatusServico_1.00=1",
+       "Valor inválido em [BPe_SP_P] cUF.BPeStatusServico_1.00: \"1\" (use sim ou nao)"},
       {"Operacao.BPeStatusServico_1.00=bpe StatusServicoBP",
        "Valor inválido em [BPe_SP_P] Operacao.BPeStatusServico_1.00: \"bpe StatusServicoBP\" (um nome XML)"},
       {"Namespace.BPeStatusServico_1.00=http://x\"y",
-       "Valor inválido em [BPe_SP_P] Namespace.BPeStatusServico_1.00: \"http://x\"y\" (um URI, sem espaços nem aspas)"},
+       "Valor inválido em [BPe_SP_P] Namespace.BPeStatusServico_1.00: \"http://x\"y\" (um URI, sem espaços "
+       "nem aspas)"},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.chave);

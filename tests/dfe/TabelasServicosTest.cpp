@@ -75,8 +75,7 @@ using Enderecos =
 
 Enderecos LerEnderecos() {
   Enderecos e;
-  for (const auto& c : LerListas("endpoints"))
-    e[{c.at(0), c.at(2), c.at(3), c.at(5)}].insert(c.at(6));
+  for (const auto& c : LerListas("endpoints")) e[{c.at(0), c.at(2), c.at(3), c.at(5)}].insert(c.at(6));
   return e;
 }
 
@@ -158,13 +157,17 @@ TEST_F(TabelasEmbutidas, EveryUFReachesItsAuthoriserInEveryFamilyEnvironmentAndV
   const std::vector<std::pair<std::string, TVersaoMDFe>> versoesMDFe{{"3.00", TVersaoMDFe::ve300},
                                                                      {"1.00", TVersaoMDFe::ve100}};
   verificadores["MDFe"].push_back(Criar(FMDFe, "MDFe", versoesMDFe, TLayOutMDFe::LayMDFeStatusServico));
-  verificadores["NFCom"].push_back(Criar(FNFCom, "NFCom", std::vector{std::pair{std::string("1.00"), TVersaoNFCom::ve100}},
+  verificadores["NFCom"].push_back(Criar(FNFCom, "NFCom",
+                                         std::vector{std::pair{std::string("1.00"), TVersaoNFCom::ve100}},
                                          TLayOutNFCom::LayNFComStatusServico));
-  verificadores["NF3e"].push_back(Criar(FNF3e, "NF3e", std::vector{std::pair{std::string("1.00"), TVersaoNF3e::ve100}},
+  verificadores["NF3e"].push_back(Criar(FNF3e, "NF3e",
+                                        std::vector{std::pair{std::string("1.00"), TVersaoNF3e::ve100}},
                                         TLayOutNF3e::LayNF3eStatusServico));
-  verificadores["BPe"].push_back(Criar(FBPe, "BPe", std::vector{std::pair{std::string("1.00"), TVersaoBPe::ve100}},
+  verificadores["BPe"].push_back(Criar(FBPe, "BPe",
+                                       std::vector{std::pair{std::string("1.00"), TVersaoBPe::ve100}},
                                        TLayOutBPe::LayBPeStatusServico));
-  verificadores["DCe"].push_back(Criar(FDCe, "DCe", std::vector{std::pair{std::string("1.00"), TVersaoDCe::ve100}},
+  verificadores["DCe"].push_back(Criar(FDCe, "DCe",
+                                       std::vector{std::pair{std::string("1.00"), TVersaoDCe::ve100}},
                                        TLayOutDCe::LayDCeStatusServico));
 
   int verificados = 0;

@@ -128,7 +128,8 @@ TEST(SefazSimResposta, AnswersEveryFamilyAndLayoutLikeTheAuthorisers) {
        "<retConsStatServMDFe versao=\"3.00\" xmlns=\"http://www.portalfiscal.inf.br/mdfe\">", true, "41"},
       {"NFCom 1.00 (spelled as in its MOC)", "",
        "<NFComDadosMsg xmlns=\"" + pf + "/NFCom/wsdl/NFComStatusServico\"><consStatServNFCom xmlns=\"" + pf +
-           "/nfcom\" versao=\"1.00\"><tpAmb>2</tpAmb><xServ>STATUS</xServ></consStatServNFCom></NFComDadosMsg>",
+           "/nfcom\" "
+           "versao=\"1.00\"><tpAmb>2</tpAmb><xServ>STATUS</xServ></consStatServNFCom></NFComDadosMsg>",
        "nfcom100", "<nfcomResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfcom/wsdl/NFComStatusServico\">",
        "<retConsStatServNFCom versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfcom\">", false, "0"},
       {"NF3e 1.00", "<soap12:Header/>",
@@ -145,7 +146,9 @@ TEST(SefazSimResposta, AnswersEveryFamilyAndLayoutLikeTheAuthorisers) {
        "<retConsStatServBPe versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/bpe\">", false, "31"},
       {"DC-e 1.00", "",
        "<dceDadosMsg xmlns=\"" + pf + "/dce/wsdl/DCeStatusServico\"><consStatServDCe xmlns=\"" + pf +
-           "/dce\" versao=\"1.00\"><tpAmb>2</tpAmb><cUF>41</cUF><xServ>STATUS</xServ></consStatServDCe></dceDadosMsg>",
+           "/dce\" "
+           "versao=\"1.00\"><tpAmb>2</tpAmb><cUF>41</cUF><xServ>STATUS</xServ></consStatServDCe></"
+           "dceDadosMsg>",
        "dce100", "<dceResultMsg xmlns=\"http://www.portalfiscal.inf.br/dce/wsdl/DCeStatusServico\">",
        "<retConsStatServDCe versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/dce\">", false, "41"},
   };

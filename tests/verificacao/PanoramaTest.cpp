@@ -133,7 +133,8 @@ TEST_F(PanoramaTest, ANewFamilyTakesItsColumnAndSharesItsEndpoints) {
   TSimuladorSefaz sim({.Estrito = true});
   TOpcoesPanorama o = Opcoes(sim);
   std::ofstream(FPasta.Caminho() / "servicos.ini")
-      << "[NFCom_SP_P]\nUsar=NFCom_SVRS_P\n\n[NFCom_MG_P]\nNFComStatusServico_1.00=" << sim.Url("/mg/NFComStatusServico")
+      << "[NFCom_SP_P]\nUsar=NFCom_SVRS_P\n\n[NFCom_MG_P]\nNFComStatusServico_1.00="
+      << sim.Url("/mg/NFComStatusServico")
       << "\n\n[NFCom_SVRS_P]\nNFComStatusServico_1.00=" << sim.Url("/svrs/NFComStatusServico.asmx")
       << "\n\n[DCe_SP_P]\nUsar=DCe_AN_P\n\n[DCe_MG_P]\nUsar=DCe_AN_P\n\n[DCe_AN_P]\nDCeStatusServico_1.00="
       << sim.Url("/dce/DCeStatusServico") << "\nCabecalho.DCeStatusServico_1.00=vazio\n";
@@ -155,10 +156,12 @@ TEST_F(PanoramaTest, ANewFamilyTakesItsColumnAndSharesItsEndpoints) {
     }
     EXPECT_EQ(Celula(r, uf, TFamiliaStatus::fsNFe).Estado, TEstadoCelula::ecNaoSelecionada);
   }
-  EXPECT_NE(Celula(r, "SP", TFamiliaStatus::fsNFCom).Endpoint, Celula(r, "MG", TFamiliaStatus::fsNFCom).Endpoint);
+  EXPECT_NE(Celula(r, "SP", TFamiliaStatus::fsNFCom).Endpoint,
+            Celula(r, "MG", TFamiliaStatus::fsNFCom).Endpoint);
   EXPECT_EQ(Celula(r, "SP", TFamiliaStatus::fsDCe).Endpoint, Celula(r, "MG", TFamiliaStatus::fsDCe).Endpoint);
-  EXPECT_EQ(r.Endpoints[static_cast<std::size_t>(Celula(r, "SP", TFamiliaStatus::fsDCe).Endpoint)].Atende.size(),
-            2u);
+  EXPECT_EQ(
+      r.Endpoints[static_cast<std::size_t>(Celula(r, "SP", TFamiliaStatus::fsDCe).Endpoint)].Atende.size(),
+      2u);
 }
 
 // Each call's request and reply land in its family's folder, in a subfolder of the UF asked, and two

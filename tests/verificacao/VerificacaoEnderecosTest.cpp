@@ -70,7 +70,7 @@ TEST(AvaliacaoEndereco, EveryReplyHasOneVerdict) {
        {200, "OK", "text/xml", WsdlNFe4()},
        false,
        seDivergente,
-       "sem os fatos do WSDL deste serviço e versão para comparar"},
+       "sem os fatos oficiais do WSDL deste serviço e versão para comparar"},
       {"corpo vazio", {200, "OK", "text/xml", ""}, true, seDivergente, "a resposta não é um WSDL"},
       {"página HTML",
        {200, "OK", "text/html; charset=utf-8", "<html><body>manutenção</body></html>"},
@@ -329,8 +329,10 @@ TEST_F(VerificacaoEnderecosSimulador, EveryKindOfAnswerOverRealHttps) {
 TEST_F(VerificacaoEnderecosSimulador, NewFamiliesAreHeldToOfficialOrPeerFactsAndSaySo) {
   teste::TSimuladorSefaz sim;
   const std::string ini = (FPasta.Caminho() / "servicos.ini").string();
-  std::ofstream(ini) << "[NFCom_SP_P]\nNFComStatusServico_1.00=" << sim.Url("/nfcom/NFComStatusServico") << "\n"
-                     << "[NF3e_SP_P]\nNF3eStatusServico_1.00=" << sim.Url("/nf3e/nf3eStatusServico.asmx") << "\n"
+  std::ofstream(ini) << "[NFCom_SP_P]\nNFComStatusServico_1.00=" << sim.Url("/nfcom/NFComStatusServico")
+                     << "\n"
+                     << "[NF3e_SP_P]\nNF3eStatusServico_1.00=" << sim.Url("/nf3e/nf3eStatusServico.asmx")
+                     << "\n"
                      << "[NF3e_MG_P]\nNF3eStatusServico_1.00=" << sim.Url("/mg/NF3eStatusServico") << "\n"
                      << "Operacao.NF3eStatusServico_1.00=NF3eStatusServicoNF\n"
                      << "[BPe_SP_P]\nBPeStatusServico_1.00=" << sim.Url("/bpe/BPeStatusServico") << "\n"
@@ -364,7 +366,8 @@ TEST_F(VerificacaoEnderecosSimulador, NewFamiliesAreHeldToOfficialOrPeerFactsAnd
       {"NF3e_SP", seOk, false, "nf3eStatusServicoNF, SOAP 1.2" + pares},
       {"NF3e_MG", seDivergente, false,
        "operação NF3eStatusServicoNF ausente (há: nf3eStatusServicoNF); operação NF3eStatusServicoNF fora do "
-       "binding SOAP 1.2" + pares},
+       "binding SOAP 1.2" +
+           pares},
       {"BPe_SP", seOk, false, "bpeStatusServicoBP, SOAP 1.2" + pares},
       {"DCe_SP", seOk, false, "dceStatusServico, SOAP 1.2" + pares},
   };

@@ -32,7 +32,8 @@ TElemento AcharElemento(std::string_view xml, std::string_view nome, bool semCai
       ++fimNome;
     std::string_view qnome = xml.substr(q, fimNome - q);
     const std::size_t doisPontos = qnome.find(':');
-    const std::string_view local = doisPontos == std::string_view::npos ? qnome : qnome.substr(doisPontos + 1);
+    const std::string_view local =
+        doisPontos == std::string_view::npos ? qnome : qnome.substr(doisPontos + 1);
     if (semCaixa ? !IguaisSemCaixa(local, nome) : local != nome) continue;
     const std::size_t fimTag = xml.find('>', fimNome);
     if (fimTag == std::string_view::npos) return {};
@@ -124,8 +125,8 @@ TLeiaute LeiauteCTe(const std::string& versao) {
   const std::string doc = std::string(Portal) + "/cte";
   const std::string id = "cte" + versao.substr(0, 1) + versao.substr(2);
   if (versao >= "4.00")
-    return ComoNoWsdl(id, versao, doc, "CTeStatusServicoV4", "cteStatusServicoCT", "", "cteStatusServicoCTResult",
-                      "retConsStatServCTe", "cteDadosMsg");
+    return ComoNoWsdl(id, versao, doc, "CTeStatusServicoV4", "cteStatusServicoCT", "",
+                      "cteStatusServicoCTResult", "retConsStatServCTe", "cteDadosMsg");
   return ComoNoWsdl(id, versao, doc, "CteStatusServico", "cteStatusServicoCT", "cteCabecMsg",
                     "cteStatusServicoCTResult", "retConsStatServCte", "cteDadosMsg");
 }
@@ -133,8 +134,8 @@ TLeiaute LeiauteCTe(const std::string& versao) {
 TLeiaute LeiauteMDFe(const std::string& versao) {
   const std::string doc = std::string(Portal) + "/mdfe";
   return ComoNoWsdl("mdfe" + versao.substr(0, 1) + versao.substr(2), versao, doc, "MDFeStatusServico",
-                    "mdfeStatusServicoMDF", "mdfeCabecMsg", "mdfeStatusServicoMDFResult", "retConsStatServMDFe",
-                    "mdfeDadosMsg");
+                    "mdfeStatusServicoMDF", "mdfeCabecMsg", "mdfeStatusServicoMDFResult",
+                    "retConsStatServMDFe", "mdfeDadosMsg");
 }
 
 // A family asked for its status only, at layout 1.00, with the variants peers and official texts
@@ -173,8 +174,8 @@ TLeiaute LeiauteSoStatus(const std::string& prefixo, const std::string& servico,
 const std::vector<TLeiaute>& LeiautesSoStatus() {
   static const std::vector<TLeiaute> leiautes = {
       LeiauteSoStatus("nfcom", "NFComStatusServico", "NFCom", {"nfcomStatusServicoNF"},
-                      {std::string(Portal) + "/NFCom/wsdl/NFComStatusServico"}, {"nfcomDadosMsg", "NFComDadosMsg"},
-                      {""}, true, false),
+                      {std::string(Portal) + "/NFCom/wsdl/NFComStatusServico"},
+                      {"nfcomDadosMsg", "NFComDadosMsg"}, {""}, true, false),
       LeiauteSoStatus("nf3e", "NF3eStatusServico", "NF3e", {"nf3eStatusServicoNF", "NF3eStatusServicoNF"}, {},
                       {"nf3eDadosMsg"}, {"", "vazio"}, false, false),
       LeiauteSoStatus("bpe", "BPeStatusServico", "BPe", {"bpeStatusServicoBP", "BPeStatusServicoBP"}, {},
@@ -269,7 +270,8 @@ TPedidoStatus ReconhecerPedido(std::string_view corpo) {
   for (const TLeiaute& l : LeiautesSoStatus()) {
     const TElemento dados = AcharElemento(body.Conteudo, l.Dados, true);
     if (!dados.Achado) continue;
-    const std::string nomeRaiz = "consStatServ" + l.RaizResposta.substr(std::string_view("retConsStatServ").size());
+    const std::string nomeRaiz =
+        "consStatServ" + l.RaizResposta.substr(std::string_view("retConsStatServ").size());
     const TElemento raiz = AcharElemento(dados.Conteudo, nomeRaiz);
     if (!raiz.Achado) {
       p.Motivo = "documento de consulta de status não encontrado em " + l.Dados;
@@ -281,8 +283,9 @@ TPedidoStatus ReconhecerPedido(std::string_view corpo) {
     p.Reconhecido = true;
     return p;
   }
-  p.Motivo = "elemento de dados de status (nfeDadosMsg, cteDadosMsg, mdfeDadosMsg, nfcomDadosMsg, nf3eDadosMsg, "
-             "bpeDadosMsg, dceDadosMsg) não encontrado";
+  p.Motivo =
+      "elemento de dados de status (nfeDadosMsg, cteDadosMsg, mdfeDadosMsg, nfcomDadosMsg, nf3eDadosMsg, "
+      "bpeDadosMsg, dceDadosMsg) não encontrado";
   return p;
 }
 

@@ -38,8 +38,8 @@ struct TPedidoStatus {
   std::string NsCorpo;     // xmlns of the body element, as received
   std::string TpAmb, CUF, VersaoDados;
   bool VersaoSuportada = true;
-  std::string Corpo;        // the body element's local name, as received
-  std::string Cabecalho;    // the SOAP header as received: "" none, "vazio" an empty one, else its element
+  std::string Corpo;      // the body element's local name, as received
+  std::string Cabecalho;  // the SOAP header as received: "" none, "vazio" an empty one, else its element
   bool CUFNoDocumento = false;
 };
 
