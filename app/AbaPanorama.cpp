@@ -82,7 +82,13 @@ TAbaPanorama::TAbaPanorama(TContexto Contexto, QWidget* Pai) : QWidget(Pai), FCo
   FVista->verticalHeader()->setFont(cabecalhos);
   FVista->verticalHeader()->setFixedWidth(40);
   FVista->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 0px 1px; }"));
-  FVista->setFixedHeight(FVista->horizontalHeader()->sizeHint().height() + FModelo->rowCount() * 24 +
+  // The tab asks the default families; the rows of the others stay hidden.
+  int linhas = 0;
+  for (const TFamilia& f : Familias()) {
+    FVista->setRowHidden(static_cast<int>(Indice(f.Valor)), !FFamilias.Contem(f.Valor));
+    linhas += FFamilias.Contem(f.Valor);
+  }
+  FVista->setFixedHeight(FVista->horizontalHeader()->sizeHint().height() + linhas * 24 +
                          2 * FVista->frameWidth());
   layout->addWidget(FVista);
   layout->addWidget(FResumo);
@@ -124,6 +130,7 @@ bool TAbaPanorama::Preparar() {
   o.Ajustes = FContexto.Ajustes.Copia();
   o.Ajustes.Certificado = {.NumeroSerie = serie};
   o.Ajustes.Ambiente = ambiente;
+  o.Familias = FFamilias;
   o.Sonda = FContexto.Sonda;
   try {
     // The engine's components take the secret up front; it is asked here, once per engine.

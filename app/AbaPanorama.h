@@ -1,5 +1,5 @@
 #pragma once
-// The "Panorama" tab: the 27 UFs × the families of the panorama engine (verificacao/TPanorama) for the
+// The "Panorama" tab: the 27 UFs × the default families of the panorama engine (verificacao/TPanorama) for the
 // certificate chosen on the Status tab and the environment chosen here, drawn by a table view over
 // TModeloPanorama. Each cell is iconed and coloured like the rows; its tooltip holds cStat, xMotivo,
 // the time and the failing layer, and how old its answer is. "Atualizar" runs a round on a background
@@ -81,6 +81,7 @@ class TAbaPanorama : public QWidget {
   TTarefa FTarefa;
   bool FRepetir = false;
   std::optional<TResultadoPanorama> FUltimo;
+  const TConjuntoFamilias FFamilias{};  // the families the tab asks and shows
 
   QComboBox* FAmbiente = nullptr;
   QPushButton* FAtualizar = nullptr;

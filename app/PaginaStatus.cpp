@@ -37,7 +37,7 @@ struct TLinhaDesenhada {
   const char* Texto;
   int YIcone, YRotulo;
 };
-constexpr TLinhaDesenhada kLinhas[kNumEtapas] = {
+constexpr TLinhaDesenhada kLinhas[kLinhasDesenhadas] = {
     {"statusnet", "statusnett", "Status da Internet", 27, 30},
     {"StatusCertificado", "Statuscertificadoo", "Status Certificado", 45, 49},
     {"tervo", "tervoe", "Status da NFe", 65, 68},
@@ -171,7 +171,7 @@ TPaginaStatus::TPaginaStatus(TExecucaoCadeia::TAjustes Ajustes, std::shared_ptr<
 }
 
 void TPaginaStatus::MontarLinhas(QWidget* grupo) {
-  for (std::size_t i = 0; i < kNumEtapas; ++i) {
+  for (std::size_t i = 0; i < FLinhas.size(); ++i) {
     const TLinhaDesenhada& d = kLinhas[i];
     TLinha& l = FLinhas[i];
     l.Icone = new QToolButton(grupo);
@@ -353,6 +353,7 @@ void TPaginaStatus::Apresentar(TLinha& linha, int icone, const QString& texto,
 }
 
 void TPaginaStatus::MostrarLinha(const TResultadoEtapa& l) {
+  if (Indice(l.Etapa) >= FLinhas.size()) return;  // a family the window does not ask
   TLinha& linha = FLinhas[Indice(l.Etapa)];
   const QString dica = DicaDaLinha(l);
   const auto familia = FamiliaDaEtapa(l.Etapa);
@@ -377,7 +378,8 @@ void TPaginaStatus::AoTerminar(const TRelatorioVerificacao& r) {
   if (!r.SemCertificado && !r.Cancelada && !r.Concluida) {
     for (const TResultadoEtapa& l : r.Linhas) {
       const auto familia = FamiliaDaEtapa(l.Etapa);
-      if (!familia || (l.Desfecho != TDesfecho::deAguardando && l.Desfecho != TDesfecho::deVerificando))
+      if (!familia || Indice(l.Etapa) >= FLinhas.size() ||
+          (l.Desfecho != TDesfecho::deAguardando && l.Desfecho != TDesfecho::deVerificando))
         continue;
       Apresentar(FLinhas[Indice(l.Etapa)], kIconeAguardando, TextoFinal(l, *familia), clWindowText,
                  ComoDica(QStringLiteral("A verificação terminou antes desta consulta.")));

@@ -27,6 +27,9 @@ namespace quorel::app {
 class TApresentador;
 class TInteracaoJanela;
 
+// Internet, certificate and the four default families.
+inline constexpr std::size_t kLinhasDesenhadas = 6;
+
 class TPaginaStatus : public QWidget {
   Q_OBJECT
  public:
@@ -47,10 +50,17 @@ class TPaginaStatus : public QWidget {
   const std::string& NumeroSerie() const { return FNumeroSerie; }
   TExecucaoCadeia& Execucao() { return *FExecucao; }
   // The image-list index a row shows.
-  int IconeDaLinha(TEtapaVerificacao e) const { return FLinhas[Indice(e)].IndiceIcone; }
-  QLabel* RotuloDaLinha(TEtapaVerificacao e) const { return FLinhas[Indice(e)].Rotulo; }
-  // The trust mark beside a row (hidden unless there is something to say; the reason in its tooltip).
-  QLabel* MarcaDaLinha(TEtapaVerificacao e) const { return FLinhas[Indice(e)].Marca; }
+  // The row's picture, label and trust mark (hidden unless there is something to say; the reason in
+  // its tooltip); a family the window does not ask has no row: waiting, nullptr.
+  int IconeDaLinha(TEtapaVerificacao e) const {
+    return Indice(e) < FLinhas.size() ? FLinhas[Indice(e)].IndiceIcone : kIconeAguardando;
+  }
+  QLabel* RotuloDaLinha(TEtapaVerificacao e) const {
+    return Indice(e) < FLinhas.size() ? FLinhas[Indice(e)].Rotulo : nullptr;
+  }
+  QLabel* MarcaDaLinha(TEtapaVerificacao e) const {
+    return Indice(e) < FLinhas.size() ? FLinhas[Indice(e)].Marca : nullptr;
+  }
   // The first control to hold the focus (FormShow).
   QWidget* PrimeiroFoco() const;
   // The history cannot be kept: said in the footer; the designed credit stays beside it.
@@ -92,7 +102,8 @@ class TPaginaStatus : public QWidget {
   QLabel* FEmpresa = nullptr;
   QPushButton* FSelecionaCertificado = nullptr;
   QPushButton* FIniciar = nullptr;
-  std::array<TLinha, kNumEtapas> FLinhas{};
+  // The designed rows: internet, certificate and the four default families.
+  std::array<TLinha, kLinhasDesenhadas> FLinhas{};
   QComboBox* FUFs = nullptr;
   QLabel* FUF = nullptr;
   QPushButton* FIExplorer = nullptr;

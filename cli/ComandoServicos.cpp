@@ -154,9 +154,8 @@ CLI::App* DeclararComandoServicos(CLI::App& app, TOpcoesLinha& o) {
       ->type_name("LISTA");
   c->add_option("--ambiente,-a", s.AmbienteTexto, "só producao ou só homologacao (padrão os dois)")
       ->type_name("AMBIENTE");
-  c->add_option("--familias,-f", s.FamiliasTexto,
-                "famílias, separadas por vírgula: NFe,CTe,NFCe,MDFe (padrão todas)")
-      ->type_name("LISTA");
+  c->add_option("--familias,-f", s.FamiliasTexto, AjudaFamilias())->type_name("LISTA");
+  c->add_flag("--todas-familias", s.TodasFamilias, "todas as famílias");
   c->add_option("--servicos", o.IniServicos, "arquivo INI com os endereços (padrão: a tabela embutida)")
       ->type_name("ARQUIVO");
   c->add_option("--serie,-s", o.NumeroSerie, "--verificar: certificado de cliente do repositório")
@@ -183,7 +182,7 @@ void ConcluirOpcoesServicos(TOpcoesLinha& o) {
   o.Comando = TComandoLinha::clServicos;
   s.UFs = LerUFs(s.UFsTexto);
   if (!s.AmbienteTexto.empty()) s.Ambiente = LerAmbiente(s.AmbienteTexto);
-  s.Familias = LerFamilias(s.FamiliasTexto);
+  s.Familias = LerFamilias(s.FamiliasTexto, s.TodasFamilias);
 }
 
 int ExecutarServicos(const TOpcoesLinha& o, std::ostream& saida) {
@@ -232,7 +231,8 @@ json JsonDaVerificacao(const std::vector<TEnderecoVerificado>& enderecos) {
                      {"detalhe", e.Avaliacao.Detalhe},
                      {"diferencas", e.Avaliacao.Diferencas},
                      {"esperado", e.Esperado ? json{{"namespace", e.Esperado->Namespace},
-                                                    {"operacao", e.Esperado->Operacao}}
+                                                    {"operacao", e.Esperado->Operacao},
+                                                    {"oficial", e.Esperado->Oficial}}
                                              : json(nullptr)},
                      {"linhas", std::move(linhas)}});
   }

@@ -21,7 +21,7 @@ inline constexpr int kSaidaErro = 2;
 // ComProxy: the calls went through a proxy.
 int CodigoSaida(const TRelatorioVerificacao& r, bool ComProxy);
 
-// Runs the chain for o.UF with the four calls at once and prints the table or the JSON.
+// Runs the chain for o.UF with the calls at once and prints the table or the JSON.
 int ExecutarUmaUF(const TOpcoesLinha& o, std::ostream& saida);
 
 // Colours only when asked, or on a terminal when left to auto.

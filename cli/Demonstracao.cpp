@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +13,9 @@
 #include "cli/HistoricoDaLinha.h"
 #include "cli/Panorama.h"
 #include "cli/ProcessoFilho.h"
+#include "dfe/TConfiguracoes.h"
 #include "resources/Recursos.h"
+#include "verificacao/Familias.h"
 #include "xml/Texto.h"
 
 namespace quorel::cli {
@@ -65,10 +68,16 @@ std::string LerArquivo(const fs::path& p) {
 
 std::string IniApontandoPara(int porta) {
   const std::string local = "https://127.0.0.1:" + std::to_string(porta);
+  // The embedded table of every family's component, each once (NF-e and NFC-e share one).
+  std::vector<std::string> tabelas;
+  for (const TFamilia& f : Familias()) {
+    std::string nome = f.Kit.Criar()->Configuracoes().WebServices().ResourceName();
+    if (std::ranges::find(tabelas, nome) == tabelas.end()) tabelas.push_back(std::move(nome));
+  }
   std::string saida;
-  for (const char* tabela : {"ZeltNFeServicos", "ZeltCTeServicos", "ZeltMDFeServicos"}) {
+  for (const std::string& tabela : tabelas) {
     const auto texto = AcharRecurso(tabela);
-    if (!texto) throw std::runtime_error(std::string("Recurso ") + tabela + " não encontrado");
+    if (!texto) throw std::runtime_error("Recurso " + tabela + " não encontrado");
     std::size_t pos = 0;
     while (pos < texto->size()) {
       std::size_t fim = texto->find('\n', pos);

@@ -2,7 +2,7 @@
 // quorel-status --demo: the whole product on this machine, offline. Builds a test PKI in a
 // temporary folder (tools/mkpki.sh, found beside the executable or in the install's share/quorel),
 // starts the local SEFAZ simulator (quorel-sefaz-sim, found beside the executable), writes a
-// services INI that points every address of the three tables at it, points the internet probe at
+// services INI that points every address of every family's table at it, points the internet probe at
 // it, runs the one-UF verification and the panorama, prints both and stops the simulator.
 
 #include <iosfwd>
@@ -12,7 +12,8 @@
 
 namespace quorel::cli {
 
-// The embedded service tables with every https address moved to https://127.0.0.1:<porta>, paths kept.
+// Every family's embedded service table with every https address moved to https://127.0.0.1:<porta>, paths
+// kept.
 std::string IniApontandoPara(int porta);
 
 int ExecutarDemonstracao(const TOpcoesLinha& o, std::ostream& saida);

@@ -32,7 +32,32 @@ std::vector<std::string> Itens(const std::vector<std::string>& listas) {
   return itens;
 }
 
+// The families' names (machine names, or labels for people), in chain order; only the default ones when
+// SoPadrao. "NFe, CTe ou MDFe".
+std::string NomesDasFamilias(bool SoPadrao, std::string_view separador, std::string_view ultimo,
+                             bool Rotulos = false) {
+  std::vector<std::string_view> nomes;
+  for (const TFamilia& f : Familias())
+    if (!SoPadrao || f.Padrao) nomes.push_back(Rotulos ? f.Rotulo : f.Nome);
+  std::string t;
+  for (std::size_t i = 0; i < nomes.size(); ++i) {
+    if (i > 0) t += i + 1 == nomes.size() ? ultimo : separador;
+    t += nomes[i];
+  }
+  return t;
+}
+
 }  // namespace
+
+std::string AjudaFamilias(std::string_view Padrao) {
+  std::string t = "famílias, separadas por vírgula: " + NomesDasFamilias(false, ",", ",") + " (padrão " +
+                  (Padrao.empty() ? NomesDasFamilias(true, ",", ",") : std::string(Padrao)) + ")";
+  for (const TFamilia& f : Familias())
+    if (!f.Abrange.empty())
+      t += "; " + std::string(f.Abrange) + " são respondidos pelo serviço de status do " +
+           std::string(f.Rotulo);
+  return t;
+}
 
 TdoxTipoAmbiente LerAmbiente(const std::string& v) {
   const std::string a = Maiusculas(v);
@@ -42,12 +67,16 @@ TdoxTipoAmbiente LerAmbiente(const std::string& v) {
   throw EArgumento("Ambiente desconhecido: " + v + " (use producao ou homologacao)");
 }
 
-TConjuntoFamilias LerFamilias(const std::vector<std::string>& nomes) {
+TConjuntoFamilias LerFamilias(const std::vector<std::string>& nomes, bool Todas) {
+  if (Todas && !nomes.empty()) throw EArgumento("Use --familias ou --todas-familias, não os dois");
+  if (Todas) return TConjuntoFamilias::Todas();
   if (nomes.empty()) return {};
   TConjuntoFamilias c = TConjuntoFamilias::Nenhuma();
   for (const std::string& nome : Itens(nomes)) {
     const auto f = FamiliaDoNome(nome);
-    if (!f) throw EArgumento("Família desconhecida: " + nome + " (use NFe, CTe, NFCe ou MDFe)");
+    if (!f)
+      throw EArgumento("Família desconhecida: " + nome + " (use " + NomesDasFamilias(false, ", ", " ou ") +
+                       ")");
     c.Incluir(*f);
   }
   if (c.Vazio()) throw EArgumento("Nenhuma família informada em --familias");
@@ -68,7 +97,8 @@ TOpcoesLinha LerOpcoes(int argc, const char* const* argv) {
   TOpcoesLinha o;
   CLI::App app{
       "Verifica se é possível emitir documentos fiscais eletrônicos agora: internet, certificado e "
-      "status dos serviços da SEFAZ (NF-e, CT-e, NFC-e, MDF-e).",
+      "status dos serviços da SEFAZ (" +
+          NomesDasFamilias(false, ", ", ", ", true) + ").",
       "quorel-status"};
   AjudaEmPortugues(app);
   // A later occurrence of an option wins, so scripts can append to a base command line.
@@ -77,13 +107,13 @@ TOpcoesLinha LerOpcoes(int argc, const char* const* argv) {
                        "mostra a versão e as das bibliotecas OpenSSL, libcurl e libxml2");
   std::string uf, ambiente = "producao", cores;
   std::vector<std::string> familias;
+  bool todasFamilias = false;
   app.add_option("--uf,-u", uf, "UF a verificar (padrão SP)")->type_name("UF");
   app.add_flag("--todas-ufs", o.TodasUFs, "panorama: as 27 UFs, cada endereço perguntado uma vez");
   app.add_option("--ambiente,-a", ambiente, "producao ou homologacao (padrão producao)")
       ->type_name("AMBIENTE");
-  app.add_option("--familias,-f", familias,
-                 "famílias, separadas por vírgula: NFe,CTe,NFCe,MDFe (padrão todas)")
-      ->type_name("LISTA");
+  app.add_option("--familias,-f", familias, AjudaFamilias())->type_name("LISTA");
+  app.add_flag("--todas-familias", todasFamilias, "todas as famílias: " + NomesDasFamilias(false, ",", ","));
   app.add_option("--serie,-s", o.NumeroSerie,
                  "número de série do certificado no repositório (veja certificados)")
       ->type_name("SÉRIE");
@@ -158,8 +188,7 @@ TOpcoesLinha LerOpcoes(int argc, const char* const* argv) {
   historico->add_option("--ate", o.Ate, "fim, nas mesmas formas (padrão agora)")->type_name("QUANDO");
   historico->add_option("--uf,-u", ufsHistorico, "UFs, separadas por vírgula (padrão todas)")
       ->type_name("LISTA");
-  historico->add_option("--familias,-f", familias, "famílias, separadas por vírgula (padrão todas)")
-      ->type_name("LISTA");
+  historico->add_option("--familias,-f", familias, AjudaFamilias("todas"))->type_name("LISTA");
   historico->add_option("--ambiente,-a", ambiente, "producao ou homologacao (padrão producao)")
       ->type_name("AMBIENTE");
   historico->add_flag("--json", o.Json, "saída em JSON");
@@ -201,7 +230,8 @@ TOpcoesLinha LerOpcoes(int argc, const char* const* argv) {
     if (o.TodasUFs) throw EArgumento("Use --uf ou --todas-ufs, não os dois");
   }
   o.Ambiente = LerAmbiente(ambiente);
-  o.Familias = LerFamilias(familias);
+  // The history reports on every family it holds unless told which.
+  o.Familias = LerFamilias(familias, todasFamilias || (historico->parsed() && familias.empty()));
   if (!o.NumeroSerie.empty() && !o.ArquivoPFX.empty()) throw EArgumento("Use --serie ou --pfx, não os dois");
   if (!o.SenhaArquivo.empty() && !o.SenhaVariavel.empty())
     throw EArgumento("Use --senha-arquivo ou --senha-env, não os dois");

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/OpcoesServicos.h"
@@ -91,8 +92,11 @@ TOpcoesLinha LerOpcoes(int argc, const char* const* argv);
 // Pieces of the reading every command shares; each raises EArgumento for a value it does not know.
 // "producao"/"homologacao" (also 1/2, P/H, with or without accents).
 TdoxTipoAmbiente LerAmbiente(const std::string& v);
-// Comma-separated family names; no list gives the default set.
-TConjuntoFamilias LerFamilias(const std::vector<std::string>& nomes);
+// Comma-separated family names; no list gives the default set, and Todas (--todas-familias) every family.
+TConjuntoFamilias LerFamilias(const std::vector<std::string>& nomes, bool Todas = false);
+// The help of --familias, from the family table: the names it takes, the default (Padrao: the default
+// set's names when empty) and the models a family's status service answers besides its own.
+std::string AjudaFamilias(std::string_view Padrao = {});
 // Comma-separated UF siglas, upper-cased.
 std::vector<std::string> LerUFs(const std::vector<std::string>& listas);
 

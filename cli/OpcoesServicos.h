@@ -15,7 +15,8 @@ struct TOpcoesServicos {
   bool Verificar = false;                    // ask each distinct endpoint for its WSDL
   std::vector<std::string> UFs;              // only these UFs; empty: every row of the table
   std::optional<TdoxTipoAmbiente> Ambiente;  // only this environment; empty: both
-  TConjuntoFamilias Familias{};              // the four families unless --familias says otherwise
+  TConjuntoFamilias Familias{};              // the default families unless --familias says otherwise
+  bool TodasFamilias = false;                // --todas-familias
 
   // As typed.
   std::string AmbienteTexto;

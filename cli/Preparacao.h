@@ -1,6 +1,6 @@
 #pragma once
 // Turns the options into what a run needs: the chosen certificate (with its password from a file,
-// a variable or the terminal), the folders, and the four components set up alike. Everything the
+// a variable or the terminal), the folders, and the components set up alike. Everything the
 // user can get wrong is checked here, before anything is sent, and raised as EArgumento.
 
 #include <filesystem>
@@ -30,7 +30,7 @@ TTextoSecreto LerSenha(const TOpcoesLinha& o, bool exigida);
 // QUOREL_PROXY_SENHA), services INI, folders, environment.
 TAjustesComponentes Ajustes(const TOpcoesLinha& o, const TPreparo& p);
 
-// Applies them to the four components.
+// Applies them to the components.
 void Aplicar(TComponentesVerificacao& c, const TOpcoesLinha& o, const TPreparo& p);
 
 }  // namespace quorel::cli

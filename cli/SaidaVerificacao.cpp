@@ -226,7 +226,12 @@ nlohmann::json JsonLinha(const TResultadoEtapa& l) {
 
 nlohmann::json JsonVerificacao(const TRelatorioVerificacao& r, TdoxTipoAmbiente ambiente) {
   nlohmann::json linhas = nlohmann::json::array();
-  for (const TResultadoEtapa& l : r.Linhas) linhas.push_back(JsonLinha(l));
+  for (const TResultadoEtapa& l : r.Linhas) {
+    // A family asked only on request is not listed when it was not: a default run reads as it always has.
+    const auto f = FamiliaDaEtapa(l.Etapa);
+    if (f && !Familia(*f).Padrao && l.Desfecho == TDesfecho::deNaoSelecionada) continue;
+    linhas.push_back(JsonLinha(l));
+  }
   return {
       {"uf", r.UF},
       {"ambiente", NomeAmbiente(ambiente)},

@@ -1,5 +1,5 @@
 #pragma once
-// How quorel-status shows one verification: the six rows as a table (coloured on a terminal), or
+// How quorel-status shows one verification: its rows as a table (coloured on a terminal), or
 // one JSON object with every field of each check.
 
 #include <nlohmann/json.hpp>
@@ -47,6 +47,7 @@ nlohmann::json JsonDiagnostico(const TDiagnostico& d);
 // What the server proved (null when no TLS handshake reached its certificate).
 nlohmann::json JsonServidor(const TConfiancaServidor& s);
 nlohmann::json JsonLinha(const TResultadoEtapa& l);
+// Every check of the chain; a family outside the default set (TFamilia::Padrao) only when it was asked.
 nlohmann::json JsonVerificacao(const TRelatorioVerificacao& r, TdoxTipoAmbiente ambiente);
 
 // ISO 8601 local date-time with the machine's UTC offset ("2026-12-12T10:00:00-03:00"); empty for an

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "dfe/ProtocoloStatus.h"
 #include "xml/Texto.h"
 
 namespace quorel {
@@ -82,6 +83,14 @@ std::vector<TLinhaServico> LinhasDeStatus(const TMemIni& tabela, std::string_vie
     l.URL = Aparar(tabela.LerString(alvo, chave->Chave));
     l.Fonte = Aparar(tabela.LerString(alvo, "Fonte." + chave->Chave));
     l.Confirmado = Aparar(tabela.LerString(alvo, "Confirmado." + chave->Chave));
+    l.Fatos = FatosWsdl(l.Servico, l.Versao);
+    if (l.Fatos && !l.Fatos->Oficial) {
+      TProtocoloStatus p = ProtocoloDosFatos(*l.Fatos, false);
+      if (!AplicarProtocoloDaTabela(tabela, alvo, chave->Chave, p)) {
+        l.Fatos->Namespace = p.Namespace;
+        l.Fatos->Operacao = p.Operacao;
+      }
+    }
     linhas.push_back(std::move(l));
   }
   return linhas;

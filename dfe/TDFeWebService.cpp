@@ -125,6 +125,8 @@ void TDFeWebService::DefinirEnvelopeSoap() {
     env += "<" + FPHeaderElement + " xmlns=\"" + FPServico + "\">";
     env += GerarCabecalhoSoap();
     env += "</" + FPHeaderElement + "></" + P + ":Header>";
+  } else if (FPHeaderVazio) {
+    env += "<" + P + ":Header/>";
   }
   env += "<" + P + ":Body>";
   env += "<" + FPBodyElement + " xmlns=\"" + FPServico + "\">";

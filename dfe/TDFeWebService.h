@@ -96,6 +96,7 @@ class TDFeWebService {
   std::string FPSoapVersion;
   std::string FPSoapEnvelopeAtributtes;
   std::string FPHeaderElement;
+  bool FPHeaderVazio = false;  // without a header element: an empty SOAP header rather than none
   std::string FPBodyElement;
   std::string FPCabMsg;
   std::string FPDadosMsg;

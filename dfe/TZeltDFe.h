@@ -22,6 +22,14 @@ class TZeltDFe;
 // The national fiscal-document namespace; each family adds "/nfe", "/cte" or "/mdfe".
 inline constexpr std::string_view kNameSpaceBaseDFe = "http://www.portalfiscal.inf.br";
 
+// Where a service's URL was found in the address table: the section (after "Usar") and the key that
+// held it; empty when none did. The status call of a family reads the keys beside it there
+// (dfe/ProtocoloStatus.h).
+struct TChaveServico {
+  std::string Secao;
+  std::string Chave;
+};
+
 // One log line; the handler sets Tratado when it has dealt with it.
 using TZeltGravarLog = std::function<void(const std::string& ALogLine, bool& Tratado)>;
 // A failed transmission; Retentar sends again, Tratado drops the failure.
@@ -86,13 +94,15 @@ class TZeltDFe {
   // --- service address table (TZeltDFeParams.cpp) ---
   // The URL of a service in one section: the key of the requested version, else the highest listed
   // version not above it, else the unversioned key. Versao becomes the version used (0: none).
+  // Chave, when given, becomes the key read (empty when the section has none).
   std::string LerServicoChaveDeParams(const std::string& NomeSessao, const std::string& NomeServico,
-                                      double& Versao);
+                                      double& Versao, std::string* Chave = nullptr);
   // The URL of a service for model, UF (or authoriser) and environment, following one "Usar"; Versao
-  // becomes the effective version (that of the schema file found, else that of the key used).
+  // becomes the effective version (that of the schema file found, else that of the key used); Onde, when
+  // given, where the URL was found.
   std::string LerServicoDeParams(const std::string& ModeloDFe, const std::string& UF,
                                  TdoxTipoAmbiente TipoAmbiente, const std::string& NomeServico,
-                                 double& Versao);
+                                 double& Versao, TChaveServico* Onde = nullptr);
   virtual double LerVersaoDeParams(const std::string& ModeloDFe, const std::string& UF,
                                    TdoxTipoAmbiente TipoAmbiente, const std::string& NomeServico,
                                    double VersaoBase);
@@ -120,7 +130,7 @@ class TZeltDFe {
   // The families' lookups by service: the configured model and environment, the given place (UF or
   // contingency authoriser) and the configured layout version; the version text always for the UF.
   std::string LerServicoDaFamilia(const std::string& Local, const std::string& NomeServico,
-                                  double VersaoConfigurada, double& Versao);
+                                  double VersaoConfigurada, double& Versao, TChaveServico* Onde = nullptr);
   std::string LerVersaoDaFamilia(const std::string& NomeServico, double VersaoConfigurada);
 
   // Declared so that destruction frees the facade first, then the schema list, the configuration

@@ -51,7 +51,7 @@ void TZeltDFe::CarregarParams(bool ApenasSeNaoCarregado) {
 }
 
 std::string TZeltDFe::LerServicoChaveDeParams(const std::string& NomeSessao, const std::string& NomeServico,
-                                              double& Versao) {
+                                              double& Versao, std::string* Chave) {
   const double pedida = Versao;
   double achada = 0;
   CarregarParams(true);
@@ -74,12 +74,16 @@ std::string TZeltDFe::LerServicoChaveDeParams(const std::string& NomeSessao, con
     }
   }
   Versao = achada;
-  return ini.LerString(NomeSessao, achada > 0 ? chave : NomeServico);
+  if (achada == 0) chave = NomeServico;
+  std::string url = ini.LerString(NomeSessao, chave);
+  if (Chave) *Chave = url.empty() ? std::string() : chave;
+  return url;
 }
 
 std::string TZeltDFe::LerServicoDeParams(const std::string& ModeloDFe, const std::string& UF,
                                          TdoxTipoAmbiente TipoAmbiente, const std::string& NomeServico,
-                                         double& Versao) {
+                                         double& Versao, TChaveServico* Onde) {
+  if (Onde) *Onde = {};
   if (ModeloDFe.empty()) {
     GerarException("ModeloDFe não pode ser vazio");
     return {};
@@ -92,7 +96,9 @@ std::string TZeltDFe::LerServicoDeParams(const std::string& ModeloDFe, const std
   const std::string sessao =
       ModeloDFe + "_" + UF + "_" + (TipoAmbiente == TdoxTipoAmbiente::taProducao ? "P" : "H");
   double v = Versao;
-  std::string URL = LerServicoChaveDeParams(sessao, NomeServico, v);
+  std::string chave;
+  std::string URL = LerServicoChaveDeParams(sessao, NomeServico, v, &chave);
+  std::string secao = sessao;
   if (URL.empty()) {
     if (!FPIniParams->SecaoExiste(sessao)) {
       GerarException("Sessão \"" + sessao + "\", não encontrada no arquivo \"" +
@@ -100,9 +106,11 @@ std::string TZeltDFe::LerServicoDeParams(const std::string& ModeloDFe, const std
     } else if (const std::string usar = FPIniParams->LerString(sessao, "Usar"); !usar.empty()) {
       // One level only: a target that itself just redirects yields no URL.
       v = Versao;
-      URL = LerServicoChaveDeParams(usar, NomeServico, v);
+      URL = LerServicoChaveDeParams(usar, NomeServico, v, &chave);
+      secao = usar;
     }
   }
+  if (Onde && !URL.empty()) *Onde = {secao, chave};
 
   // The schema file present for the requested version decides the effective version.
   if (const std::string nome = NomeServicoToNomeSchema(NomeServico); !nome.empty()) {
@@ -128,10 +136,10 @@ std::string TZeltDFe::LerURLDeParams(const std::string& ModeloDFe, const std::st
 }
 
 std::string TZeltDFe::LerServicoDaFamilia(const std::string& Local, const std::string& NomeServico,
-                                          double VersaoConfigurada, double& Versao) {
+                                          double VersaoConfigurada, double& Versao, TChaveServico* Onde) {
   Versao = VersaoConfigurada;
   return LerServicoDeParams(GetNomeModeloDFe(), Local, FPConfiguracoes->WebServices().Ambiente(), NomeServico,
-                            Versao);
+                            Versao, Onde);
 }
 
 std::string TZeltDFe::LerVersaoDaFamilia(const std::string& NomeServico, double VersaoConfigurada) {

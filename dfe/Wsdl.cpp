@@ -196,23 +196,36 @@ std::string Citado(std::string_view s) {
 }
 
 struct TFatosDaChave {
-  std::string_view Servico, Versao, Namespace, Operacao;
+  std::string_view Servico, Versao, Namespace, Operacao, Corpo, Cabecalho;
+  bool Oficial;
 };
 
-// The official WSDLs of the status services, by the address table's key.
-constexpr std::array<TFatosDaChave, 6> kFatos = {{
+// The WSDLs of the status services, by the address table's key. Official: the WSDLs served by SVRS and
+// SP (NF-e, CT-e, MDF-e) and by SVRS for NFCom, whose MOC 1.00a names the same operation. From peers
+// only, no official WSDL found: NF3e (felipebz/nfe's generated stub, Unimake/DFe), BP-e
+// (nfephp-org/sped-bpe, Unimake/DFe) and DC-e (two peer clients' action). Authorisers known to differ
+// say so in the address table (dfe/ProtocoloStatus.h).
+constexpr std::array<TFatosDaChave, 10> kFatos = {{
     {"NfeStatusServico", "4.00", "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4",
-     "nfeStatusServicoNF"},
+     "nfeStatusServicoNF", "nfeDadosMsg", "", true},
     {"NfeStatusServico", "3.10", "http://www.portalfiscal.inf.br/nfe/wsdl/NfeStatusServico2",
-     "nfeStatusServicoNF2"},
+     "nfeStatusServicoNF2", "nfeDadosMsg", "nfeCabecMsg", true},
     {"CTeStatusServico", "4.00", "http://www.portalfiscal.inf.br/cte/wsdl/CTeStatusServicoV4",
-     "cteStatusServicoCT"},
+     "cteStatusServicoCT", "cteDadosMsg", "", true},
     {"CTeStatusServico", "3.00", "http://www.portalfiscal.inf.br/cte/wsdl/CteStatusServico",
-     "cteStatusServicoCT"},
+     "cteStatusServicoCT", "cteDadosMsg", "cteCabecMsg", true},
     {"MDFeStatusServico", "3.00", "http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeStatusServico",
-     "mdfeStatusServicoMDF"},
+     "mdfeStatusServicoMDF", "mdfeDadosMsg", "mdfeCabecMsg", true},
     {"MDFeStatusServico", "1.00", "http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeStatusServico",
-     "mdfeStatusServicoMDF"},
+     "mdfeStatusServicoMDF", "mdfeDadosMsg", "mdfeCabecMsg", true},
+    {"NFComStatusServico", "1.00", "http://www.portalfiscal.inf.br/nfcom/wsdl/NFComStatusServico",
+     "nfcomStatusServicoNF", "nfcomDadosMsg", "", true},
+    {"NF3eStatusServico", "1.00", "http://www.portalfiscal.inf.br/nf3e/wsdl/NF3eStatusServico",
+     "nf3eStatusServicoNF", "nf3eDadosMsg", "", false},
+    {"BPeStatusServico", "1.00", "http://www.portalfiscal.inf.br/bpe/wsdl/BPeStatusServico",
+     "bpeStatusServicoBP", "bpeDadosMsg", "", false},
+    {"DCeStatusServico", "1.00", "http://www.portalfiscal.inf.br/dce/wsdl/DCeStatusServico",
+     "dceStatusServico", "dceDadosMsg", "", false},
 }};
 
 }  // namespace
@@ -221,11 +234,18 @@ TWsdlLido LerWsdl(std::string_view texto) {
   return TLeitorWsdl(texto).Ler();
 }
 
-std::optional<TFatosWsdl> FatosWsdlOficiais(std::string_view servico, std::string_view versao) {
+std::optional<TFatosWsdl> FatosWsdl(std::string_view servico, std::string_view versao) {
   for (const TFatosDaChave& f : kFatos)
     if (IguaisSemCaixa(f.Servico, servico) && f.Versao == versao)
-      return TFatosWsdl{std::string(f.Namespace), std::string(f.Operacao)};
+      return TFatosWsdl{std::string(f.Namespace), std::string(f.Operacao), std::string(f.Corpo),
+                        std::string(f.Cabecalho), f.Oficial};
   return std::nullopt;
+}
+
+std::optional<TFatosWsdl> FatosWsdlOficiais(std::string_view servico, std::string_view versao) {
+  std::optional<TFatosWsdl> f = FatosWsdl(servico, versao);
+  if (f && !f->Oficial) f.reset();
+  return f;
 }
 
 std::vector<std::string> DiferencasWsdl(const TFatosWsdl& esperado, const TWsdlLido& lido) {

@@ -27,15 +27,23 @@ struct TWsdlLido {
 // linear in the text.
 TWsdlLido LerWsdl(std::string_view texto);
 
-// The official description of a status service.
+// The description of a status service: what its WSDL says. Official when a WSDL published by an
+// authoriser shows it; otherwise only peers' tables and code say it (P), kept as data until an official
+// WSDL is found.
 struct TFatosWsdl {
   std::string Namespace;  // "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4"
   std::string Operacao;   // "nfeStatusServicoNF"
+  std::string Corpo;      // the request's body element, "nfeDadosMsg"
+  std::string Cabecalho;  // the request's header element; empty when the service has none
+  bool Oficial = true;
 };
 
-// The official WSDL facts of a status service key of the address table (service name without letter
-// case, layout version): NF-e/NFC-e 4.00 and 3.10, CT-e 4.00 and 3.00, MDF-e 3.00 and 1.00. Nullopt
-// for anything else. Never raises.
+// The WSDL facts of a status service key of the address table (service name without letter case,
+// layout version): official for NF-e/NFC-e 4.00 and 3.10, CT-e 4.00 and 3.00, MDF-e 3.00 and 1.00,
+// NFCom 1.00; from peers for NF3e, BP-e and DC-e 1.00, which publish no WSDL found so far. Nullopt for
+// anything else. Never raises.
+std::optional<TFatosWsdl> FatosWsdl(std::string_view servico, std::string_view versao);
+// The same, official facts only. Never raises.
 std::optional<TFatosWsdl> FatosWsdlOficiais(std::string_view servico, std::string_view versao);
 
 // What differs between the WSDL read and the official facts, one Portuguese line each; empty when it

@@ -8,6 +8,7 @@
 
 #include "status/cte/TRetConsStatServ.h"
 #include "status/mdfe/TRetConsStatServ.h"
+#include "status/nfcom/TRetConsStatServ.h"
 #include "status/nfe/TRetConsStatServ.h"
 #include "xml/TextoXml.h"
 

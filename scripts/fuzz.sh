@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-todos=(leitor entidades memini retorno_nfe retorno_cte retorno_mdfe pkcs12)
+todos=(leitor entidades memini retorno_nfe retorno_cte retorno_mdfe retorno_nfcom pkcs12)
 alvos=("$@")
 [ ${#alvos[@]} -gt 0 ] || alvos=("${todos[@]}")
 runs=${RUNS:-1000000}

@@ -1,5 +1,5 @@
 #pragma once
-// Common part of the three families' status request documents: the writer, the asked environment,
+// Common part of every family's status request documents: the writer, the asked environment,
 // UF and layout version, and the pieces every layout shares.
 
 #include <string>
@@ -10,7 +10,7 @@
 
 namespace quorel {
 
-// National fiscal-document namespace base; each family appends "/nfe", "/cte" or "/mdfe".
+// National fiscal-document namespace base; each family appends its own ("/nfe", "/cte", ...).
 inline constexpr std::string_view kNameSpaceBase = "http://www.portalfiscal.inf.br";
 
 class TConsStatServDFe {

@@ -1,5 +1,5 @@
 #pragma once
-// Common part of the three families' status reply documents: the reader and the reply fields.
+// Common part of every family's status reply documents: the reader and the reply fields.
 
 #include <cstdint>
 #include <initializer_list>

@@ -2,19 +2,22 @@
 """Writes the service address tables compiled into Quorel (resources/Zelt*Servicos.ini).
 
 Input: tools/dados/endpoints*.csv (status-service URL per family, authoriser, environment and version, with
-where the row comes from and the date it was last confirmed) and tools/dados/uf-authorizers.csv (which
-authoriser answers each UF, per family and environment).
+where the row comes from, the date it was last confirmed and how that authoriser is asked) and
+tools/dados/uf-authorizers*.csv (which authoriser answers each UF, per family and environment).
 
 Each table has one section per model, place and environment ("NFe_MA_P"). A UF answered by its own
 treasury gets the status keys ("NfeStatusServico_4.00"); any other UF gets "Usar" naming the section of its
 authoriser. Only the status service is written: it is the one whose addresses come from a checked source.
 Beside each status key, "Fonte.<key>" says where its URL comes from and "Confirmado.<key>" (AAAA-MM-DD) when
-a source last showed it answering; no date means never confirmed. The lookup of a service reads only keys
-that begin with its own name, so these keys change nothing for it, and a services file without them still
-works.
+a source last showed it answering; no date means never confirmed. Where an authoriser is asked otherwise than
+its service's WSDL says, the keys of dfe/ProtocoloStatus.h say how ("Operacao.<key>", "Acao.<key>", ...). The
+lookup of a service reads only keys that begin with its own name, so these keys change nothing for it, and a
+services file without them still works.
 
 CSV columns: family, model, authorizer, environment, service, version, url, source (required, no comma),
-confirmed (AAAA-MM-DD or empty). Other columns are ignored.
+confirmed (AAAA-MM-DD or empty); optional, empty for the WSDL's form: namespace, operation, action (operacao
+or namespace), body, header (nenhum, vazio or the header element), cuf (sim or nao). Other columns are
+ignored.
 
   gerar-tabelas-servicos.py                 rewrite the tables in resources/
   gerar-tabelas-servicos.py --saida DIR     write them into DIR
@@ -43,10 +46,15 @@ VERSOES = {
     "NFCe": ("3.10", "4.00"),
     "CTe": ("3.00", "4.00"),
     "MDFe": ("1.00", "3.00"),
+    "NFCom": ("1.00",),
+    "NF3e": ("1.00",),
+    "BPe": ("1.00",),
+    "DCe": ("1.00",),
 }
 
-# Authorisers whose section carries another name: SVSP runs on the SP treasury's CT-e endpoints.
-APELIDOS = {("CTe", "SVSP"): "SP"}
+# Authorisers whose section carries another name: SVSP runs on the SP treasury's CT-e endpoints; DC-e has
+# one national environment.
+APELIDOS = {("CTe", "SVSP"): "SP", ("DCe", "DCe-Nacional"): "AN"}
 
 
 class Modelo:
@@ -72,6 +80,21 @@ TABELAS = {
     "ZeltMDFeServicos.ini": [
         Modelo("MDFe", "MDFe", ["SVRS"]),
     ],
+    "ZeltNFComServicos.ini": [Modelo("NFCom", "NFCom", ["SVRS"])],
+    "ZeltNF3eServicos.ini": [Modelo("NF3e", "NF3e", ["SVRS"])],
+    "ZeltBPeServicos.ini": [Modelo("BPe", "BPe", ["SVRS"])],
+    "ZeltDCeServicos.ini": [Modelo("DCe", "DCe", ["AN"])],
+}
+
+# How an authoriser is asked, where it differs from its service's WSDL: CSV column -> key prefix, and the
+# values a column takes (None: a name, the namespace a URI).
+PROTOCOLO = {
+    "namespace": ("Namespace", None),
+    "operation": ("Operacao", None),
+    "action": ("Acao", ("operacao", "namespace")),
+    "body": ("Corpo", None),
+    "header": ("Cabecalho", None),
+    "cuf": ("cUF", ("sim", "nao")),
 }
 
 
@@ -85,12 +108,33 @@ def ler_csv(caminho):
 
 
 class Endereco:
-    """One status URL of the list, with where it comes from and when it was last confirmed."""
+    """One status URL of the list, with where it comes from, when it was last confirmed and how it is asked."""
 
-    def __init__(self, url, fonte, confirmado):
+    def __init__(self, url, fonte, confirmado, protocolo):
         self.url = url
         self.fonte = fonte
         self.confirmado = confirmado
+        self.protocolo = protocolo  # [(key prefix, value)] where it differs from the WSDL
+
+
+def protocolo_da_linha(linha):
+    """[(key prefix, value)] of the protocol columns a CSV row fills, checked."""
+    pares = []
+    for coluna, (prefixo, aceitos) in PROTOCOLO.items():
+        valor = (linha.get(coluna) or "").strip()
+        if not valor:
+            continue
+        if aceitos is not None:
+            if valor not in aceitos:
+                raise ErroDados(f"{coluna}={valor!r}: use {' ou '.join(aceitos)}")
+        elif coluna == "namespace":
+            if not valor.isascii() or any(c in valor for c in " \"'<>&;=,"):
+                raise ErroDados(f"namespace com caractere proibido: {valor!r}")
+        elif not (valor.isascii() and (valor[0].isalpha() or valor[0] == "_")
+                  and all(c.isalnum() or c in "_-." for c in valor)):
+            raise ErroDados(f"{coluna}={valor!r}: não é um nome XML")
+        pares.append((prefixo, valor))
+    return pares
 
 
 def origem_da_linha(linha):
@@ -134,7 +178,7 @@ def carregar_enderecos(caminhos):
             por_url = candidatos[(familia, local, linha["environment"])][chave]
             anterior = por_url.get(url)
             if anterior is None or confirmado > anterior.confirmado:
-                por_url[url] = Endereco(url, fonte, confirmado)
+                por_url[url] = Endereco(url, fonte, confirmado, protocolo_da_linha(linha))
 
     enderecos = {}
     for lugar, chaves in candidatos.items():
@@ -157,13 +201,14 @@ def pares_de_status(enderecos):
         pares.append((f"Fonte.{chave}", e.fonte))
         if e.confirmado:
             pares.append((f"Confirmado.{chave}", e.confirmado))
+        pares.extend((f"{prefixo}.{chave}", valor) for prefixo, valor in e.protocolo)
     return pares
 
 
-def carregar_autorizadores(caminho):
+def carregar_autorizadores(caminhos):
     """{(family, uf, env): authoriser}"""
     autorizadores = {}
-    for linha in ler_csv(caminho):
+    for linha in (l for caminho in caminhos for l in ler_csv(caminho)):
         for amb, coluna in (("P", "authorizer_production"), ("H", "authorizer_homologation")):
             familia = linha["family"]
             autorizador = linha[coluna].strip()
@@ -233,7 +278,7 @@ def gerar(pasta_dados, pasta_saida):
     if not listas:
         raise ErroDados(f"nenhuma lista endpoints*.csv em {pasta_dados}")
     enderecos = carregar_enderecos(listas)
-    autorizadores = carregar_autorizadores(pasta_dados / "uf-authorizers.csv")
+    autorizadores = carregar_autorizadores(sorted(pasta_dados.glob("uf-authorizers*.csv")))
     # All tables are built before any is written, so bad data leaves the old ones untouched.
     textos = {nome: texto_da_tabela(nome, modelos, enderecos, autorizadores) for nome, modelos in TABELAS.items()}
     pasta_saida.mkdir(parents=True, exist_ok=True)

@@ -73,6 +73,8 @@ TAvaliacaoEndereco AvaliarResposta(const TRespostaHTTP& r, const std::optional<T
   } else {
     a.Detalhe = Juntar(a.Diferencas);
   }
+  // No WSDL published by an authoriser was found for the service: what it was held to is the peers'.
+  if (esperado && !esperado->Oficial) a.Detalhe += kSemWsdlOficial;
   return a;
 }
 

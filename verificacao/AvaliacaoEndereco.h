@@ -33,6 +33,10 @@ std::string_view NomeSituacao(TSituacaoEndereco s);
 // Portuguese for people ("Em ordem", "Página HTML", ...). Never raises.
 std::string_view DescricaoSituacao(TSituacaoEndereco s);
 
+// Closes the detail of an endpoint held to peers' facts.
+inline constexpr std::string_view kSemWsdlOficial =
+    " (comparado a fatos de pares: não há WSDL oficial publicado)";
+
 struct TAvaliacaoEndereco {
   TSituacaoEndereco Situacao = TSituacaoEndereco::seInacessivel;
   int CodigoHTTP = 0;  // 0 without an HTTP reply
@@ -43,8 +47,9 @@ struct TAvaliacaoEndereco {
   bool Ok() const { return Situacao == TSituacaoEndereco::seOk; }
 };
 
-// An HTTP reply, whatever its status, against the official facts of the row's service (nullopt when
-// none are known: then even a WSDL cannot be confirmed and reads as divergente). Never raises but
+// An HTTP reply, whatever its status, against the facts of the row's service (nullopt when none are
+// known: then even a WSDL cannot be confirmed and reads as divergente); the detail says when those
+// facts are only peers'. Never raises but
 // std::bad_alloc.
 TAvaliacaoEndereco AvaliarResposta(const TRespostaHTTP& r, const std::optional<TFatosWsdl>& esperado);
 

@@ -2,8 +2,12 @@
 
 #include <filesystem>
 
+#include "dfe/TZeltBPe.h"
 #include "dfe/TZeltCTe.h"
+#include "dfe/TZeltDCe.h"
 #include "dfe/TZeltMDFe.h"
+#include "dfe/TZeltNF3e.h"
+#include "dfe/TZeltNFCom.h"
 #include "dfe/TZeltNFe.h"
 #include "dfe/status/TCTeStatusServico.h"
 #include "dfe/status/TMDFeStatusServico.h"
@@ -47,6 +51,15 @@ struct TTipoComponente<TZeltMDFe> {
     a.DownloadMDFe().SetPathDownload(p);
     a.SetPathSalvar(p);
     a.SetPathMDFe(p);
+  }
+};
+
+// Every family asked for its status only keeps its files in the save folder.
+template <class T>
+struct TTipoComponente<TZeltDFeStatus<T>> {
+  static constexpr auto kLayoutStatus = T::kLayoutStatus;
+  static void ApontarDocumentos(TZeltDFeStatus<T>& z, const std::string& p) {
+    z.Configuracoes().Arquivos().SetPathSalvar(p);
   }
 };
 
@@ -111,21 +124,35 @@ void AjustarMDFe(TGeralConfMDFe& g) {
   g.SetVersaoDF(TVersaoMDFe::ve300);
   g.SetRetirarAcentos(false);
 }
+// A family asked for its status only keeps the layout version its traits give.
+void ComoNosTracos(TGeralConf&) {}
 
 // clang-format off
 constexpr std::array<TFamilia, kNumFamilias> kFamilias = {{
     {TFamiliaStatus::fsNFe, "NFe", "NF-e", "NFe", true, false, false,
-     "Status da NFe", "NFe: ", "NFe: ", "Verificando Serviço da NFe...", "NFe/",
+     "Status da NFe", "NFe: ", "NFe: ", "Verificando Serviço da NFe...", "NFe/", "",
      Kit<TZeltNFe, AjustarNFe>()},
     {TFamiliaStatus::fsCTe, "CTe", "CT-e", "CTe", true, false, false,
-     "Status do CTe", "CTe: ", "CTe: ", "Verificando Serviço da CTe...", "CTe/",
+     "Status do CTe", "CTe: ", "CTe: ", "Verificando Serviço da CTe...", "CTe/", "CT-e OS (67) e GTV-e (64)",
      Kit<TZeltCTe, AjustarCTe>()},
     {TFamiliaStatus::fsNFCe, "NFCe", "NFC-e", "NFe", true, true, true,
-     "Status da NFCe", "NFCe: ", "NFCe: ", "Verificando Serviço da NFCe...", "NFe/",
+     "Status da NFCe", "NFCe: ", "NFCe: ", "Verificando Serviço da NFCe...", "NFe/", "",
      Kit<TZeltNFe, AjustarNFCe>()},
     {TFamiliaStatus::fsMDFe, "MDFe", "MDF-e", "MDFe", true, false, false,
-     "Status da MDFe", "MDFe: ", "MDFe:: ", "Verificando Serviço da MDFe...", "MDFe/",
+     "Status da MDFe", "MDFe: ", "MDFe:: ", "Verificando Serviço da MDFe...", "MDFe/", "",
      Kit<TZeltMDFe, AjustarMDFe>()},
+    {TFamiliaStatus::fsNFCom, "NFCom", "NFCom", "NFCom", false, false, false,
+     "Status da NFCom", "NFCom: ", "NFCom: ", "Verificando Serviço da NFCom...", "NFCom/", "",
+     Kit<TZeltNFCom, ComoNosTracos>()},
+    {TFamiliaStatus::fsNF3e, "NF3e", "NF3e", "NF3e", false, false, false,
+     "Status da NF3e", "NF3e: ", "NF3e: ", "Verificando Serviço da NF3e...", "NF3e/", "",
+     Kit<TZeltNF3e, ComoNosTracos>()},
+    {TFamiliaStatus::fsBPe, "BPe", "BP-e", "BPe", false, false, false,
+     "Status do BPe", "BPe: ", "BPe: ", "Verificando Serviço do BPe...", "BPe/", "",
+     Kit<TZeltBPe, ComoNosTracos>()},
+    {TFamiliaStatus::fsDCe, "DCe", "DC-e", "DCe", false, false, false,
+     "Status da DCe", "DCe: ", "DCe: ", "Verificando Serviço da DCe...", "DCe/", "",
+     Kit<TZeltDCe, ComoNosTracos>()},
 }};
 // clang-format on
 

@@ -19,8 +19,8 @@ class TDFeWebService;
 class TCamposStatusServico;
 
 // In chain order: the order of the rows, the panorama's columns and every listing.
-enum class TFamiliaStatus : std::uint8_t { fsNFe, fsCTe, fsNFCe, fsMDFe };
-inline constexpr std::size_t kNumFamilias = 4;
+enum class TFamiliaStatus : std::uint8_t { fsNFe, fsCTe, fsNFCe, fsMDFe, fsNFCom, fsNF3e, fsBPe, fsDCe };
+inline constexpr std::size_t kNumFamilias = 8;
 
 constexpr std::size_t Indice(TFamiliaStatus f) {
   return static_cast<std::size_t>(f);
@@ -46,6 +46,9 @@ struct TFamilia {
   // The chain's row texts: reset, an answer's prefix, a failure's prefix, under way.
   std::string_view Reinicio, Prefixo, PrefixoFalha, Verificando;
   std::string_view PastaSchemas;  // under the schemas folder, "NFe/"
+  // Other models whose status this family's service answers, said wherever the families are listed
+  // for people ("CT-e OS (67) e GTV-e (64)"); empty when none.
+  std::string_view Abrange;
 
   // How the family's component is built and reached; each function takes the component Criar built.
   struct TKit {

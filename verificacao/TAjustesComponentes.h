@@ -1,5 +1,5 @@
 #pragma once
-// The settings a front end gives the four components of a run, as plain values: the certificate,
+// The settings a front end gives the components of a run, as plain values: the certificate,
 // the folders, the environment, the time-out, the proxy, the services INI and who is asked for a
 // password.
 

@@ -1,7 +1,7 @@
 #pragma once
 // One status call of one family, run to the end and described: the reply's fields, the time it
 // took, the exception it raised and the layer that failed. This is the building block for running
-// the four families at once: each family has its own component (configuration, facade, call
+// the families at once: each family has its own component (configuration, facade, call
 // object), so ExecutarStatusServico for different families may run on different threads at the
 // same time; never two for the same family.
 

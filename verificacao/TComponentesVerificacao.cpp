@@ -81,11 +81,16 @@ void TComponentesVerificacao::Ajustar(const TAjustesComponentes& a) {
     }
   });
   DefinirPastas(a.PastaLogs, a.PastaSchemas);
-  CriarPastasDeLogs(a.PastaLogs);
+  TConjuntoFamilias construidas = TConjuntoFamilias::Nenhuma();
+  for (const TFamilia& f : Familias())
+    if (Tem(f.Valor)) construidas.Incluir(f.Valor);
+  CriarPastasDeLogs(a.PastaLogs, construidas);
 }
 
-void TComponentesVerificacao::CriarPastasDeLogs(const std::filesystem::path& PastaLogs) {
-  for (const TFamilia& f : Familias()) CriarPastaPrivada(PastaLogs / f.Nome);
+void TComponentesVerificacao::CriarPastasDeLogs(const std::filesystem::path& PastaLogs,
+                                                TConjuntoFamilias Mais) {
+  for (const TFamilia& f : Familias())
+    if (f.Padrao || Mais.Contem(f.Valor)) CriarPastaPrivada(PastaLogs / f.Nome);
 }
 
 }  // namespace quorel

@@ -52,9 +52,11 @@ class TComponentesVerificacao {
   // folders. Raises what reading the services INI raises.
   void Ajustar(const TAjustesComponentes& a);
 
-  // Creates PastaLogs' folder of every family with any missing parent; failures are left for the
-  // first save to report.
-  static void CriarPastasDeLogs(const std::filesystem::path& PastaLogs);
+  // Creates PastaLogs' folder of every default family and of those in Mais, with any missing parent; a
+  // family asked only on request gets its folder when it is asked. Failures are left for the first
+  // save to report.
+  static void CriarPastasDeLogs(const std::filesystem::path& PastaLogs,
+                                TConjuntoFamilias Mais = TConjuntoFamilias::Nenhuma());
 
  private:
   std::array<std::unique_ptr<TZeltDFe>, kNumFamilias> FComponentes;

@@ -1,12 +1,13 @@
 #pragma once
-// The verification chain: internet → certificate → NF-e → CT-e → NFC-e → MDF-e → closing message.
+// The verification chain: internet → certificate → each family asked, in the family table's order
+// (verificacao/Familias.h) → closing message.
 // Widget-free: a front end passes the certificate and the UF, watches each visible change of a row
 // through OnLinha and the end through OnFim, and shows the report. A check that raises ends the
 // chain there: its row keeps the under-way icon and the text it last showed, later rows keep their
 // reset state, and the report carries the exception's message instead of the closing message.
 //
 // Executar blocks until the chain ends; the callbacks run on the thread that called it. With
-// Concorrente set, the four status calls run at the same time on worker threads, and the rows are
+// Concorrente set, the status calls run at the same time on worker threads, and the rows are
 // still reported one after the other in chain order: every check is decided before any call starts
 // (dates, NFC-e service, internet flag, expiry), the calls then run together, and every row shows
 // its own outcome, a call that raised included (its row ends as deErro); the first of them in chain

@@ -18,7 +18,7 @@ namespace {
 
 bool MesmosFatos(const std::optional<TFatosWsdl>& a, const std::optional<TFatosWsdl>& b) {
   if (!a || !b) return !a && !b;
-  return a->Namespace == b->Namespace && a->Operacao == b->Operacao;
+  return a->Namespace == b->Namespace && a->Operacao == b->Operacao && a->Oficial == b->Oficial;
 }
 
 // What one GET gave: a reply, or the judgement of its failure.
@@ -55,7 +55,7 @@ std::vector<TEnderecoVerificado> VerificarEnderecos(
     const std::function<void(const TEnderecoVerificado&)>& AoVerificar) {
   std::vector<TEnderecoVerificado> grupos;
   for (const TLinhaServico& l : linhas) {
-    std::optional<TFatosWsdl> esperado = FatosWsdlOficiais(l.Servico, l.Versao);
+    std::optional<TFatosWsdl> esperado = l.Fatos;
     auto g = std::ranges::find_if(grupos, [&](const TEnderecoVerificado& e) {
       return e.URL == l.URL && MesmosFatos(e.Esperado, esperado);
     });

@@ -22,8 +22,9 @@ struct TRespostaHTTP;
 
 struct TEnderecoVerificado {
   std::string URL;
-  std::vector<TLinhaServico> Linhas;   // the rows that use it, in table order
-  std::optional<TFatosWsdl> Esperado;  // the official facts of their service; nullopt when unknown
+  std::vector<TLinhaServico> Linhas;  // the rows that use it, in table order
+  std::optional<TFatosWsdl>
+      Esperado;  // the facts of their service (TLinhaServico::Fatos); nullopt when unknown
   TAvaliacaoEndereco Avaliacao;
 };
 
@@ -46,7 +47,7 @@ struct TAcessoWsdl {
       Guardar;
 };
 
-// The rows grouped by URL (and official facts) in table order, each group asked once, in turn.
+// The rows grouped by URL (and expected facts) in table order, each group asked once, in turn.
 // AoVerificar, when given, sees each endpoint as soon as it is judged. One endpoint's failure never
 // stops the others; raises only what Guardar or AoVerificar raise.
 std::vector<TEnderecoVerificado> VerificarEnderecos(

@@ -39,6 +39,10 @@ constexpr TParNumero<TdoxVersaoDF> kVersoesNF[] = {{TdoxVersaoDF::ve200, 2.00},
 constexpr TParNumero<TVersaoCTe> kVersoesCT[] = {
     {TVersaoCTe::ve200, 2.00}, {TVersaoCTe::ve300, 3.00}, {TVersaoCTe::ve400, 4.00}};
 constexpr TParNumero<TVersaoMDFe> kVersoesMDF[] = {{TVersaoMDFe::ve100, 1.00}, {TVersaoMDFe::ve300, 3.00}};
+constexpr TParNumero<TVersaoNFCom> kVersoesNFCom[] = {{TVersaoNFCom::ve100, 1.00}};
+constexpr TParNumero<TVersaoNF3e> kVersoesNF3e[] = {{TVersaoNF3e::ve100, 1.00}};
+constexpr TParNumero<TVersaoBPe> kVersoesBPe[] = {{TVersaoBPe::ve100, 1.00}};
+constexpr TParNumero<TVersaoDCe> kVersoesDCe[] = {{TVersaoDCe::ve100, 1.00}};
 
 constexpr TParEnum<TLayOut> kServicosNF[] = {
     {TLayOut::LayNfeRecepcao, "NfeRecepcao"},
@@ -83,6 +87,12 @@ constexpr TParEnum<TLayOutMDFe> kServicosMDF[] = {
     {TLayOutMDFe::LayMDFeConsNaoEnc, "MDFeConsNaoEnc"},
     {TLayOutMDFe::LayMDFeDistDFeInt, "MDFeDistDFeInt"},
 };
+
+constexpr TParEnum<TLayOutNFCom> kServicosNFCom[] = {
+    {TLayOutNFCom::LayNFComStatusServico, "NFComStatusServico"}};
+constexpr TParEnum<TLayOutNF3e> kServicosNF3e[] = {{TLayOutNF3e::LayNF3eStatusServico, "NF3eStatusServico"}};
+constexpr TParEnum<TLayOutBPe> kServicosBPe[] = {{TLayOutBPe::LayBPeStatusServico, "BPeStatusServico"}};
+constexpr TParEnum<TLayOutDCe> kServicosDCe[] = {{TLayOutDCe::LayDCeStatusServico, "DCeStatusServico"}};
 
 constexpr TUF kUFs[kNumUFs] = {
     {"AC", 12}, {"AL", 27}, {"AP", 16}, {"AM", 13}, {"BA", 29}, {"CE", 23}, {"DF", 53},
@@ -129,6 +139,18 @@ double VersaoCTParaNumero(TVersaoCTe v) {
 double VersaoMDFParaNumero(TVersaoMDFe v) {
   return NumeroDe(v, kVersoesMDF);
 }
+double VersaoNFComParaNumero(TVersaoNFCom v) {
+  return NumeroDe(v, kVersoesNFCom);
+}
+double VersaoNF3eParaNumero(TVersaoNF3e v) {
+  return NumeroDe(v, kVersoesNF3e);
+}
+double VersaoBPeParaNumero(TVersaoBPe v) {
+  return NumeroDe(v, kVersoesBPe);
+}
+double VersaoDCeParaNumero(TVersaoDCe v) {
+  return NumeroDe(v, kVersoesDCe);
+}
 
 std::string ServicoNF(TLayOut l) {
   return EnumeradoParaTexto<TLayOut>(l, kServicosNF);
@@ -138,6 +160,18 @@ std::string ServicoCT(TLayOutCTe l) {
 }
 std::string ServicoMDF(TLayOutMDFe l) {
   return EnumeradoParaTexto<TLayOutMDFe>(l, kServicosMDF);
+}
+std::string ServicoNFCom(TLayOutNFCom l) {
+  return EnumeradoParaTexto<TLayOutNFCom>(l, kServicosNFCom);
+}
+std::string ServicoNF3e(TLayOutNF3e l) {
+  return EnumeradoParaTexto<TLayOutNF3e>(l, kServicosNF3e);
+}
+std::string ServicoBPe(TLayOutBPe l) {
+  return EnumeradoParaTexto<TLayOutBPe>(l, kServicosBPe);
+}
+std::string ServicoDCe(TLayOutDCe l) {
+  return EnumeradoParaTexto<TLayOutDCe>(l, kServicosDCe);
 }
 
 const TUF (&TabelaUF())[kNumUFs] {

@@ -31,6 +31,15 @@ enum class TLayOutMDFe {
   LayMDFeRecepcao, LayMDFeRetRecepcao, LayMDFeConsulta, LayMDFeStatusServico, LayMDFeEvento,
   LayMDFeConsNaoEnc, LayMDFeDistDFeInt
 };
+// The families asked here for their status service only, each at the one layout in use.
+enum class TLayOutNFCom { LayNFComStatusServico };
+enum class TLayOutNF3e { LayNF3eStatusServico };
+enum class TLayOutBPe { LayBPeStatusServico };
+enum class TLayOutDCe { LayDCeStatusServico };
+enum class TVersaoNFCom { ve100 };
+enum class TVersaoNF3e { ve100 };
+enum class TVersaoBPe { ve100 };
+enum class TVersaoDCe { ve100 };
 // clang-format on
 
 // --- enumeration <-> code text ---
@@ -78,11 +87,19 @@ std::string ModeloCTParaCodigo(TModeloCTe v);
 double VersaoNFParaNumero(TdoxVersaoDF v);
 double VersaoCTParaNumero(TVersaoCTe v);
 double VersaoMDFParaNumero(TVersaoMDFe v);
+double VersaoNFComParaNumero(TVersaoNFCom v);
+double VersaoNF3eParaNumero(TVersaoNF3e v);
+double VersaoBPeParaNumero(TVersaoBPe v);
+double VersaoDCeParaNumero(TVersaoDCe v);
 
 // --- service names (INI key prefixes of the address table) ---
 std::string ServicoNF(TLayOut l);
 std::string ServicoCT(TLayOutCTe l);
 std::string ServicoMDF(TLayOutMDFe l);
+std::string ServicoNFCom(TLayOutNFCom l);
+std::string ServicoNF3e(TLayOutNF3e l);
+std::string ServicoBPe(TLayOutBPe l);
+std::string ServicoDCe(TLayOutDCe l);
 
 // --- UF table ---
 inline constexpr int kNumUFs = 27;

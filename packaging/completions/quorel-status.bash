@@ -11,7 +11,9 @@ _quorel_status() {
       COMPREPLY=($(compgen -W 'producao homologacao' -- "$cur"))
       return ;;
     --familias | -f)
-      COMPREPLY=($(compgen -W 'NFe CTe NFCe MDFe NFe,CTe,NFCe,MDFe' -- "$cur"))
+      # The family names as the program's help gives them, from its family table.
+      COMPREPLY=($(compgen -W "$(quorel-status --help 2>/dev/null |
+        sed -n 's/.*separadas por vírgula: \([A-Za-z0-9,]*\) .*/\1/p' | head -n 1 | tr , ' ')" -- "$cur"))
       return ;;
     --cores)
       COMPREPLY=($(compgen -W 'sim nao auto' -- "$cur"))
@@ -53,7 +55,7 @@ _quorel_status() {
         --help' -- "$cur"))
       return ;;
     servicos)
-      COMPREPLY=($(compgen -W '--verificar --json --uf --ambiente --familias --servicos --serie --pfx
+      COMPREPLY=($(compgen -W '--verificar --json --uf --ambiente --familias --todas-familias --servicos --serie --pfx
         --senha-arquivo --senha-env --tempo-limite --verificar-servidor --proxy --proxy-usuario --logs
         --help' -- "$cur"))
       return ;;
@@ -67,7 +69,7 @@ _quorel_status() {
   esac
 
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W '--uf --todas-ufs --ambiente --familias --serie --pfx --senha-arquivo --senha-env
+    COMPREPLY=($(compgen -W '--uf --todas-ufs --ambiente --familias --todas-familias --serie --pfx --senha-arquivo --senha-env
       --tempo-limite --verificar-servidor --proxy --proxy-usuario --servicos --logs --sonda --json --cores
       --concorrencia --intervalo --rodadas --historico --sem-historico --ao-mudar --metricas --metricas-arquivo
       --demo --version --help' -- "$cur"))

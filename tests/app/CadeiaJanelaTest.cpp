@@ -303,7 +303,7 @@ void CadeiaJanelaTest::SemCertificadoMostraAMensagem() {
            "Nenhum Certificado Digital Informado.\nInforme o certificado digital para validar.");
   const char* reinicio[] = {"Status da Internet", "Status do Certificado", "Status da NFe",
                             "Status do CTe",      "Status da NFCe",        "Status da MDFe"};
-  for (std::size_t i = 0; i < kNumEtapas; ++i)
+  for (std::size_t i = 0; i < std::size(reinicio); ++i)  // the window's six designed rows
     Comparar(static_cast<TEtapaVerificacao>(i), {kIconeAguardando, QColor(), QString::fromUtf8(reinicio[i])});
   QCOMPARE(j.findChild<QLabel*>("UF")->text(), "Selecione o estado...");
   QVERIFY(sim.Requisicoes().empty());
@@ -467,6 +467,9 @@ void CadeiaJanelaTest::PanoramaDas27UFsComAsRegrasDeFrequencia() {
   QVERIFY2(nfe.contains("cStat: 107"), qPrintable(nfe));
   QVERIFY(nfe.contains("Respondido há"));
   QVERIFY(dica(mg, TFamiliaStatus::fsMDFe).contains("cStat: 656"));
+  // The tab asks and shows the default families only.
+  for (const TFamilia& f : Familias())
+    QCOMPARE(aba.Vista()->isRowHidden(static_cast<int>(Indice(f.Valor))), !f.Padrao);
 
   // Again at once: the rate rules hold every endpoint back; the cells keep their answers.
   aba.findChild<QPushButton*>("btnAtualizar")->click();

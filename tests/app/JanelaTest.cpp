@@ -93,7 +93,7 @@ void JanelaTest::EstadoInicial() {
   // The rows show the window's designed texts (not the chain's reset texts) and the waiting icon.
   const char* textos[] = {"Status da Internet", "Status Certificado", "Status da NFe",
                           "Status da CTe",      "Status da NFCe",     "Status da MDFe"};
-  for (std::size_t i = 0; i < kNumEtapas; ++i) {
+  for (std::size_t i = 0; i < std::size(textos); ++i) {
     const auto e = static_cast<TEtapaVerificacao>(i);
     QCOMPARE(j.RotuloDaLinha(e)->text(), QString::fromUtf8(textos[i]));
     QCOMPARE(j.IconeDaLinha(e), kIconeAguardando);

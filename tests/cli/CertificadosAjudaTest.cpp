@@ -182,6 +182,11 @@ TEST_F(LinhaDeComando, HelpAndVersionSpeakOneLanguage) {
   const TSaida ajuda = Rodar({"--help"});
   EXPECT_NE(ajuda.Saida.find("Comandos:"), std::string::npos) << ajuda.Saida;
   EXPECT_NE(ajuda.Saida.find("certificados"), std::string::npos);
+  // Models with no status service of their own are said to be answered by the CT-e's.
+  EXPECT_NE(ajuda.Saida.find("CT-e OS (67) e GTV-e (64) são respondidos pelo serviço de status do CT-e"),
+            std::string::npos)
+      << ajuda.Saida;
+  EXPECT_NE(ajuda.Saida.find("--todas-familias"), std::string::npos);
   EXPECT_NE(Rodar({"importar", "--help"}).Saida.find("Argumentos:"), std::string::npos);
 
   const TSaida v = Rodar({"--version"});

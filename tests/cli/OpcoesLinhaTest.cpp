@@ -25,6 +25,53 @@ TEST(OpcoesLinha, ReadsUfEnvironmentAndFamilies) {
   EXPECT_FALSE(o.Familias.Contem(TFamiliaStatus::fsNFCe));
 }
 
+// The default set stays the four families the program was designed with; --todas-familias asks every
+// family of the table; the history reports on every family it holds unless told which.
+TEST(OpcoesLinha, DefaultFamiliesAllFamiliesAndTheHistory) {
+  const TConjuntoFamilias padrao = TConjuntoFamilias::Nenhuma()
+                                       .Incluir(TFamiliaStatus::fsNFe)
+                                       .Incluir(TFamiliaStatus::fsCTe)
+                                       .Incluir(TFamiliaStatus::fsNFCe)
+                                       .Incluir(TFamiliaStatus::fsMDFe);
+  struct Caso {
+    const char* nome;
+    std::vector<const char*> args;
+    TConjuntoFamilias familias;
+    bool servicos;  // the set is the servicos command's
+  };
+  const Caso casos[] = {
+      {"padrão", {}, padrao, false},
+      {"todas", {"--todas-familias"}, TConjuntoFamilias::Todas(), false},
+      {"novas pelo nome",
+       {"--familias", "nfcom,NF3e,BPe,dce"},
+       TConjuntoFamilias::Nenhuma()
+           .Incluir(TFamiliaStatus::fsNFCom)
+           .Incluir(TFamiliaStatus::fsNF3e)
+           .Incluir(TFamiliaStatus::fsBPe)
+           .Incluir(TFamiliaStatus::fsDCe),
+       false},
+      {"histórico sem --familias", {"historico"}, TConjuntoFamilias::Todas(), false},
+      {"histórico com --familias",
+       {"historico", "--familias", "BPe"},
+       TConjuntoFamilias::Nenhuma().Incluir(TFamiliaStatus::fsBPe),
+       false},
+      {"servicos", {"servicos"}, padrao, true},
+      {"servicos de todas", {"servicos", "--todas-familias"}, TConjuntoFamilias::Todas(), true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const TOpcoesLinha o = Ler(c.args);
+    EXPECT_EQ(c.servicos ? o.Servicos.Familias : o.Familias, c.familias);
+  }
+  // What --help says of them, from the family table.
+  const std::string ajuda = AjudaFamilias();
+  EXPECT_NE(ajuda.find("NFe,CTe,NFCe,MDFe,NFCom,NF3e,BPe,DCe (padrão NFe,CTe,NFCe,MDFe)"), std::string::npos)
+      << ajuda;
+  EXPECT_NE(ajuda.find("CT-e OS (67) e GTV-e (64) são respondidos pelo serviço de status do CT-e"),
+            std::string::npos)
+      << ajuda;
+}
+
 TEST(OpcoesLinha, BadInputIsOnePortugueseLine) {
   struct Caso {
     std::vector<const char*> args;
@@ -32,7 +79,9 @@ TEST(OpcoesLinha, BadInputIsOnePortugueseLine) {
   };
   const std::vector<Caso> casos = {
       {{"--uf", "XX"}, "UF desconhecida: XX"},
-      {{"--familias", "NFe,NFX"}, "Família desconhecida: NFX"},
+      {{"--familias", "NFe,NFX"},
+       "Família desconhecida: NFX (use NFe, CTe, NFCe, MDFe, NFCom, NF3e, BPe ou DCe)"},
+      {{"--familias", "NFe", "--todas-familias"}, "Use --familias ou --todas-familias, não os dois"},
       {{"--ambiente", "teste"}, "Ambiente desconhecido"},
       {{"--serie", "01", "--pfx", "a.pfx"}, "não os dois"},
       {{"--proxy", "semporta"}, "Proxy sem porta"},
@@ -55,6 +104,8 @@ TEST(Demonstracao, IniPointsEveryAddressAtTheSimulatorKeepingPaths) {
   const std::string ini = IniApontandoPara(4443);
   EXPECT_NE(ini.find("[NFe_AM_P]"), std::string::npos);
   EXPECT_NE(ini.find("[CTe_AC_P]"), std::string::npos);
+  for (const char* secao : {"[NFCom_SVRS_P]", "[NF3e_MG_P]", "[BPe_SP_H]", "[DCe_AN_P]"})
+    EXPECT_NE(ini.find(secao), std::string::npos) << secao;
   EXPECT_NE(ini.find("https://127.0.0.1:4443/services2/services/NfeStatusServico4"), std::string::npos);
   // No address is left pointing anywhere but loopback.
   std::size_t pos = 0, n = 0;

@@ -86,7 +86,7 @@ TEST_F(QuorelStatus, AllGreenAsJsonWithEveryFieldAndTheFilesSaved) {
   const json j = json::parse(s.Saida);
   EXPECT_EQ(j["uf"], "SP");
   EXPECT_TRUE(j["concluida"]);
-  ASSERT_EQ(j["checagens"].size(), 6u);
+  ASSERT_EQ(j["checagens"].size(), 6u);  // internet, certificate and the four default families
   EXPECT_EQ(Linha(j, "internet")["desfecho"], "sucesso");
   EXPECT_EQ(Linha(j, "certificado")["desfecho"], "sucesso");
   for (const char* f : {"NFe", "CTe", "NFCe", "MDFe"}) {
@@ -111,6 +111,38 @@ TEST_F(QuorelStatus, AllGreenAsJsonWithEveryFieldAndTheFilesSaved) {
   EXPECT_NE(tabela.Saida.find("MDFe: Serviço em Operação"), std::string::npos) << tabela.Saida;
   EXPECT_NE(tabela.Saida.find("Processo Realizado. Verifique Resultados Obtidos!"), std::string::npos);
   EXPECT_EQ(tabela.Saida.find("\033["), std::string::npos);
+  // The families asked only on request leave a default run as it always was: no check in the JSON, no
+  // row in the table, no log folder.
+  for (const char* f : {"NFCom", "NF3e", "BPe", "DCe"}) {
+    EXPECT_THROW(Linha(j, f), std::runtime_error) << f;
+    EXPECT_EQ(tabela.Saida.find(std::string(f) + ":"), std::string::npos) << f;
+    EXPECT_FALSE(fs::exists(FPasta / "Logs" / f)) << f;
+  }
+}
+
+// One UF with every family of the table against the strict simulator: the four of the design and
+// NFCom, NF3e, BP-e and DC-e, each asked as the embedded table says.
+TEST_F(QuorelStatus, OneUFWithEveryFamily) {
+  Simular({.Estrito = true});
+  const TSaida s = Rodar({"--uf", "SP", "--todas-familias", "--json"});
+  ASSERT_EQ(s.Codigo, 0) << s.Erros << s.Saida;
+  const json j = json::parse(s.Saida);
+  EXPECT_TRUE(j["concluida"]);
+  for (const char* f : {"NFe", "CTe", "NFCe", "MDFe", "NFCom", "NF3e", "BPe", "DCe"}) {
+    SCOPED_TRACE(f);
+    const json& l = Linha(j, f);
+    EXPECT_EQ(l["desfecho"], "sucesso") << l.dump();
+    EXPECT_EQ(l["cStat"], 107);
+    EXPECT_EQ(l["texto"], std::string(f) + ": Serviço em Operação");
+    EXPECT_FALSE(fs::is_empty(FPasta / "Logs" / f));
+  }
+  for (const char* f : {"NFCom", "NF3e", "BPe", "DCe"}) EXPECT_EQ(Linha(j, f)["versaoLayout"], "1.00") << f;
+  EXPECT_EQ(FSim->Requisicoes().size(), 8u);
+
+  const TSaida tabela = Rodar({"--uf", "SP", "--todas-familias", "--cores", "nao"});
+  EXPECT_EQ(tabela.Codigo, 0) << tabela.Erros;
+  for (const char* f : {"NFCom", "NF3e", "BPe", "DCe"})
+    EXPECT_NE(tabela.Saida.find(std::string(f) + ": Serviço em Operação"), std::string::npos) << tabela.Saida;
 }
 
 // The simulator's certificate comes from the test PKI's own root: every post records that the server

@@ -8,8 +8,12 @@
 #include "dfe/TZeltCTe.h"
 #include "dfe/TZeltMDFe.h"
 #include "dfe/TZeltNFe.h"
+#include "dfe/status/TBPeStatusServico.h"
 #include "dfe/status/TCTeStatusServico.h"
+#include "dfe/status/TDCeStatusServico.h"
 #include "dfe/status/TMDFeStatusServico.h"
+#include "dfe/status/TNF3eStatusServico.h"
+#include "dfe/status/TNFComStatusServico.h"
 #include "dfe/status/TNFeStatusServico.h"
 #include "tests/support/PastaTemporaria.h"
 
@@ -40,6 +44,14 @@ const char* NomeFamilia(TFamilia f) {
       return "CTe";
     case TFamilia::MDFe:
       return "MDFe";
+    case TFamilia::NFCom:
+      return "NFCom";
+    case TFamilia::NF3e:
+      return "NF3e";
+    case TFamilia::BPe:
+      return "BPe";
+    case TFamilia::DCe:
+      return "DCe";
   }
   return "";
 }
@@ -102,6 +114,14 @@ TComponenteTeste CriarComponente(TFamilia familia, const TAjustes& a) {
       c->Configuracoes().Geral().SetVersaoDF(TVersaoMDFe::ve300);
       return Montar<TZeltMDFe, TMDFeStatusServico>(std::move(c), "MDFe", a);
     }
+    case TFamilia::NFCom:
+      return Montar<TZeltNFCom, TNFComStatusServico>(std::make_unique<TZeltNFCom>(), "NFCom", a);
+    case TFamilia::NF3e:
+      return Montar<TZeltNF3e, TNF3eStatusServico>(std::make_unique<TZeltNF3e>(), "NF3e", a);
+    case TFamilia::BPe:
+      return Montar<TZeltBPe, TBPeStatusServico>(std::make_unique<TZeltBPe>(), "BPe", a);
+    case TFamilia::DCe:
+      return Montar<TZeltDCe, TDCeStatusServico>(std::make_unique<TZeltDCe>(), "DCe", a);
   }
   throw std::logic_error("família desconhecida");
 }
@@ -153,6 +173,27 @@ Usar=MDFe_SVRS_P
 
 [MDFe_SVRS_P]
 MDFeStatusServico_3.00=https://mdfe.svrs.rs.gov.br/ws/MDFeStatusServico/MDFeStatusServico.asmx
+
+[NFCom_SP_P]
+Usar=NFCom_SVRS_P
+
+[NFCom_SVRS_P]
+NFComStatusServico_1.00=https://nfcom.svrs.rs.gov.br/WS/NFComStatusServico/NFComStatusServico.asmx
+
+[NF3e_SP_P]
+Usar=NF3e_SVRS_P
+
+[NF3e_SVRS_P]
+NF3eStatusServico_1.00=https://nf3e.svrs.rs.gov.br/ws/nf3eStatusServico/nf3eStatusServico.asmx
+
+[BPe_SP_P]
+BPeStatusServico_1.00=https://bpe.fazenda.sp.gov.br/BPeWeb/services/BPeStatusServico.asmx
+
+[DCe_SP_P]
+Usar=DCe_AN_P
+
+[DCe_AN_P]
+DCeStatusServico_1.00=https://dce.fazenda.pr.gov.br/dce/DCeStatusServico
 )";
 
 }  // namespace quorel::teste

@@ -1,5 +1,5 @@
 #pragma once
-// The four fiscal-document components as the program uses them, pointed at a temporary folder,
+// The fiscal-document components as the program uses them, pointed at a temporary folder,
 // the schema folders of the build, a service table of the test, and the in-memory SEFAZ.
 
 #include <filesystem>
@@ -20,7 +20,7 @@ namespace quorel::teste {
 std::vector<std::string> ArquivosDe(const TPastaTemporaria& pasta);
 std::string ArquivoDaPasta(const TPastaTemporaria& pasta, const std::string& nome);
 
-enum class TFamilia { NFe, NFCe, CTe, MDFe };
+enum class TFamilia { NFe, NFCe, CTe, MDFe, NFCom, NF3e, BPe, DCe };
 const char* NomeFamilia(TFamilia f);
 
 // One component with its status call object.
@@ -32,7 +32,8 @@ struct TComponenteTeste {
 };
 
 struct TAjustes {
-  std::string Versao;  // "3.10", "4.00" (NF-e/NFC-e); "3.00", "4.00" (CT-e); "3.00" (MDF-e)
+  std::string
+      Versao;  // "3.10", "4.00" (NF-e/NFC-e); "3.00", "4.00" (CT-e); "3.00" (MDF-e); "1.00" (the rest)
   std::string UF = "SP";
   TdoxTipoAmbiente Ambiente = TdoxTipoAmbiente::taProducao;
   TdoxTipoEmissao FormaEmissao = TdoxTipoEmissao::teNormal;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "xml/Excecoes.h"
+#include "xml/Texto.h"
 #include "xml/TextoXml.h"
 
 namespace quorel::teste {
@@ -30,6 +31,11 @@ constexpr TLeiaute kLeiautes[] = {
      "cteCabecMsg"},
     {"/mdfe/wsdl/MDFeStatusServico/", "mdfeStatusServicoMDFResult", "retConsStatServMDFe", "3.00", "mdfe",
      "mdfeCabecMsg"},
+    // Their action may be the namespace alone; the reply never echoes a header.
+    {"/nfcom/wsdl/NFComStatusServico", "nfcomResultMsg", "retConsStatServNFCom", "1.00", "nfcom", ""},
+    {"/nf3e/wsdl/NF3eStatusServico", "nf3eResultMsg", "retConsStatServNF3e", "1.00", "nf3e", ""},
+    {"/bpe/wsdl/BPeStatusServico", "bpeResultMsg", "retConsStatServBPe", "1.00", "bpe", ""},
+    {"/dce/wsdl/DCeStatusServico", "dceResultMsg", "retConsStatServDCe", "1.00", "dce", ""},
 };
 
 std::string Elemento(const std::string& nome, const std::string& valor) {
@@ -41,8 +47,10 @@ std::string Elemento(const std::string& nome, const std::string& valor) {
 std::string RespostaSefaz(const TEnvio& envio, const TRespostaStatus& c) {
   const TLeiaute* l = nullptr;
   std::size_t fim = 0;
+  // Letter case aside: NFCom's MOC spells its namespace ".../NFCom/wsdl/...".
+  const std::string acao = Minusculas(envio.SoapAction);
   for (const TLeiaute& x : kLeiautes)
-    if (const auto p = envio.SoapAction.find(x.servico); p != std::string::npos) {
+    if (const auto p = acao.find(Minusculas(x.servico)); p != std::string::npos) {
       l = &x;
       fim = p + std::string_view(x.servico).size();
       break;

@@ -68,10 +68,12 @@ class StatusServicoSimuladorTest : public ::testing::Test {
   }
 
   // A component with the A1 certificate of the PKI and the real back end, saving into its own folder.
+  // Mais: more of the table, after the sections above.
   TComponenteTeste Criar(const TSimuladorSefaz& sim, TFamilia familia, std::string versao,
-                         std::string uf = "SP", const std::string& pfx = "client-aes.pfx") {
+                         std::string uf = "SP", const std::string& pfx = "client-aes.pfx",
+                         const std::string& mais = {}) {
     const auto ini = pasta.Caminho() / "servicos.ini";
-    std::ofstream(ini) << TabelaDoSimulador(sim);
+    std::ofstream(ini) << TabelaDoSimulador(sim) << mais;
     TAjustes a;
     a.Versao = std::move(versao);
     a.UF = std::move(uf);
@@ -232,6 +234,72 @@ TEST_F(StatusServicoSimuladorTest, CertificadoVencidoNaoChegaAoServidor) {
     EXPECT_EQ(std::string(e.what()), kMsgErro + "\r\nData de Validade do Certificado já expirou: 31/12/2023");
   }
   EXPECT_THAT(sim.Requisicoes(), SizeIs(0));
+}
+
+// The families asked for their status only, against the simulator in strict mode, which takes exactly
+// the variants the reference documents for each: every documented one the address table can ask for
+// passes, and an undocumented one (a wrong letter case, a header or body element the family does not
+// use) is refused as an authoriser refuses it; cUF against the schema is answered 215.
+TEST_F(StatusServicoSimuladorTest, SoVariantesDocumentadasPassamNoModoEstrito) {
+  struct Caso {
+    const char* nome;
+    TFamilia familia;
+    const char* chaves;  // beside the URL
+    bool aceita;
+    const char* recusa;  // accepted: empty; refused: a part of the fault, or the cStat answered
+  };
+  const Caso casos[] = {
+      {"NFComWsdl", TFamilia::NFCom, "", true, ""},
+      {"NFComComoNoMOC", TFamilia::NFCom,
+       "Namespace.NFComStatusServico_1.00=http://www.portalfiscal.inf.br/NFCom/wsdl/NFComStatusServico\n"
+       "Corpo.NFComStatusServico_1.00=NFComDadosMsg\n",
+       true, ""},
+      {"NFComAcaoSoNamespace", TFamilia::NFCom, "Acao.NFComStatusServico_1.00=namespace\n", true, ""},
+      {"NFComCabecalhoVazio", TFamilia::NFCom, "Cabecalho.NFComStatusServico_1.00=vazio\n", false,
+       "SOAP header 'vazio' was not understood."},
+      {"NFComComCUF", TFamilia::NFCom, "cUF.NFComStatusServico_1.00=sim\n", false, "<cStat>215</cStat>"},
+      {"NF3eMinuscula", TFamilia::NF3e, "", true, ""},
+      {"NF3eMaiuscula", TFamilia::NF3e, "Operacao.NF3eStatusServico_1.00=NF3eStatusServicoNF\n", true, ""},
+      {"NF3eCabecalhoVazio", TFamilia::NF3e, "Cabecalho.NF3eStatusServico_1.00=vazio\n", true, ""},
+      {"NF3eCaixaErrada", TFamilia::NF3e, "Operacao.NF3eStatusServico_1.00=Nf3eStatusServicoNF\n", false,
+       "The action 'http://www.portalfiscal.inf.br/nf3e/wsdl/NF3eStatusServico/Nf3eStatusServicoNF' was not "
+       "recognized."},
+      {"NF3eSoNamespace", TFamilia::NF3e, "Acao.NF3eStatusServico_1.00=namespace\n", false,
+       "was not recognized"},
+      {"NF3eCorpoMaiusculo", TFamilia::NF3e, "Corpo.NF3eStatusServico_1.00=NF3eDadosMsg\n", false,
+       "the element 'NF3eDadosMsg'"},
+      {"BPeAtual", TFamilia::BPe, "", true, ""},
+      {"BPeAntiga", TFamilia::BPe, "Operacao.BPeStatusServico_1.00=BPeStatusServicoBP\n", true, ""},
+      {"BPeCabecMsgSoNamespace", TFamilia::BPe,
+       "Cabecalho.BPeStatusServico_1.00=bpeCabecMsg\nAcao.BPeStatusServico_1.00=namespace\n", true, ""},
+      {"BPeCaixaErrada", TFamilia::BPe, "Operacao.BPeStatusServico_1.00=bpeStatusServicoBp\n", false,
+       "was not recognized"},
+      {"BPeCabecalhoVazio", TFamilia::BPe, "Cabecalho.BPeStatusServico_1.00=vazio\n", false,
+       "SOAP header 'vazio'"},
+      {"DCeCabecalhoVazio", TFamilia::DCe, "Cabecalho.DCeStatusServico_1.00=vazio\n", true, ""},
+      {"DCeCabecMsg", TFamilia::DCe, "Cabecalho.DCeStatusServico_1.00=dceCabecMsg\n", true, ""},
+      {"DCeSemCabecalho", TFamilia::DCe, "", false, "SOAP header '(nenhum)'"},
+      {"DCeSemCUF", TFamilia::DCe, "Cabecalho.DCeStatusServico_1.00=vazio\ncUF.DCeStatusServico_1.00=nao\n",
+       false, "<cStat>215</cStat>"},
+  };
+  TSimuladorSefaz sim({.Estrito = true});
+  std::size_t pedidos = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const std::string f = NomeFamilia(c.familia);
+    const std::string secao = "[" + f + "_SP_P]\n" + f +
+                              "StatusServico_1.00=" + sim.Url("/" + f + "/" + f + "StatusServico") + "\n" +
+                              c.chaves;
+    TComponenteTeste t = Criar(sim, c.familia, "1.00", "SP", "client-aes.pfx", secao);
+    EXPECT_EQ(t.Servico->Executar(), c.aceita) << t.Servico->RetornoWS();
+    EXPECT_EQ(sim.Requisicoes().size(), ++pedidos);
+    if (c.aceita) {
+      EXPECT_EQ(t.Campos->cStat(), 107);
+      EXPECT_EQ(t.Campos->versao(), "1.00");
+    } else {
+      EXPECT_THAT(t.Servico->RetornoWS(), HasSubstr(c.recusa));
+    }
+  }
 }
 
 TEST_F(StatusServicoSimuladorTest, AsQuatroFamiliasAoMesmoTempo) {

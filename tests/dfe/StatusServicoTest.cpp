@@ -209,6 +209,140 @@ TEST_F(StatusServicoTest, CabecalhoSoapSegueAVersaoDeCadaChamada) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The families asked for their status only: how a call goes on the wire is the address table's data,
+// read in the section that holds the URL (after "Usar"), the WSDL's form where it says nothing.
+
+const std::string kPortal = "http://www.portalfiscal.inf.br";
+
+struct CasoProtocolo {
+  const char* nome;
+  TFamilia familia;
+  const char* secao;   // the section holding the URL for SP
+  const char* chaves;  // written beside the URL
+  std::string acao;
+  std::string cabecalho;  // what stands between the envelope's start and its body
+  std::string corpo;      // the body element's start tag
+  bool cUF;
+};
+
+const CasoProtocolo kCasosProtocolo[] = {
+    {"NFComWsdl", TFamilia::NFCom, "NFCom_SVRS_P", "",
+     kPortal + "/nfcom/wsdl/NFComStatusServico/nfcomStatusServicoNF", "",
+     "<nfcomDadosMsg xmlns=\"" + kPortal + "/nfcom/wsdl/NFComStatusServico\">", false},
+    {"NFComComoNoMOC", TFamilia::NFCom, "NFCom_SVRS_P",
+     "Namespace.NFComStatusServico_1.00=http://www.portalfiscal.inf.br/NFCom/wsdl/NFComStatusServico\n"
+     "Corpo.NFComStatusServico_1.00=NFComDadosMsg\n",
+     kPortal + "/NFCom/wsdl/NFComStatusServico/nfcomStatusServicoNF", "",
+     "<NFComDadosMsg xmlns=\"" + kPortal + "/NFCom/wsdl/NFComStatusServico\">", false},
+    {"NFComAcaoSoNamespace", TFamilia::NFCom, "NFCom_SVRS_P", "Acao.NFComStatusServico_1.00=namespace\n",
+     kPortal + "/nfcom/wsdl/NFComStatusServico", "",
+     "<nfcomDadosMsg xmlns=\"" + kPortal + "/nfcom/wsdl/NFComStatusServico\">", false},
+    {"NF3ePares", TFamilia::NF3e, "NF3e_SVRS_P", "",
+     kPortal + "/nf3e/wsdl/NF3eStatusServico/nf3eStatusServicoNF", "",
+     "<nf3eDadosMsg xmlns=\"" + kPortal + "/nf3e/wsdl/NF3eStatusServico\">", false},
+    {"NF3eOperacaoMaiuscula", TFamilia::NF3e, "NF3e_SVRS_P",
+     "Operacao.NF3eStatusServico_1.00=NF3eStatusServicoNF\n",
+     kPortal + "/nf3e/wsdl/NF3eStatusServico/NF3eStatusServicoNF", "",
+     "<nf3eDadosMsg xmlns=\"" + kPortal + "/nf3e/wsdl/NF3eStatusServico\">", false},
+    {"NF3eCabecalhoVazio", TFamilia::NF3e, "NF3e_SVRS_P", "Cabecalho.NF3eStatusServico_1.00=vazio\n",
+     kPortal + "/nf3e/wsdl/NF3eStatusServico/nf3eStatusServicoNF", "<soap12:Header/>",
+     "<nf3eDadosMsg xmlns=\"" + kPortal + "/nf3e/wsdl/NF3eStatusServico\">", false},
+    {"BPePares", TFamilia::BPe, "BPe_SP_P", "", kPortal + "/bpe/wsdl/BPeStatusServico/bpeStatusServicoBP", "",
+     "<bpeDadosMsg xmlns=\"" + kPortal + "/bpe/wsdl/BPeStatusServico\">", false},
+    {"BPeOperacaoAntiga", TFamilia::BPe, "BPe_SP_P", "Operacao.BPeStatusServico_1.00=BPeStatusServicoBP\n",
+     kPortal + "/bpe/wsdl/BPeStatusServico/BPeStatusServicoBP", "",
+     "<bpeDadosMsg xmlns=\"" + kPortal + "/bpe/wsdl/BPeStatusServico\">", false},
+    {"BPeCabecMsgEAcaoSoNamespace", TFamilia::BPe, "BPe_SP_P",
+     "Cabecalho.BPeStatusServico_1.00=bpeCabecMsg\nAcao.BPeStatusServico_1.00=namespace\n",
+     kPortal + "/bpe/wsdl/BPeStatusServico",
+     "<soap12:Header><bpeCabecMsg xmlns=\"" + kPortal +
+         "/bpe/wsdl/BPeStatusServico\"><cUF>35</cUF><versaoDados>1.00</versaoDados></bpeCabecMsg></"
+         "soap12:Header>",
+     "<bpeDadosMsg xmlns=\"" + kPortal + "/bpe/wsdl/BPeStatusServico\">", false},
+    {"DCePares", TFamilia::DCe, "DCe_AN_P", "", kPortal + "/dce/wsdl/DCeStatusServico/dceStatusServico", "",
+     "<dceDadosMsg xmlns=\"" + kPortal + "/dce/wsdl/DCeStatusServico\">", true},
+    {"DCeCabecMsg", TFamilia::DCe, "DCe_AN_P", "Cabecalho.DCeStatusServico_1.00=dceCabecMsg\n",
+     kPortal + "/dce/wsdl/DCeStatusServico/dceStatusServico",
+     "<soap12:Header><dceCabecMsg xmlns=\"" + kPortal +
+         "/dce/wsdl/DCeStatusServico\"><cUF>35</cUF><versaoDados>1.00</versaoDados></dceCabecMsg></"
+         "soap12:Header>",
+     "<dceDadosMsg xmlns=\"" + kPortal + "/dce/wsdl/DCeStatusServico\">", true},
+    {"DCeSemCUF", TFamilia::DCe, "DCe_AN_P",
+     "cUF.DCeStatusServico_1.00=nao\nCabecalho.DCeStatusServico_1.00=vazio\n",
+     kPortal + "/dce/wsdl/DCeStatusServico/dceStatusServico", "<soap12:Header/>",
+     "<dceDadosMsg xmlns=\"" + kPortal + "/dce/wsdl/DCeStatusServico\">", false},
+};
+
+void PrintTo(const CasoProtocolo& c, std::ostream* os) {
+  *os << c.nome;
+}
+
+class ProtocoloTest : public StatusServicoTest, public ::testing::WithParamInterface<CasoProtocolo> {
+ protected:
+  // The test table with the case's keys written beside the URL of its section.
+  void EscreverTabela(const CasoProtocolo& c) {
+    std::string tabela = kTabelaServicosTeste;
+    const std::string secao = "[" + std::string(c.secao) + "]\n";
+    const std::size_t fimDaUrl = tabela.find('\n', tabela.find(secao) + secao.size());
+    tabela.insert(fimDaUrl + 1, c.chaves);
+    std::ofstream(pasta.Caminho() / "servicos.ini") << tabela;
+  }
+};
+
+TEST_P(ProtocoloTest, OAutorizadorEhPerguntadoComoATabelaDiz) {
+  const CasoProtocolo& c = GetParam();
+  EscreverTabela(c);
+  TComponenteTeste t = Criar(c.familia, "1.00");
+
+  EXPECT_TRUE(t.Servico->Executar());
+
+  ASSERT_EQ(t.Sefaz->Envios.size(), 1u);
+  const std::string& envelope = t.Sefaz->Envios[0].ConteudoXML;
+  EXPECT_EQ(t.Sefaz->Envios[0].SoapAction, c.acao);
+  EXPECT_TRUE(envelope.starts_with(kDecl + kEnvelope + c.cabecalho + "<soap12:Body>" + c.corpo)) << envelope;
+  EXPECT_EQ(envelope.find("<cUF>35</cUF><xServ>") != std::string::npos, c.cUF) << envelope;
+  EXPECT_NE(envelope.find("versao=\"1.00\"><tpAmb>1</tpAmb>"), std::string::npos) << envelope;
+  EXPECT_EQ(t.Campos->cStat(), 107);
+  EXPECT_EQ(t.Campos->versao(), "1.00");
+}
+
+INSTANTIATE_TEST_SUITE_P(Variantes, ProtocoloTest, ::testing::ValuesIn(kCasosProtocolo),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+// A value the table spells wrong stops the call before anything is sent, naming the key.
+TEST_F(StatusServicoTest, ProtocoloMalEscritoNaTabelaParaAntesDeEnviar) {
+  struct Caso {
+    const char* chave;
+    const char* mensagem;
+  };
+  const Caso casos[] = {
+      {"Acao.BPeStatusServico_1.00=talvez",
+       "Valor inválido em [BPe_SP_P] Acao.BPeStatusServico_1.00: \"talvez\" (use operacao ou namespace)"},
+      {"cUF.BPeStatusServico_1.00=1",
+       "Valor inválido em [BPe_SP_P] cUF.BPeStatusServico_1.00: \"1\" (use sim ou nao)"},
+      {"Operacao.BPeStatusServico_1.00=bpe StatusServicoBP",
+       "Valor inválido em [BPe_SP_P] Operacao.BPeStatusServico_1.00: \"bpe StatusServicoBP\" (um nome XML)"},
+      {"Namespace.BPeStatusServico_1.00=http://x\"y",
+       "Valor inválido em [BPe_SP_P] Namespace.BPeStatusServico_1.00: \"http://x\"y\" (um URI, sem espaços "
+       "nem aspas)"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.chave);
+    std::string tabela = kTabelaServicosTeste;
+    tabela.insert(tabela.find("\n", tabela.find("[BPe_SP_P]\n") + 11) + 1, std::string(caso.chave) + "\n");
+    std::ofstream(pasta.Caminho() / "servicos.ini") << tabela;
+    TComponenteTeste t = Criar(TFamilia::BPe, "1.00");
+    try {
+      t.Servico->Executar();
+      ADD_FAILURE() << "a call with a bad protocol value went ahead";
+    } catch (const EZeltDFeException& e) {
+      EXPECT_EQ(std::string(e.what()), caso.mensagem);
+    }
+    EXPECT_TRUE(t.Sefaz->Envios.empty());
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Saved files.
 
 struct CasoSalvar {

@@ -1,5 +1,6 @@
 // The embedded service tables against the endpoint lists they were generated from: every UF of every
-// family answers, in both environments and today's versions, with its authoriser's status URL.
+// family answers, in both environments and today's versions, with its authoriser's status URL and, where
+// the list says how that authoriser is asked, with that.
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,12 @@
 #include <vector>
 
 #include "dfe/LinhasServicos.h"
+#include "dfe/TZeltBPe.h"
 #include "dfe/TZeltCTe.h"
+#include "dfe/TZeltDCe.h"
 #include "dfe/TZeltMDFe.h"
+#include "dfe/TZeltNF3e.h"
+#include "dfe/TZeltNFCom.h"
 #include "dfe/TZeltNFe.h"
 #include "dfe/TabelaServicos.h"
 #include "dfe/Wsdl.h"
@@ -53,14 +58,24 @@ std::vector<std::vector<std::string>> LerCsv(const std::string& arquivo) {
   return linhas;
 }
 
+// The rows of every list whose name starts so ("endpoints" reads endpoints*.csv), as the generator does.
+std::vector<std::vector<std::string>> LerListas(const std::string& prefixo) {
+  std::vector<std::vector<std::string>> linhas;
+  for (const auto& e : fs::directory_iterator(kDados)) {
+    const std::string nome = e.path().filename().string();
+    if (!nome.starts_with(prefixo) || !nome.ends_with(".csv")) continue;
+    for (auto& l : LerCsv(e.path().string())) linhas.push_back(std::move(l));
+  }
+  return linhas;
+}
+
 // (family, authoriser, environment, version) -> the URLs the list gives.
 using Enderecos =
     std::map<std::tuple<std::string, std::string, std::string, std::string>, std::set<std::string>>;
 
 Enderecos LerEnderecos() {
   Enderecos e;
-  for (const auto& c : LerCsv(kDados + "endpoints.csv"))
-    e[{c.at(0), c.at(2), c.at(3), c.at(5)}].insert(c.at(6));
+  for (const auto& c : LerListas("endpoints")) e[{c.at(0), c.at(2), c.at(3), c.at(5)}].insert(c.at(6));
   return e;
 }
 
@@ -85,6 +100,10 @@ class TabelasEmbutidas : public ::testing::Test {
     FCTeOS.Configuracoes().Arquivos().SetPathSchemas(kSchemas + "CTe/");
     FCTeOS.Configuracoes().Geral().SetModeloDF(TModeloCTe::moCTeOS);
     FMDFe.Configuracoes().Arquivos().SetPathSchemas(kSchemas + "MDFe/");
+    for (TZeltDFe* c : std::initializer_list<TZeltDFe*>{&FNFCom, &FNF3e, &FBPe, &FDCe}) {
+      c->Configuracoes().Arquivos().SetIniServicos(FPasta.Arquivo("sem-tabela.ini"));
+      c->Configuracoes().Arquivos().SetPathSchemas(kSchemas + c->GetNomeModeloDFe() + "/");
+    }
   }
 
   template <class T>
@@ -117,6 +136,10 @@ class TabelasEmbutidas : public ::testing::Test {
   TZeltNFe FNFe, FNFCe;
   TZeltCTe FCTe, FCTeOS;
   TZeltMDFe FMDFe;
+  TZeltNFCom FNFCom;
+  TZeltNF3e FNF3e;
+  TZeltBPe FBPe;
+  TZeltDCe FDCe;
 };
 
 TEST_F(TabelasEmbutidas, EveryUFReachesItsAuthoriserInEveryFamilyEnvironmentAndVersion) {
@@ -134,9 +157,21 @@ TEST_F(TabelasEmbutidas, EveryUFReachesItsAuthoriserInEveryFamilyEnvironmentAndV
   const std::vector<std::pair<std::string, TVersaoMDFe>> versoesMDFe{{"3.00", TVersaoMDFe::ve300},
                                                                      {"1.00", TVersaoMDFe::ve100}};
   verificadores["MDFe"].push_back(Criar(FMDFe, "MDFe", versoesMDFe, TLayOutMDFe::LayMDFeStatusServico));
+  verificadores["NFCom"].push_back(Criar(FNFCom, "NFCom",
+                                         std::vector{std::pair{std::string("1.00"), TVersaoNFCom::ve100}},
+                                         TLayOutNFCom::LayNFComStatusServico));
+  verificadores["NF3e"].push_back(Criar(FNF3e, "NF3e",
+                                        std::vector{std::pair{std::string("1.00"), TVersaoNF3e::ve100}},
+                                        TLayOutNF3e::LayNF3eStatusServico));
+  verificadores["BPe"].push_back(Criar(FBPe, "BPe",
+                                       std::vector{std::pair{std::string("1.00"), TVersaoBPe::ve100}},
+                                       TLayOutBPe::LayBPeStatusServico));
+  verificadores["DCe"].push_back(Criar(FDCe, "DCe",
+                                       std::vector{std::pair{std::string("1.00"), TVersaoDCe::ve100}},
+                                       TLayOutDCe::LayDCeStatusServico));
 
   int verificados = 0;
-  for (const auto& linha : LerCsv(kDados + "uf-authorizers.csv")) {
+  for (const auto& linha : LerListas("uf-authorizers")) {
     const std::string& uf = linha.at(0);
     const std::string& familia = linha.at(2);
     ASSERT_TRUE(verificadores.contains(familia)) << familia;
@@ -170,31 +205,45 @@ TEST_F(TabelasEmbutidas, EveryUFReachesItsAuthoriserInEveryFamilyEnvironmentAndV
       }
     }
   }
-  EXPECT_EQ(verificados, 27 * 5 * 2 * 2);
+  EXPECT_EQ(verificados, 27 * (5 * 2 + 4) * 2);  // five components of two versions, four of one
 }
 
 // What `servicos` lists of the embedded tables: every status row keeps the source and the date of
-// the CSV row it was generated from, and each has official WSDL facts for --verificar to hold it to.
+// the CSV row it was generated from, and has the WSDL facts --verificar holds it to: official ones, or
+// the peers' with the operation the list gives that authoriser.
 TEST_F(TabelasEmbutidas, EveryRowKeepsTheSourceAndDateOfItsListRow) {
-  std::map<std::tuple<std::string, std::string, std::string>, std::pair<std::string, std::string>> origem;
-  for (const auto& c : LerCsv(kDados + "endpoints.csv"))
-    origem[{c.at(0), c.at(6), c.at(5)}] = {c.at(7), c.size() > 8 ? c.at(8) : std::string()};
-  int linhas = 0, confirmadas = 0;
-  for (TZeltDFe* z : std::initializer_list<TZeltDFe*>{&FNFe, &FNFCe, &FCTe, &FMDFe}) {
+  struct TOrigem {
+    std::string Fonte, Confirmado, Operacao;
+  };
+  const auto coluna = [](const std::vector<std::string>& c, std::size_t i) {
+    return c.size() > i ? c.at(i) : std::string();
+  };
+  std::map<std::tuple<std::string, std::string, std::string>, TOrigem> origem;
+  for (const auto& c : LerListas("endpoints"))
+    origem[{c.at(0), c.at(6), c.at(5)}] = {c.at(7), coluna(c, 8), coluna(c, 10)};
+  int linhas = 0, confirmadas = 0, deOutraOperacao = 0;
+  for (TZeltDFe* z :
+       std::initializer_list<TZeltDFe*>{&FNFe, &FNFCe, &FCTe, &FMDFe, &FNFCom, &FNF3e, &FBPe, &FDCe}) {
     for (const TLinhaServico& l : LinhasDeStatus(z->TabelaCarregada(), z->GetNomeModeloDFe())) {
       SCOPED_TRACE(l.Familia + " " + l.Local + " " + l.Versao + " " + l.URL);
       const auto it = origem.find({l.Familia, l.URL, l.Versao});
       ASSERT_NE(it, origem.end());
-      EXPECT_EQ(l.Fonte, it->second.first);
-      EXPECT_EQ(l.Confirmado, it->second.second);
+      EXPECT_EQ(l.Fonte, it->second.Fonte);
+      EXPECT_EQ(l.Confirmado, it->second.Confirmado);
       EXPECT_FALSE(l.Fonte.empty());
-      EXPECT_TRUE(FatosWsdlOficiais(l.Servico, l.Versao).has_value());
+      ASSERT_TRUE(l.Fatos.has_value());
+      const TFatosWsdl padrao = *FatosWsdl(l.Servico, l.Versao);
+      EXPECT_EQ(l.Fatos->Oficial, padrao.Oficial);
+      EXPECT_EQ(l.Fatos->Operacao, it->second.Operacao.empty() ? padrao.Operacao : it->second.Operacao);
       ++linhas;
       confirmadas += !l.Confirmado.empty();
+      deOutraOperacao += !it->second.Operacao.empty();
     }
   }
-  EXPECT_GE(linhas, 27 * 2 * 4);  // every UF of the four families in both environments, and the shared places
+  // Every UF of every family in both environments, and the shared places.
+  EXPECT_GE(linhas, 27 * 2 * 8);
   EXPECT_GT(confirmadas, 0);
+  EXPECT_GT(deOutraOperacao, 0);
 }
 
 TEST_F(TabelasEmbutidas, AFileBesideTheProgramReplacesTheEmbeddedTableWhole) {

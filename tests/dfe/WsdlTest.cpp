@@ -138,31 +138,47 @@ TEST(Wsdl, TextsThatAreNoWsdl) {
   }
 }
 
-TEST(Wsdl, OfficialFactsByTableKey) {
+TEST(Wsdl, FactsByTableKeyOfficialOrFromPeers) {
   struct Caso {
     const char* servico;
     const char* versao;
     const char* ns;  // nullptr: none known
     const char* operacao;
+    const char* corpo;
+    bool oficial;
   };
   const Caso casos[] = {
       {"NfeStatusServico", "4.00", "http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4",
-       "nfeStatusServicoNF"},
+       "nfeStatusServicoNF", "nfeDadosMsg", true},
       {"nfestatusservico", "3.10", "http://www.portalfiscal.inf.br/nfe/wsdl/NfeStatusServico2",
-       "nfeStatusServicoNF2"},
+       "nfeStatusServicoNF2", "nfeDadosMsg", true},
       {"CTeStatusServico", "3.00", "http://www.portalfiscal.inf.br/cte/wsdl/CteStatusServico",
-       "cteStatusServicoCT"},
+       "cteStatusServicoCT", "cteDadosMsg", true},
       {"MDFeStatusServico", "1.00", "http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeStatusServico",
-       "mdfeStatusServicoMDF"},
-      {"NfeStatusServico", "2.00", nullptr, nullptr},
-      {"NfeAutorizacao", "4.00", nullptr, nullptr},
+       "mdfeStatusServicoMDF", "mdfeDadosMsg", true},
+      {"NFComStatusServico", "1.00", "http://www.portalfiscal.inf.br/nfcom/wsdl/NFComStatusServico",
+       "nfcomStatusServicoNF", "nfcomDadosMsg", true},
+      {"NF3eStatusServico", "1.00", "http://www.portalfiscal.inf.br/nf3e/wsdl/NF3eStatusServico",
+       "nf3eStatusServicoNF", "nf3eDadosMsg", false},
+      {"BPeStatusServico", "1.00", "http://www.portalfiscal.inf.br/bpe/wsdl/BPeStatusServico",
+       "bpeStatusServicoBP", "bpeDadosMsg", false},
+      {"DCeStatusServico", "1.00", "http://www.portalfiscal.inf.br/dce/wsdl/DCeStatusServico",
+       "dceStatusServico", "dceDadosMsg", false},
+      {"NfeStatusServico", "2.00", nullptr, nullptr, nullptr, false},
+      {"NfeAutorizacao", "4.00", nullptr, nullptr, nullptr, false},
+      {"NFComStatusServico", "1.10", nullptr, nullptr, nullptr, false},
   };
   for (const Caso& c : casos) {
-    const std::optional<TFatosWsdl> f = FatosWsdlOficiais(c.servico, c.versao);
-    ASSERT_EQ(f.has_value(), c.ns != nullptr) << c.servico << " " << c.versao;
+    SCOPED_TRACE(std::string(c.servico) + " " + c.versao);
+    const std::optional<TFatosWsdl> f = FatosWsdl(c.servico, c.versao);
+    ASSERT_EQ(f.has_value(), c.ns != nullptr);
+    // Only official facts are what FatosWsdlOficiais gives.
+    EXPECT_EQ(FatosWsdlOficiais(c.servico, c.versao).has_value(), c.oficial);
     if (!f) continue;
     EXPECT_EQ(f->Namespace, c.ns);
     EXPECT_EQ(f->Operacao, c.operacao);
+    EXPECT_EQ(f->Corpo, c.corpo);
+    EXPECT_EQ(f->Oficial, c.oficial);
   }
 }
 

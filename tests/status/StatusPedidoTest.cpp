@@ -1,11 +1,15 @@
-// Status request documents of the three families, checked against the official schemas.
+// Status request documents of every family, checked against the official schemas.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
+#include "status/bpe/TConsStatServ.h"
 #include "status/cte/TConsStatServ.h"
+#include "status/dce/TConsStatServ.h"
 #include "status/mdfe/TConsStatServ.h"
+#include "status/nf3e/TConsStatServ.h"
+#include "status/nfcom/TConsStatServ.h"
 #include "status/nfe/TConsStatServ.h"
 #include "tests/status/ValidadorXsd.h"
 #include "xml/DataHora.h"
@@ -34,6 +38,10 @@ std::unique_ptr<TConsStatServDFe> CTe() {
 }
 std::unique_ptr<TConsStatServDFe> MDFe() {
   return std::make_unique<mdfe::TConsStatServ>();
+}
+template <class TPedido>
+std::unique_ptr<TConsStatServDFe> Novo() {
+  return std::make_unique<TPedido>();
 }
 
 void PrintTo(const CasoPedido& c, std::ostream* os) {
@@ -73,7 +81,15 @@ INSTANTIATE_TEST_SUITE_P(
         CasoPedido{"CTe400", CTe, "4.00", "CTe/consStatServCTe_v4.00.xsd",
                    "consStatServCTe xmlns=\"http://www.portalfiscal.inf.br/cte\"", "<cUF>35</cUF>"},
         CasoPedido{"MDFe300", MDFe, "3.00", "MDFe/consStatServMDFe_v3.00.xsd",
-                   "consStatServMDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\"", ""}),
+                   "consStatServMDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\"", ""},
+        CasoPedido{"NFCom100", Novo<nfcom::TConsStatServ>, "1.00", "NFCom/consStatServNFCom_v1.00.xsd",
+                   "consStatServNFCom xmlns=\"http://www.portalfiscal.inf.br/nfcom\"", ""},
+        CasoPedido{"NF3e100", Novo<nf3e::TConsStatServ>, "1.00", "NF3e/consStatServNF3e_v1.00.xsd",
+                   "consStatServNF3e xmlns=\"http://www.portalfiscal.inf.br/nf3e\"", ""},
+        CasoPedido{"BPe100", Novo<bpe::TConsStatServ>, "1.00", "BPe/consStatServBPe_v1.00.xsd",
+                   "consStatServBPe xmlns=\"http://www.portalfiscal.inf.br/bpe\"", ""},
+        CasoPedido{"DCe100", Novo<dce::TConsStatServ>, "1.00", "DCe/consStatServDCe_v1.00.xsd",
+                   "consStatServDCe xmlns=\"http://www.portalfiscal.inf.br/dce\"", "<cUF>35</cUF>"}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(PedidoStatus, SchemaRecusaOQueNaoEhDoLayout) {
@@ -84,6 +100,30 @@ TEST(PedidoStatus, SchemaRecusaOQueNaoEhDoLayout) {
                    "</tpAmb><cUF>35</cUF><xServ>STATUS</xServ></consStatServCte>"),
       "");
   EXPECT_NE(TValidadorXsd(kSchemas + "NFe/consStatServ_v4.00.xsd").Validar("<consStatServ"), "");
+}
+
+// Whether cUF goes into the request is data an authoriser may override; the schema holds either way: the
+// opposite of each family's own choice fails it.
+TEST(PedidoStatus, CUFContrarioAoSchemaFalha) {
+  struct Caso {
+    const char* nome;
+    std::unique_ptr<TConsStatServLeiaute> pedido;
+    const char* schema;
+  };
+  Caso casos[] = {{"NFCom", std::make_unique<nfcom::TConsStatServ>(), "NFCom/consStatServNFCom_v1.00.xsd"},
+                  {"NF3e", std::make_unique<nf3e::TConsStatServ>(), "NF3e/consStatServNF3e_v1.00.xsd"},
+                  {"BPe", std::make_unique<bpe::TConsStatServ>(), "BPe/consStatServBPe_v1.00.xsd"},
+                  {"DCe", std::make_unique<dce::TConsStatServ>(), "DCe/consStatServDCe_v1.00.xsd"}};
+  for (Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    c.pedido->SetcUF(41);
+    c.pedido->SetVersao("1.00");
+    c.pedido->SetComCUF(!c.pedido->ComCUF());
+    EXPECT_TRUE(c.pedido->GerarXML());
+    const std::string& xml = c.pedido->Gerador().ArquivoFormatoXML();
+    EXPECT_EQ(xml.find("<cUF>41</cUF>") != std::string::npos, c.pedido->ComCUF()) << xml;
+    EXPECT_NE(TValidadorXsd(kSchemas + c.schema).Validar(xml), "") << xml;
+  }
 }
 
 TEST(PedidoStatus, NFeMAProducao) {

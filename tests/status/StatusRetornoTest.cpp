@@ -1,4 +1,4 @@
-// Status reply documents of the three families: real replies, current layouts and bad input.
+// Status reply documents of every family: real replies, current layouts and bad input.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,9 +7,14 @@
 #include <memory>
 #include <random>
 
+#include "status/bpe/TRetConsStatServ.h"
 #include "status/cte/TRetConsStatServ.h"
+#include "status/dce/TRetConsStatServ.h"
 #include "status/mdfe/TRetConsStatServ.h"
+#include "status/nf3e/TRetConsStatServ.h"
+#include "status/nfcom/TRetConsStatServ.h"
 #include "status/nfe/TRetConsStatServ.h"
+#include "tests/status/ValidadorXsd.h"
 #include "xml/TextoXml.h"
 
 namespace quorel {
@@ -107,6 +112,50 @@ TEST(RetornoStatus, CTe400ComCStatDeQuatroDigitosESemDhRecbto) {
   EXPECT_EQ(r.tMed(), 12);
   EXPECT_EQ(r.dhRetorno(), TDataHora::De(2026, 1, 2, 3, 4, 5));
   EXPECT_EQ(r.xObs(), "a < b");
+}
+
+// The families asked for their status only: their reply read with 107, 108, 109 and a 4-digit cStat,
+// each reply checked against the family's own schema, which takes 4 digits only in NFCom's RTC package.
+TEST(RetornoStatus, FamiliasSoDeStatusComTresEQuatroDigitos) {
+  struct Familia {
+    const char* nome;
+    std::function<std::unique_ptr<TRetConsStatServDFe>()> criar;
+    const char* ns;
+    const char* raiz;
+    const char* schema;
+    bool quatroDigitosNoSchema;
+  };
+  const Familia familias[] = {
+      {"NFCom", [] { return std::make_unique<nfcom::TRetConsStatServ>(); }, "nfcom", "retConsStatServNFCom",
+       "NFCom/retConsStatServNFCom_v1.00.xsd", true},
+      {"NF3e", [] { return std::make_unique<nf3e::TRetConsStatServ>(); }, "nf3e", "retConsStatServNF3e",
+       "NF3e/retConsStatServNF3e_v1.00.xsd", false},
+      {"BPe", [] { return std::make_unique<bpe::TRetConsStatServ>(); }, "bpe", "retConsStatServBPe",
+       "BPe/retConsStatServBPe_v1.00.xsd", false},
+      {"DCe", [] { return std::make_unique<dce::TRetConsStatServ>(); }, "dce", "retConsStatServDCe",
+       "DCe/retConsStatServDCe_v1.00.xsd", false},
+  };
+  for (const Familia& f : familias) {
+    const teste::TValidadorXsd schema(QUOREL_SOURCE_DIR "/resources/Schemas/" + std::string(f.schema));
+    for (const int cStat : {107, 108, 109, 1107}) {
+      SCOPED_TRACE(std::string(f.nome) + " " + std::to_string(cStat));
+      const std::string xml = std::string("<") + f.raiz + " xmlns=\"http://www.portalfiscal.inf.br/" + f.ns +
+                              "\" versao=\"1.00\"><tpAmb>2</tpAmb><verAplic>RS20250101</verAplic><cStat>" +
+                              std::to_string(cStat) + "</cStat><xMotivo>Servico</xMotivo><cUF>43</cUF>" +
+                              "<dhRecbto>2026-01-05T10:00:00-03:00</dhRecbto><tMed>2</tMed></" + f.raiz + ">";
+      EXPECT_EQ(schema.Validar(xml).empty(), cStat < 1000 || f.quatroDigitosNoSchema) << schema.Validar(xml);
+      const auto r = f.criar();
+      ASSERT_TRUE(Ler(*r, xml));
+      EXPECT_EQ(r->versao(), "1.00");
+      EXPECT_EQ(r->tpAmb(), TdoxTipoAmbiente::taHomologacao);
+      EXPECT_EQ(r->cStat(), cStat);
+      EXPECT_EQ(r->cUF(), 43);
+      EXPECT_EQ(r->dhRecbto(), TDataHora::De(2026, 1, 5, 10, 0, 0));
+      EXPECT_EQ(r->tMed(), 2);
+    }
+    // Another family's reply is not this one's.
+    EXPECT_FALSE(Ler(*f.criar(), "<retConsStatServ versao=\"4.00\"><cStat>107</cStat></retConsStatServ>"));
+  }
 }
 
 TEST(RetornoStatus, RaizDeOutraFamiliaNaoEhAchada) {

@@ -126,10 +126,39 @@ TEST(SefazSimResposta, AnswersEveryFamilyAndLayoutLikeTheAuthorisers) {
        "mdfe300",
        "<mdfeStatusServicoMDFResult xmlns=\"http://www.portalfiscal.inf.br/mdfe/wsdl/MDFeStatusServico\">",
        "<retConsStatServMDFe versao=\"3.00\" xmlns=\"http://www.portalfiscal.inf.br/mdfe\">", true, "41"},
+      {"NFCom 1.00 (spelled as in its MOC)", "",
+       "<NFComDadosMsg xmlns=\"" + pf + "/NFCom/wsdl/NFComStatusServico\"><consStatServNFCom xmlns=\"" + pf +
+           "/nfcom\" "
+           "versao=\"1.00\"><tpAmb>2</tpAmb><xServ>STATUS</xServ></consStatServNFCom></NFComDadosMsg>",
+       "nfcom100", "<nfcomResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfcom/wsdl/NFComStatusServico\">",
+       "<retConsStatServNFCom versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfcom\">", false, "0"},
+      {"NF3e 1.00", "<soap12:Header/>",
+       "<nf3eDadosMsg xmlns=\"" + pf + "/nf3e/wsdl/NF3eStatusServico\"><consStatServNF3e xmlns=\"" + pf +
+           "/nf3e\" versao=\"1.00\"><tpAmb>2</tpAmb><xServ>STATUS</xServ></consStatServNF3e></nf3eDadosMsg>",
+       "nf3e100", "<nf3eResultMsg xmlns=\"http://www.portalfiscal.inf.br/nf3e/wsdl/NF3eStatusServico\">",
+       "<retConsStatServNF3e versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nf3e\">", false, "0"},
+      {"BP-e 1.00 with bpeCabecMsg",
+       "<bpeCabecMsg xmlns=\"" + pf +
+           "/bpe/wsdl/BPeStatusServico\"><cUF>31</cUF><versaoDados>1.00</versaoDados></bpeCabecMsg>",
+       "<bpeDadosMsg xmlns=\"" + pf + "/bpe/wsdl/BPeStatusServico\"><consStatServBPe xmlns=\"" + pf +
+           "/bpe\" versao=\"1.00\"><tpAmb>2</tpAmb><xServ>STATUS</xServ></consStatServBPe></bpeDadosMsg>",
+       "bpe100", "<bpeResultMsg xmlns=\"http://www.portalfiscal.inf.br/bpe/wsdl/BPeStatusServico\">",
+       "<retConsStatServBPe versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/bpe\">", false, "31"},
+      {"DC-e 1.00", "",
+       "<dceDadosMsg xmlns=\"" + pf + "/dce/wsdl/DCeStatusServico\"><consStatServDCe xmlns=\"" + pf +
+           "/dce\" "
+           "versao=\"1.00\"><tpAmb>2</tpAmb><cUF>41</cUF><xServ>STATUS</xServ></consStatServDCe></"
+           "dceDadosMsg>",
+       "dce100", "<dceResultMsg xmlns=\"http://www.portalfiscal.inf.br/dce/wsdl/DCeStatusServico\">",
+       "<retConsStatServDCe versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/dce\">", false, "41"},
   };
   for (const TCasoLeiaute& c : casos) {
     SCOPED_TRACE(c.Nome);
-    const TPedidoStatus p = ReconhecerPedido(Envelope(c.Cabecalho, c.Corpo));
+    // An empty header is given as it is written.
+    const bool vazio = c.Cabecalho == "<soap12:Header/>";
+    std::string envelope = Envelope(vazio ? "" : c.Cabecalho, c.Corpo);
+    if (vazio) envelope.insert(envelope.find("<soap12:Body>"), c.Cabecalho);
+    const TPedidoStatus p = ReconhecerPedido(envelope);
     ASSERT_TRUE(p.Reconhecido) << p.Motivo;
     EXPECT_EQ(p.Leiaute.Id, c.Id);
     TAcao a;
@@ -206,7 +235,8 @@ TEST(SefazSimResposta, RejectsWhatARealServerWouldNotTake) {
 }
 
 // GET <path>?wsdl: the path names the layout as the authorisers name their services, and the WSDL
-// served is the official service by the product's own reading of it (another namespace when asked).
+// served is the service as the product knows it (official, or the peers' for NF3e, BP-e and DC-e) by
+// the product's own reading of it (another namespace when asked).
 TEST(SefazSimWsdl, ThePathNamesTheLayoutAndItsWsdlIsTheOfficialOne) {
   struct Caso {
     const char* caminho;
@@ -221,6 +251,10 @@ TEST(SefazSimWsdl, ThePathNamesTheLayoutAndItsWsdlIsTheOfficialOne) {
       {"/ws/CTeStatusServicoV4/CTeStatusServicoV4.asmx", "cte400", "CTeStatusServico", "4.00"},
       {"/ws/ctestatusservico/CteStatusServico.asmx", "cte300", "CTeStatusServico", "3.00"},
       {"/mdfe/MDFeStatusServico", "mdfe300", "MDFeStatusServico", "3.00"},
+      {"/WS/NFComStatusServico/NFComStatusServico.asmx", "nfcom100", "NFComStatusServico", "1.00"},
+      {"/ws/nf3eStatusServico/nf3eStatusServico.asmx", "nf3e100", "NF3eStatusServico", "1.00"},
+      {"/bpe/services/BPeStatusServico", "bpe100", "BPeStatusServico", "1.00"},
+      {"/dce/DCeStatusServico", "dce100", "DCeStatusServico", "1.00"},
       {"/ws/NfeAutorizacao4.asmx", "", "", ""},
       {"/", "", "", ""},
   };
@@ -230,7 +264,7 @@ TEST(SefazSimWsdl, ThePathNamesTheLayoutAndItsWsdlIsTheOfficialOne) {
     ASSERT_EQ(l.has_value(), *c.id != '\0');
     if (!l) continue;
     EXPECT_EQ(l->Id, c.id);
-    const TFatosWsdl oficial = *FatosWsdlOficiais(c.servico, c.versao);
+    const TFatosWsdl oficial = *FatosWsdl(c.servico, c.versao);
     EXPECT_EQ(DiferencasWsdl(oficial, LerWsdl(MontarWsdl(*l, "https://127.0.0.1/x"))),
               std::vector<std::string>{});
     const TWsdlLido outro = LerWsdl(MontarWsdl(*l, "https://127.0.0.1/x", "http://outro/ns"));

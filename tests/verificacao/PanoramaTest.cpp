@@ -126,6 +126,44 @@ TEST_F(PanoramaTest, EachEndpointAskedOnceAndSharedByTheCellsItServes) {
             Celula(r, "MG", TFamiliaStatus::fsNFe).Endpoint);
 }
 
+// A family asked for its status only takes its column like the others: NFCom from SVRS for SP and
+// from MG's own environment, DC-e from the one national environment for both, asked once with the
+// empty SOAP header its table gives, which the strict simulator demands.
+TEST_F(PanoramaTest, ANewFamilyTakesItsColumnAndSharesItsEndpoints) {
+  TSimuladorSefaz sim({.Estrito = true});
+  TOpcoesPanorama o = Opcoes(sim);
+  std::ofstream(FPasta.Caminho() / "servicos.ini")
+      << "[NFCom_SP_P]\nUsar=NFCom_SVRS_P\n\n[NFCom_MG_P]\nNFComStatusServico_1.00="
+      << sim.Url("/mg/NFComStatusServico")
+      << "\n\n[NFCom_SVRS_P]\nNFComStatusServico_1.00=" << sim.Url("/svrs/NFComStatusServico.asmx")
+      << "\n\n[DCe_SP_P]\nUsar=DCe_AN_P\n\n[DCe_MG_P]\nUsar=DCe_AN_P\n\n[DCe_AN_P]\nDCeStatusServico_1.00="
+      << sim.Url("/dce/DCeStatusServico") << "\nCabecalho.DCeStatusServico_1.00=vazio\n";
+  o.Familias = TConjuntoFamilias::Nenhuma().Incluir(TFamiliaStatus::fsNFCom).Incluir(TFamiliaStatus::fsDCe);
+  TPanorama p(std::move(o));
+  const TResultadoPanorama& r = p.Rodar();
+
+  ASSERT_EQ(r.Endpoints.size(), 3u);
+  EXPECT_EQ(sim.Requisicoes().size(), 3u);
+  for (const TEndpoint& e : r.Endpoints) {
+    SCOPED_TRACE(e.URL);
+    EXPECT_TRUE(e.Resposta.EmOperacao) << e.Resposta.TextoErro << e.Resposta.Diagnostico.Texto;
+    EXPECT_EQ(e.Resposta.Retorno.VersaoLayout, "1.00");
+  }
+  for (const char* uf : {"SP", "MG"}) {
+    for (const TFamiliaStatus f : {TFamiliaStatus::fsNFCom, TFamiliaStatus::fsDCe}) {
+      SCOPED_TRACE(std::string(uf) + " " + std::string(NomeFamilia(f)));
+      EXPECT_EQ(Celula(r, uf, f).Estado, TEstadoCelula::ecEmOperacao);
+    }
+    EXPECT_EQ(Celula(r, uf, TFamiliaStatus::fsNFe).Estado, TEstadoCelula::ecNaoSelecionada);
+  }
+  EXPECT_NE(Celula(r, "SP", TFamiliaStatus::fsNFCom).Endpoint,
+            Celula(r, "MG", TFamiliaStatus::fsNFCom).Endpoint);
+  EXPECT_EQ(Celula(r, "SP", TFamiliaStatus::fsDCe).Endpoint, Celula(r, "MG", TFamiliaStatus::fsDCe).Endpoint);
+  EXPECT_EQ(
+      r.Endpoints[static_cast<std::size_t>(Celula(r, "SP", TFamiliaStatus::fsDCe).Endpoint)].Atende.size(),
+      2u);
+}
+
 // Each call's request and reply land in its family's folder, in a subfolder of the UF asked, and two
 // panoramas in the same second keep both rounds' files.
 TEST_F(PanoramaTest, LogsGoToPerUFSubfoldersAndNoRoundReplacesAnother) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -29,7 +30,7 @@ using enum TSituacaoEndereco;
 
 const std::string kPki = QUOREL_PKI_DIR;
 
-const TFatosWsdl kNFe4{"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4", "nfeStatusServicoNF"};
+const TFatosWsdl kNFe4 = *FatosWsdl("NfeStatusServico", "4.00");
 
 std::string WsdlNFe4(const std::string& ns = kNFe4.Namespace) {
   return "<?xml version=\"1.0\"?><wsdl:definitions xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" "
@@ -154,6 +155,7 @@ TLinhaServico Linha(const std::string& local, const std::string& url, const std:
   l.Servico = familia == "CTe" ? "CTeStatusServico" : "NfeStatusServico";
   l.Versao = "4.00";
   l.URL = url;
+  l.Fatos = FatosWsdl(l.Servico, l.Versao);
   return l;
 }
 
@@ -320,6 +322,66 @@ TEST_F(VerificacaoEnderecosSimulador, EveryKindOfAnswerOverRealHttps) {
     guardados +=
         e.is_regular_file() && e.path().filename().string().find("-127.0.0.1-wsdl") != std::string::npos;
   EXPECT_EQ(guardados, 5);
+}
+
+// The families asked for their status only: NFCom held to its official WSDL; NF3e, BP-e and DC-e, which
+// publish none, to the peers' facts, with the operation the table gives each authoriser, and saying so.
+TEST_F(VerificacaoEnderecosSimulador, NewFamiliesAreHeldToOfficialOrPeerFactsAndSaySo) {
+  teste::TSimuladorSefaz sim;
+  const std::string ini = (FPasta.Caminho() / "servicos.ini").string();
+  std::ofstream(ini) << "[NFCom_SP_P]\nNFComStatusServico_1.00=" << sim.Url("/nfcom/NFComStatusServico")
+                     << "\n"
+                     << "[NF3e_SP_P]\nNF3eStatusServico_1.00=" << sim.Url("/nf3e/nf3eStatusServico.asmx")
+                     << "\n"
+                     << "[NF3e_MG_P]\nNF3eStatusServico_1.00=" << sim.Url("/mg/NF3eStatusServico") << "\n"
+                     << "Operacao.NF3eStatusServico_1.00=NF3eStatusServicoNF\n"
+                     << "[BPe_SP_P]\nBPeStatusServico_1.00=" << sim.Url("/bpe/BPeStatusServico") << "\n"
+                     << "[DCe_SP_P]\nDCeStatusServico_1.00=" << sim.Url("/dce/DCeStatusServico") << "\n";
+  const TConjuntoFamilias novas = TConjuntoFamilias::Nenhuma()
+                                      .Incluir(TFamiliaStatus::fsNFCom)
+                                      .Incluir(TFamiliaStatus::fsNF3e)
+                                      .Incluir(TFamiliaStatus::fsBPe)
+                                      .Incluir(TFamiliaStatus::fsDCe);
+  TComponentesVerificacao c(novas);
+  TAjustesComponentes a;
+  a.Certificado.ArquivoPFX = kPki + "/client-aes.pfx";
+  a.Certificado.Senha = TTextoSecreto("senha123");
+  a.PastaLogs = FPasta.Caminho() / "Logs";
+  a.PastaSchemas = std::filesystem::path(QUOREL_SOURCE_DIR) / "resources/Schemas";
+  a.TempoLimiteMs = 3000;
+  a.IniServicos = ini;
+  c.Ajustar(a);
+
+  const auto r = VerificarEnderecos(LinhasDasFamilias(c, novas), AcessoPelosComponentes(c), SemPausa());
+  ASSERT_EQ(r.size(), 5u);
+  const std::string pares(kSemWsdlOficial);
+  struct Caso {
+    const char* linha;
+    TSituacaoEndereco situacao;
+    bool oficial;
+    std::string detalhe;
+  };
+  const Caso casos[] = {
+      {"NFCom_SP", seOk, true, "nfcomStatusServicoNF, SOAP 1.2"},
+      {"NF3e_SP", seOk, false, "nf3eStatusServicoNF, SOAP 1.2" + pares},
+      {"NF3e_MG", seDivergente, false,
+       "operação NF3eStatusServicoNF ausente (há: nf3eStatusServicoNF); operação NF3eStatusServicoNF fora do "
+       "binding SOAP 1.2" +
+           pares},
+      {"BPe_SP", seOk, false, "bpeStatusServicoBP, SOAP 1.2" + pares},
+      {"DCe_SP", seOk, false, "dceStatusServico, SOAP 1.2" + pares},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.linha);
+    const auto e = std::ranges::find_if(r, [&](const TEnderecoVerificado& v) {
+      return v.Linhas.front().Familia + "_" + v.Linhas.front().Local == caso.linha;
+    });
+    ASSERT_NE(e, r.end());
+    EXPECT_EQ(e->Avaliacao.Situacao, caso.situacao);
+    EXPECT_EQ(e->Avaliacao.Detalhe, caso.detalhe);
+    ASSERT_TRUE(e->Esperado.has_value());
+    EXPECT_EQ(e->Esperado->Oficial, caso.oficial);
+  }
 }
 
 }  // namespace

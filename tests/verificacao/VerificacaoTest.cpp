@@ -182,10 +182,11 @@ TEST_F(VerificacaoTest, SoOComponenteDaFamiliaPedidaEConstruido) {
 TEST_F(VerificacaoTest, InternetOfflineDaContingenciaSemChamadas) {
   TSimuladorSefaz sim;
   TPortaLocal fechada(false);
-  Montar(sim.Url(""), fechada.Host());
+  Montar(sim.Url(""), fechada.Host(), std::filesystem::path(QUOREL_SOURCE_DIR) / "resources/Schemas", false,
+         TConjuntoFamilias::Todas());
   TRelogioFixo relogio(Vencimento(kPfx) - std::chrono::days(100));
 
-  const TRelatorioVerificacao& r = Rodar();
+  const TRelatorioVerificacao& r = Rodar({.UF = "SP", .Familias = TConjuntoFamilias::Todas()});
   const TResultadoEtapa& net = r.Linha(TEtapaVerificacao::evInternet);
   EXPECT_EQ(net.Texto, "Internet: Offline");
   EXPECT_EQ(net.Desfecho, TDesfecho::deFalha);
@@ -452,11 +453,17 @@ TEST_F(VerificacaoTest, SemCertificadoParaNoInicio) {
   EXPECT_FALSE(r.Concluida);
   EXPECT_EQ(r.Mensagem,
             "Nenhum Certificado Digital Informado.\r\nInforme o certificado digital para validar.");
-  const char* textos[] = {"Status da Internet", "Status do Certificado", "Status da NFe",
-                          "Status do CTe",      "Status da NFCe",        "Status da MDFe"};
+  const char* textos[] = {"Status da Internet", "Status do Certificado", "Status da NFe",   "Status do CTe",
+                          "Status da NFCe",     "Status da MDFe",        "Status da NFCom", "Status da NF3e",
+                          "Status do BPe",      "Status da DCe"};
+  static_assert(std::size(textos) == kNumEtapas);
   for (std::size_t i = 0; i < kNumEtapas; ++i) {
     EXPECT_EQ(r.Linhas[i].Texto, textos[i]);
-    EXPECT_EQ(r.Linhas[i].Desfecho, TDesfecho::deAguardando);
+    // The families asked only on request were not asked.
+    const auto f = FamiliaDaEtapa(static_cast<TEtapaVerificacao>(i));
+    EXPECT_EQ(r.Linhas[i].Desfecho,
+              f && !Familia(*f).Padrao ? TDesfecho::deNaoSelecionada : TDesfecho::deAguardando)
+        << textos[i];
   }
   EXPECT_EQ(FObservado.Fins, 1);
   EXPECT_TRUE(sim.Requisicoes().empty());

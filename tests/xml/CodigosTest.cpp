@@ -64,6 +64,10 @@ TEST(Codigos, LayoutVersionsAsNumbersAndText) {
   EXPECT_EQ(VersaoMDFParaNumero(TVersaoMDFe::ve100), 1.0);
   EXPECT_EQ(VersaoMDFParaNumero(TVersaoMDFe::ve300), 3.0);
   EXPECT_EQ(VersaoMDFParaNumero(static_cast<TVersaoMDFe>(9)), 0.0);
+  EXPECT_EQ(VersaoNFComParaNumero(TVersaoNFCom::ve100), 1.0);
+  EXPECT_EQ(VersaoNF3eParaNumero(TVersaoNF3e::ve100), 1.0);
+  EXPECT_EQ(VersaoBPeParaNumero(TVersaoBPe::ve100), 1.0);
+  EXPECT_EQ(VersaoDCeParaNumero(TVersaoDCe::ve100), 1.0);
   EXPECT_EQ(RealParaTexto(".", "0.00", VersaoNFParaNumero(TdoxVersaoDF::ve310)), "3.10");
   EXPECT_EQ(RealParaTexto(".", "0.00", VersaoNFParaNumero(TdoxVersaoDF::ve400)), "4.00");
 }
@@ -79,6 +83,11 @@ TEST(Codigos, ServiceNames) {
   EXPECT_EQ(ServicoCT(TLayOutCTe::LayCTeRecepcaoOS), "CTeRecepcaoOS");
   EXPECT_EQ(ServicoMDF(TLayOutMDFe::LayMDFeStatusServico), "MDFeStatusServico");
   EXPECT_EQ(ServicoMDF(TLayOutMDFe::LayMDFeDistDFeInt), "MDFeDistDFeInt");
+  // The address tables' keys of the families asked for their status only.
+  EXPECT_EQ(ServicoNFCom(TLayOutNFCom::LayNFComStatusServico), "NFComStatusServico");
+  EXPECT_EQ(ServicoNF3e(TLayOutNF3e::LayNF3eStatusServico), "NF3eStatusServico");
+  EXPECT_EQ(ServicoBPe(TLayOutBPe::LayBPeStatusServico), "BPeStatusServico");
+  EXPECT_EQ(ServicoDCe(TLayOutDCe::LayDCeStatusServico), "DCeStatusServico");
 }
 
 TEST(Codigos, UFTable) {

@@ -466,15 +466,15 @@ class TSimulador {
           500, MontarFalhaSoap(nsEnvelope, "Server was unable to process request. ---> " + pedido.Motivo),
           tipoSoap);
     if (FOpcoes.Estrito) {
-      const std::string recebida = AcaoRecebida(req);
-      if (recebida != pedido.Leiaute.Acao)
-        return definir(500, MontarFalhaSoap(nsEnvelope, "The action '" + recebida + "' was not recognized."),
-                       tipoSoap);
-      if (pedido.NsCorpo != pedido.Leiaute.NsWsdl)
-        return definir(
-            500,
-            MontarFalhaSoap(nsEnvelope, "Server did not recognize the namespace '" + pedido.NsCorpo + "'."),
-            tipoSoap);
+      if (const std::string recusa = RecusaEstrita(pedido, AcaoRecebida(req)); !recusa.empty())
+        return definir(500, MontarFalhaSoap(nsEnvelope, recusa), tipoSoap);
+      // The document against its schema, as the authoriser validates it before anything else.
+      if (CUFForaDoSchema(pedido)) {
+        TAcao schema = acao;
+        schema.CStat = 215;
+        schema.XMotivo = XMotivoPadrao(215);
+        return definir(200, MontarResposta(pedido, schema, AgoraSefaz(FOpcoes.Agora)), tipoSoap);
+      }
     }
     if (acao.StatusHttp && *acao.StatusHttp == 500)
       return definir(500, MontarFalhaSoap(nsEnvelope, "Server was unable to process request."), tipoSoap);
@@ -559,7 +559,8 @@ int main(int argc, char** argv) {
   app.add_option("--agora", o.Agora, "dhRecbto fixo das respostas, p.ex. 2026-12-12T10:00:00-03:00");
   app.add_option("--tls-max", o.TlsMax, "versão máxima de TLS aceita (1.0, 1.1, 1.2, 1.3)");
   app.add_flag("--estrito", o.Estrito,
-               "recusa (SOAP fault) ação ou namespace que não sejam os oficiais do leiaute");
+               "recusa (SOAP fault) ação, namespace, elemento do corpo ou cabeçalho SOAP fora das variantes "
+               "documentadas do leiaute, e responde 215 a cUF fora do schema");
   app.add_flag("--silencioso", o.Silencioso, "não registra as requisições no stderr");
   app.add_flag("--dhe-1024", o.Dhe1024,
                "só troca de chaves DHE em TLS 1.2, com grupo Diffie-Hellman de 1024 bits (servidor fraco)");
