@@ -61,6 +61,7 @@ TAbaPanorama::TAbaPanorama(TContexto Contexto, QWidget* Pai) : QWidget(Pai), FCo
   layout->addLayout(topo);
 
   FModelo = new TModeloPanorama(this);
+  FModelo->DefinirFamilias(FFamilias);
   FVista = new QTableView(this);
   FVista->setObjectName(QStringLiteral("tabPanorama"));
   FVista->setModel(FModelo);
@@ -82,13 +83,7 @@ TAbaPanorama::TAbaPanorama(TContexto Contexto, QWidget* Pai) : QWidget(Pai), FCo
   FVista->verticalHeader()->setFont(cabecalhos);
   FVista->verticalHeader()->setFixedWidth(40);
   FVista->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 0px 1px; }"));
-  // The tab asks the default families; the rows of the others stay hidden.
-  int linhas = 0;
-  for (const TFamilia& f : Familias()) {
-    FVista->setRowHidden(static_cast<int>(Indice(f.Valor)), !FFamilias.Contem(f.Valor));
-    linhas += FFamilias.Contem(f.Valor);
-  }
-  FVista->setFixedHeight(FVista->horizontalHeader()->sizeHint().height() + linhas * 24 +
+  FVista->setFixedHeight(FVista->horizontalHeader()->sizeHint().height() + FModelo->rowCount() * 24 +
                          2 * FVista->frameWidth());
   layout->addWidget(FVista);
   layout->addWidget(FResumo);

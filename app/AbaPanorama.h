@@ -1,6 +1,6 @@
 #pragma once
-// The "Panorama" tab: the 27 UFs × the default families of the panorama engine (verificacao/TPanorama) for the
-// certificate chosen on the Status tab and the environment chosen here, drawn by a table view over
+// The "Panorama" tab: the 27 UFs × the default families of the panorama engine (verificacao/TPanorama) for
+// the certificate chosen on the Status tab and the environment chosen here, drawn by a table view over
 // TModeloPanorama. Each cell is iconed and coloured like the rows; its tooltip holds cStat, xMotivo,
 // the time and the failing layer, and how old its answer is. "Atualizar" runs a round on a background
 // job (app/Tarefa.h); the engine keeps the rate rules (an endpoint is not asked twice within 3 minutes,

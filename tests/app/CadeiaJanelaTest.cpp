@@ -324,7 +324,9 @@ void CadeiaJanelaTest::SenhaCanceladaEncerraComMensagemClara() {
   QVERIFY(sim.Requisicoes().empty());
   // No row stays under way or reads as a failure of the service; the history keeps nothing of it.
   for (TFamiliaStatus f : kFamiliasEmOrdem)
-    Comparar(EtapaDaFamilia(f), {kIconeAguardando, QColor(), DeTexto(Familia(f).Prefixo) + "não consultado"});
+    if (Familia(f).Padrao)  // the window asks the default families
+      Comparar(EtapaDaFamilia(f),
+               {kIconeAguardando, QColor(), DeTexto(Familia(f).Prefixo) + "não consultado"});
   EsperarHistorico();
   if (fs::exists(FJanela->ArquivoHistorico())) {
     historico::THistorico h(FJanela->ArquivoHistorico(), true);
@@ -355,6 +357,7 @@ void CadeiaJanelaTest::TempoNaSenhaNaoEhLatencia() {
   QCOMPARE(FApresentador->SenhasPedidas, 1);
   const auto depois = std::chrono::duration_cast<std::chrono::milliseconds>(fim - respondida).count();
   for (TFamiliaStatus f : kFamiliasEmOrdem) {
+    if (!Familia(f).Padrao) continue;  // the window asks the default families
     const TResultadoEtapa& l = relatorio->Linha(EtapaDaFamilia(f));
     QVERIFY2(l.ChamadaFeita, NomeFamilia(f).data());
     QVERIFY2(l.DuracaoMs <= depois, qPrintable(QStringLiteral("%1: %2 ms, %3 ms depois da senha")
@@ -468,8 +471,8 @@ void CadeiaJanelaTest::PanoramaDas27UFsComAsRegrasDeFrequencia() {
   QVERIFY(nfe.contains("Respondido há"));
   QVERIFY(dica(mg, TFamiliaStatus::fsMDFe).contains("cStat: 656"));
   // The tab asks and shows the default families only.
-  for (const TFamilia& f : Familias())
-    QCOMPARE(aba.Vista()->isRowHidden(static_cast<int>(Indice(f.Valor))), !f.Padrao);
+  for (TFamiliaStatus f : aba.Modelo()->Familias()) QVERIFY2(Familia(f).Padrao, NomeFamilia(f).data());
+  QCOMPARE(aba.Modelo()->rowCount(), 4);
 
   // Again at once: the rate rules hold every endpoint back; the cells keep their answers.
   aba.findChild<QPushButton*>("btnAtualizar")->click();

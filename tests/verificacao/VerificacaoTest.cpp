@@ -433,6 +433,7 @@ TEST_F(VerificacaoTest, SenhaNaoInformadaNaoEChamada) {
     EXPECT_EQ(r.Mensagem, kMsgSenhaNaoInformada);
     for (TFamiliaStatus f : kFamiliasEmOrdem) {
       if (!concorrente && f != TFamiliaStatus::fsNFe) continue;  // in sequence the chain ends at NF-e
+      if (!Familia(f).Padrao) continue;                          // not asked by default
       const TResultadoEtapa& l = Linha(r, f);
       EXPECT_EQ(l.Desfecho, TDesfecho::deErro) << NomeFamilia(f);
       EXPECT_EQ(l.TextoErro, kMsgSenhaNaoInformada) << NomeFamilia(f);
