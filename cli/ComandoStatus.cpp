@@ -2,15 +2,20 @@
 
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <iostream>
 #include <ostream>
 
 #include "cli/Acompanhamento.h"
+#include "cli/Panorama.h"
 #include "cli/ParadaDaExecucao.h"
+#include "cli/ParadaPorSinal.h"
 #include "cli/Preparacao.h"
 #include "cli/SaidaVerificacao.h"
+#include "dfe/SincronizacaoAdiada.h"
 #include "historico/RegistrosDeVerificacao.h"
 #include "verificacao/TVerificacao.h"
+#include "xml/Texto.h"
 
 namespace quorel::cli {
 
@@ -30,6 +35,99 @@ std::string SerieCarregada(TComponentesVerificacao& c) {
 }
 
 }  // namespace
+
+void DeclararOpcoesPrograma(CLI::App& app, TOpcoesPrograma& p) {
+  TOpcoesLinha& o = p.Opcoes;
+  app.add_option("--uf,-u", p.UF, "UF a verificar (padrão SP)")->type_name("UF");
+  app.add_flag("--todas-ufs", o.TodasUFs, "panorama: as 27 UFs, cada endereço perguntado uma vez");
+  app.add_option("--ambiente,-a", p.Ambiente, "producao ou homologacao (padrão producao)")
+      ->type_name("AMBIENTE");
+  app.add_option("--familias,-f", p.Familias,
+                 "famílias, separadas por vírgula: NFe,CTe,NFCe,MDFe (padrão todas)")
+      ->type_name("LISTA");
+  DeclararCertificado(app, o);
+  DeclararRede(app, o);
+  DeclararArquivoServicos(app, o.IniServicos);
+  DeclararLogs(app, o.PastaLogs);
+  app.add_option("--sonda", o.Sonda, "host[:porta] da sonda de internet (padrão QUOREL_PROBE_HOST)")
+      ->type_name("HOST[:PORTA]");
+  DeclararJson(app, o.Json);
+  app.add_option("--cores", p.Cores, "sim, nao ou auto (padrão auto: só em terminal)")->type_name("QUANDO");
+  app.add_option("--concorrencia", o.Concorrencia,
+                 "panorama: chamadas simultâneas (padrão: uma por endereço, até 32)")
+      ->type_name("N");
+  app.add_option("--intervalo", o.IntervaloSeg, "panorama em laço: segundos entre rodadas")
+      ->type_name("SEGUNDOS");
+  app.add_option("--rodadas", o.Rodadas, "panorama em laço: número de rodadas (padrão sem fim)")
+      ->type_name("N");
+  app.add_flag("--sem-historico", o.SemHistorico, "não grava as verificações no histórico");
+  DeclararArquivoHistorico(app, o.ArquivoHistorico);
+  app.add_option("--ao-mudar", o.AoMudar,
+                 "panorama em laço: comando executado quando um serviço muda de estado (fatos em variáveis "
+                 "QUOREL_*)")
+      ->type_name("COMANDO");
+  app.add_option("--metricas", o.Metricas,
+                 "panorama em laço: serve /metrics (Prometheus) neste endereço, ex. 127.0.0.1:9464")
+      ->type_name("HOST:PORTA");
+  app.add_option("--metricas-arquivo", o.MetricasArquivo,
+                 "grava as métricas no formato Prometheus neste arquivo a cada rodada (troca atômica)")
+      ->type_name("ARQUIVO");
+}
+
+void ConcluirOpcoesPrograma(TOpcoesPrograma& p) {
+  TOpcoesLinha& o = p.Opcoes;
+  if (!p.UF.empty()) {
+    o.UF = Maiusculas(p.UF);
+    if (SiglaUFParaCodigo(o.UF) <= 0) throw EArgumento("UF desconhecida: " + p.UF);
+    if (o.TodasUFs) throw EArgumento("Use --uf ou --todas-ufs, não os dois");
+  }
+  o.Ambiente = LerAmbiente(p.Ambiente);
+  o.Familias = LerFamilias(p.Familias);
+  ConferirCertificado(o);
+  ConferirRede(o);
+  if (o.Concorrencia == 0 || o.Concorrencia > 64) throw EArgumento("Concorrência fora de 1 a 64");
+  if ((o.IntervaloSeg || o.Rodadas) && !o.TodasUFs)
+    throw EArgumento("--intervalo e --rodadas exigem --todas-ufs");
+  if ((!o.AoMudar.empty() || !o.Metricas.empty()) && !o.IntervaloSeg)
+    throw EArgumento("--ao-mudar e --metricas exigem --todas-ufs e --intervalo");
+  if (!o.Metricas.empty() && o.Metricas.rfind(':') == std::string::npos)
+    throw EArgumento("Endereço de --metricas sem porta: " + o.Metricas + " (use host:porta)");
+  if (o.SemHistorico && !o.ArquivoHistorico.empty())
+    throw EArgumento("Use --sem-historico ou --historico, não os dois");
+  if (p.Cores == "sim") {
+    o.Cores = true;
+  } else if (p.Cores == "nao" || p.Cores == "não") {
+    o.Cores = false;
+  } else if (!p.Cores.empty() && p.Cores != "auto") {
+    throw EArgumento("Valor inválido para --cores: " + p.Cores + " (use sim, nao ou auto)");
+  }
+}
+
+int ExecutarGravandoLogs(std::ostream& saida, const std::function<int()>& rodar) {
+  // Request and reply files reach the disk off the calls' path; success waits for them.
+  TSincronizacaoAdiada logs;
+  const int codigo = rodar();
+  saida.flush();
+  logs.Concluir();
+  EsperarFimPorSinal();
+  return codigo;
+}
+
+std::unique_ptr<TComando> TComandoStatus::Criar(CLI::App& app,
+                                                const std::shared_ptr<TOpcoesPrograma>& programa) {
+  DeclararOpcoesPrograma(app, *programa);
+  return std::make_unique<TComandoStatus>(programa);
+}
+
+void TComandoStatus::Concluir() {
+  ConcluirOpcoesPrograma(*FPrograma);
+}
+
+int TComandoStatus::Executar(std::ostream& saida) {
+  const TOpcoesLinha& o = FPrograma->Opcoes;
+  return ExecutarGravandoLogs(
+      saida, [&] { return o.TodasUFs ? ExecutarPanorama(o, saida) : ExecutarUmaUF(o, saida); });
+}
 
 bool UsarCores(const TOpcoesLinha& o) {
   return o.Cores ? *o.Cores : ::isatty(STDOUT_FILENO) == 1;

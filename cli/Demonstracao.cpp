@@ -114,7 +114,6 @@ int ExecutarDemonstracao(const TOpcoesLinha& o, std::ostream& saida) {
   saida << "Simulador da SEFAZ: https://127.0.0.1:" << porta << "\n";
 
   TOpcoesLinha d = o;
-  d.Demo = false;
   d.NumeroSerie.clear();
   d.ArquivoPFX = (pki / "client-aes.pfx").string();
   d.SenhaArquivo = (dir / "senha").string();
@@ -140,15 +139,22 @@ int ExecutarDemonstracao(const TOpcoesLinha& o, std::ostream& saida) {
   sim.Parar();
   if (!d.SemHistorico) {
     saida << "\n== Histórico destas verificações (quorel-status historico) ==\n" << std::flush;
-    TOpcoesLinha h = d;
-    h.Comando = TComandoLinha::clHistorico;
+    TOpcoesRelatorio h;
+    h.ArquivoHistorico = d.ArquivoHistorico;
     h.Desde = "1d";
-    h.UFsHistorico = {d.UF};
+    h.UFs = {d.UF};
+    h.Familias = d.Familias;
+    h.Ambiente = d.Ambiente;
+    h.Json = d.Json;
     ExecutarHistorico(h, saida);
   }
   saida << "\nSimulador parado. Requisições e respostas gravadas em " << d.PastaLogs
         << (o.PastaLogs.empty() ? " (apagada ao fim da demonstração)" : "") << ".\n";
   return std::max(umaUF, panorama);
+}
+
+int TComandoDemonstracao::Executar(std::ostream& saida) {
+  return ExecutarGravandoLogs(saida, [&] { return ExecutarDemonstracao(FPrograma->Opcoes, saida); });
 }
 
 }  // namespace quorel::cli

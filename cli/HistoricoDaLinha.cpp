@@ -1,5 +1,6 @@
 #include "cli/HistoricoDaLinha.h"
 
+#include <CLI/CLI.hpp>
 #include <ostream>
 #include <sstream>
 
@@ -118,24 +119,52 @@ void Csv(THistorico& h, const TFiltroHistorico& f, std::ostream& saida) {
 
 }  // namespace
 
-fs::path ArquivoHistorico(const TOpcoesLinha& o) {
-  return o.ArquivoHistorico.empty() ? ArquivoHistoricoPadrao() : fs::path(o.ArquivoHistorico);
+fs::path ArquivoHistorico(const std::string& dado) {
+  return dado.empty() ? ArquivoHistoricoPadrao() : fs::path(dado);
 }
 
-TGravadorHistorico GravadorDaLinha(const TOpcoesLinha& o, std::ostream& avisos) {
+TGravadorHistorico GravadorDaLinha(const TOpcoesRegistro& o, std::ostream& avisos) {
   const auto avisar = [&avisos](const std::string& m) {
     avisos << "quorel-status: aviso: " << TextoVisivel(m) << "\n" << std::flush;
   };
   if (o.SemHistorico) return TGravadorHistorico({}, avisar);
   try {
-    return TGravadorHistorico(ArquivoHistorico(o), avisar);
+    return TGravadorHistorico(ArquivoHistorico(o.ArquivoHistorico), avisar);
   } catch (const std::exception& e) {
     avisar(std::string("Histórico: ") + e.what() + " (a verificação continua sem histórico)");
     return TGravadorHistorico({}, avisar);
   }
 }
 
-int ExecutarHistorico(const TOpcoesLinha& o, std::ostream& saida) {
+std::unique_ptr<TComando> TComandoHistorico::Criar(CLI::App& app, const std::shared_ptr<TOpcoesPrograma>&) {
+  auto c = std::make_unique<TComandoHistorico>();
+  TOpcoesRelatorio& o = c->FOpcoes;
+  app.add_option("--desde", o.Desde, "início: 7d, 24h, 30m, AAAA-MM-DD ou AAAA-MM-DDThh:mm (padrão 7d)")
+      ->type_name("QUANDO");
+  app.add_option("--ate", o.Ate, "fim, nas mesmas formas (padrão agora)")->type_name("QUANDO");
+  app.add_option("--uf,-u", c->FUFs, "UFs, separadas por vírgula (padrão todas)")->type_name("LISTA");
+  app.add_option("--familias,-f", c->FFamilias, "famílias, separadas por vírgula (padrão todas)")
+      ->type_name("LISTA");
+  app.add_option("--ambiente,-a", c->FAmbiente, "producao ou homologacao (padrão producao)")
+      ->type_name("AMBIENTE");
+  DeclararJson(app, o.Json);
+  app.add_flag("--csv", o.Csv, "exporta as linhas do período em CSV");
+  app.add_option("--grafico", o.Grafico,
+                 "grava o gráfico de latência e falhas de uma UF (--uf) em arquivo .svg ou .png")
+      ->type_name("ARQUIVO");
+  DeclararArquivoHistorico(app, o.ArquivoHistorico);
+  return c;
+}
+
+void TComandoHistorico::Concluir() {
+  FOpcoes.UFs = LerUFs(FUFs);
+  if (FOpcoes.Json && FOpcoes.Csv) throw EArgumento("Use --json ou --csv, não os dois");
+  if (!FOpcoes.Grafico.empty() && FOpcoes.UFs.size() != 1) throw EArgumento("--grafico exige uma UF (--uf)");
+  FOpcoes.Ambiente = LerAmbiente(FAmbiente);
+  FOpcoes.Familias = LerFamilias(FFamilias);
+}
+
+int ExecutarHistorico(const TOpcoesRelatorio& o, std::ostream& saida) {
   const std::int64_t agora = AgoraUtcMs();
   TFiltroHistorico f;
   f.DesdeMs = LerMomento(o.Desde, agora);
@@ -144,12 +173,12 @@ int ExecutarHistorico(const TOpcoesLinha& o, std::ostream& saida) {
   f.AteMs = o.Ate.empty() ? std::optional<std::int64_t>(agora) : LerMomento(o.Ate, agora);
   if (!f.AteMs) throw EArgumento("Valor inválido para --ate: " + o.Ate + " (use 7d, 24h, 30m ou AAAA-MM-DD)");
   if (*f.AteMs < *f.DesdeMs) throw EArgumento("--ate é anterior a --desde");
-  f.UFs = o.UFsHistorico;
+  f.UFs = o.UFs;
   for (TFamiliaStatus fam : kFamiliasEmOrdem)
     if (o.Familias.Contem(fam)) f.Familias.push_back(fam);
   f.Ambiente = o.Ambiente;
 
-  const fs::path arquivo = ArquivoHistorico(o);
+  const fs::path arquivo = ArquivoHistorico(o.ArquivoHistorico);
   try {
     THistorico h(arquivo, true);
     if (!o.Grafico.empty()) {

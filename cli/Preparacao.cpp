@@ -20,35 +20,35 @@ bool Legivel(const std::string& arquivo) {
 
 }  // namespace
 
-TTextoSecreto LerSenha(const TOpcoesLinha& o, bool exigida) {
+TTextoSecreto LerSenha(const TOpcoesSenha& o, const std::string& pfx, bool exigida) {
   if (!o.SenhaArquivo.empty()) return SenhaDeArquivo(o.SenhaArquivo);
   if (!o.SenhaVariavel.empty()) return SenhaDeVariavel(o.SenhaVariavel);
   if (!exigida) return {};
-  if (auto s = PerguntarSenha("Senha do certificado " + o.ArquivoPFX)) return std::move(*s);
+  if (auto s = PerguntarSenha("Senha do certificado " + pfx)) return std::move(*s);
   throw EArgumento("Senha do PFX não informada: use --senha-arquivo, --senha-env ou um terminal");
 }
 
-void ConferirArquivoServicos(const TOpcoesLinha& o) {
-  if (!o.IniServicos.empty() && !Legivel(o.IniServicos))
-    throw EArgumento("Arquivo de serviços não encontrado ou ilegível: " + o.IniServicos);
+void ConferirArquivoServicos(const std::string& arquivo) {
+  if (!arquivo.empty() && !Legivel(arquivo))
+    throw EArgumento("Arquivo de serviços não encontrado ou ilegível: " + arquivo);
 }
 
-TPreparo Preparar(const TOpcoesLinha& o) {
+TPreparo Preparar(const TOpcoesConsulta& o) {
   TPreparo p;
   if (o.NumeroSerie.empty() && o.ArquivoPFX.empty())
     throw EArgumento("Nenhum Certificado Digital Informado: use --serie ou --pfx");
   if (!o.ArquivoPFX.empty() && !Legivel(o.ArquivoPFX))
     throw EArgumento("Arquivo PFX não encontrado ou ilegível: " + o.ArquivoPFX);
-  ConferirArquivoServicos(o);
+  ConferirArquivoServicos(o.IniServicos);
   p.PastaLogs = PastaDeLogs(o.PastaLogs, PastaDoPrograma());
   p.PastaSchemas = PastaDosSchemas();
   p.Certificado.NumeroSerie = o.NumeroSerie;
   p.Certificado.ArquivoPFX = o.ArquivoPFX.empty() ? std::string() : fs::absolute(o.ArquivoPFX).string();
-  p.Certificado.Senha = LerSenha(o, !o.ArquivoPFX.empty());
+  p.Certificado.Senha = LerSenha(o, o.ArquivoPFX, !o.ArquivoPFX.empty());
   return p;
 }
 
-TAjustesComponentes Ajustes(const TOpcoesLinha& o, const TPreparo& p) {
+TAjustesComponentes Ajustes(const TOpcoesConsulta& o, const TPreparo& p) {
   TAjustesComponentes a;
   a.Certificado = p.Certificado.Copia();
   a.PastaLogs = p.PastaLogs;
@@ -68,7 +68,7 @@ TAjustesComponentes Ajustes(const TOpcoesLinha& o, const TPreparo& p) {
   return a;
 }
 
-void Aplicar(TComponentesVerificacao& c, const TOpcoesLinha& o, const TPreparo& p) {
+void Aplicar(TComponentesVerificacao& c, const TOpcoesConsulta& o, const TPreparo& p) {
   c.Ajustar(Ajustes(o, p));
 }
 

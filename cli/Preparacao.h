@@ -17,20 +17,20 @@ struct TPreparo {
   std::filesystem::path PastaSchemas;
 };
 
-TPreparo Preparar(const TOpcoesLinha& o);
+TPreparo Preparar(const TOpcoesConsulta& o);
 
 // Raises EArgumento when --servicos names a file that is missing or unreadable.
-void ConferirArquivoServicos(const TOpcoesLinha& o);
+void ConferirArquivoServicos(const std::string& arquivo);
 
-// The password of o.ArquivoPFX (or the token's PIN): from --senha-arquivo, --senha-env, else asked
-// on the terminal when `exigida`; empty when not exigida and none was given. Raises EArgumento.
-TTextoSecreto LerSenha(const TOpcoesLinha& o, bool exigida);
+// The password of the PFX file `pfx` (or the token's PIN): from --senha-arquivo, --senha-env, else
+// asked on the terminal when `exigida`; empty when not exigida and none was given. Raises EArgumento.
+TTextoSecreto LerSenha(const TOpcoesSenha& o, const std::string& pfx, bool exigida);
 
 // The components' settings of a run: certificate, time-out, proxy (its password from
 // QUOREL_PROXY_SENHA), services INI, folders, environment.
-TAjustesComponentes Ajustes(const TOpcoesLinha& o, const TPreparo& p);
+TAjustesComponentes Ajustes(const TOpcoesConsulta& o, const TPreparo& p);
 
 // Applies them to the four components.
-void Aplicar(TComponentesVerificacao& c, const TOpcoesLinha& o, const TPreparo& p);
+void Aplicar(TComponentesVerificacao& c, const TOpcoesConsulta& o, const TPreparo& p);
 
 }  // namespace quorel::cli

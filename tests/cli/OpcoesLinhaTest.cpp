@@ -4,14 +4,18 @@
 
 #include <vector>
 
+#include "cli/ComandoStatus.h"
 #include "cli/Demonstracao.h"
+#include "cli/LinhaDeComando.h"
 
 namespace quorel::cli {
 namespace {
 
+// The options of the program alone, as the command line gave them.
 TOpcoesLinha Ler(std::vector<const char*> args) {
   args.insert(args.begin(), "quorel-status");
-  return LerOpcoes(static_cast<int>(args.size()), args.data());
+  const std::unique_ptr<TComando> c = LerComando(static_cast<int>(args.size()), args.data());
+  return dynamic_cast<const TComandoStatus&>(*c).Opcoes();
 }
 
 TEST(OpcoesLinha, ReadsUfEnvironmentAndFamilies) {
