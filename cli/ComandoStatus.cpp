@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <iostream>
 #include <ostream>
+#include <string_view>
 
 #include "cli/Acompanhamento.h"
 #include "cli/Panorama.h"
@@ -12,6 +14,7 @@
 #include "cli/ParadaPorSinal.h"
 #include "cli/Preparacao.h"
 #include "cli/SaidaVerificacao.h"
+#include "cli/Vigia.h"
 #include "dfe/SincronizacaoAdiada.h"
 #include "historico/RegistrosDeVerificacao.h"
 #include "verificacao/TVerificacao.h"
@@ -88,8 +91,13 @@ void ConcluirOpcoesPrograma(TOpcoesPrograma& p) {
   if (o.Concorrencia == 0 || o.Concorrencia > 64) throw EArgumento("Concorrência fora de 1 a 64");
   if ((o.IntervaloSeg || o.Rodadas) && !o.TodasUFs)
     throw EArgumento("--intervalo e --rodadas exigem --todas-ufs");
-  if ((!o.AoMudar.empty() || !o.Metricas.empty()) && !o.IntervaloSeg)
-    throw EArgumento("--ao-mudar e --metricas exigem --todas-ufs e --intervalo");
+  // A watch never asks a service twice within the rate rule's interval.
+  constexpr auto kMinimo = static_cast<unsigned>(TLimiteChamadas::kIntervaloMinimo.count());
+  if (o.IntervaloSeg && o.IntervaloSeg < kMinimo)
+    throw EArgumento("--intervalo de " + std::to_string(o.IntervaloSeg) + " s é menor que o mínimo de " +
+                     std::to_string(kMinimo) + " s entre duas consultas de status ao mesmo serviço");
+  if ((!o.AoMudar.empty() || !o.Metricas.empty()) && !o.IntervaloSeg && !o.Rodadas)
+    throw EArgumento("--ao-mudar e --metricas exigem --todas-ufs e --intervalo (ou --rodadas)");
   if (!o.Metricas.empty() && o.Metricas.rfind(':') == std::string::npos)
     throw EArgumento("Endereço de --metricas sem porta: " + o.Metricas + " (use host:porta)");
   if (o.SemHistorico && !o.ArquivoHistorico.empty())
@@ -129,8 +137,14 @@ int TComandoStatus::Executar(std::ostream& saida) {
       saida, [&] { return o.TodasUFs ? ExecutarPanorama(o, saida) : ExecutarUmaUF(o, saida); });
 }
 
+bool CoresAutomaticas(bool terminal, const char* noColor, const char* term) noexcept {
+  return terminal && !(noColor && *noColor) && !(term && std::string_view(term) == "dumb");
+}
+
 bool UsarCores(const TOpcoesLinha& o) {
-  return o.Cores ? *o.Cores : ::isatty(STDOUT_FILENO) == 1;
+  return o.Cores
+             ? *o.Cores
+             : CoresAutomaticas(::isatty(STDOUT_FILENO) == 1, std::getenv("NO_COLOR"), std::getenv("TERM"));
 }
 
 int CodigoSaida(const TRelatorioVerificacao& r, bool ComProxy) {
@@ -166,6 +180,7 @@ int ExecutarUmaUF(const TOpcoesLinha& o, std::ostream& saida) {
   TParadaDaExecucao parada;
   opcoes.Parada = parada.Token();
   const TParadaDaExecucao::TRodada emRodada(parada);
+  const TDataHora momento = TDataHora::Agora();
   const TRelatorioVerificacao& r = verificacao.Executar(preparo.Certificado, opcoes);
   const std::string serie = SerieCarregada(componentes);
   const TResultadoEtapa& cert = r.Linha(TEtapaVerificacao::evCertificado);
@@ -178,7 +193,7 @@ int ExecutarUmaUF(const TOpcoesLinha& o, std::ostream& saida) {
   if (r.Cancelada) return kSaidaServicos;
   const int codigo = CodigoSaida(r, !o.Proxy.empty());  // raises before anything is printed
   if (o.Json) {
-    saida << TextoJson(JsonVerificacao(r, o.Ambiente), 2) << "\n";
+    saida << TextoJson(JsonVerificacao(r, o.Ambiente, momento), 2) << "\n";
   } else {
     saida << TabelaVerificacao(r, TPaleta{UsarCores(o)});
   }

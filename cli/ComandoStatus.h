@@ -30,8 +30,12 @@ int CodigoSaida(const TRelatorioVerificacao& r, bool ComProxy);
 // Runs the chain for o.UF with the four calls at once and prints the table or the JSON.
 int ExecutarUmaUF(const TOpcoesLinha& o, std::ostream& saida);
 
-// Colours only when asked, or on a terminal when left to auto.
+// Colours only when asked (--cores), or when left to auto on a terminal, unless the user's environment
+// says otherwise: NO_COLOR set and not empty, or TERM=dumb.
 bool UsarCores(const TOpcoesLinha& o);
+// The auto rule, from the facts: stdout is a terminal, NO_COLOR's and TERM's values (null when unset).
+// Never raises.
+bool CoresAutomaticas(bool terminal, const char* noColor, const char* term) noexcept;
 
 // The program's options as read: the typed ones, and the texts Concluir reads into them.
 struct TOpcoesPrograma {

@@ -12,6 +12,7 @@
 #include "cli/HistoricoDaLinha.h"
 #include "cli/Panorama.h"
 #include "cli/ProcessoFilho.h"
+#include "cli/Vigia.h"
 #include "resources/Recursos.h"
 #include "xml/Texto.h"
 
@@ -53,7 +54,8 @@ fs::path Achar(const std::string& nome) {
     if (fs::exists(p, e)) return fs::weakly_canonical(p, e);
   }
   throw std::runtime_error(nome +
-                           " não encontrado ao lado do programa nem em libexec/quorel ou share/quorel");
+                           " não encontrado ao lado do programa nem em libexec/quorel ou share/quorel "
+                           "(instale o pacote quorel-demo)");
 }
 
 std::string LerArquivo(const fs::path& p) {

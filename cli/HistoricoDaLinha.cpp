@@ -11,6 +11,7 @@
 #include "historico/RegistrosDeVerificacao.h"
 #include "historico/ResumoHistorico.h"
 #include "historico/SeriesHistorico.h"
+#include "xml/Texto.h"
 #include "xml/TextoVisivel.h"
 
 namespace quorel::cli {
@@ -85,34 +86,58 @@ nlohmann::json Json(const std::vector<TResumoServico>& v, const TFiltroHistorico
                         {"latenciaP95Ms", r.P95Ms},
                         {"quedas", quedas}});
   }
-  return {{"arquivo", arquivo.string()},
+  return {{"formato", kFormatoJson},
+          {"arquivo", arquivo.string()},
           {"desde", MomentoISO(*f.DesdeMs)},
           {"ate", MomentoISO(*f.AteMs)},
           {"ambiente", NomeAmbiente(*f.Ambiente)},
           {"servicos", servicos}};
 }
 
-// One CSV field (RFC 4180). A server's text is shown visibly and a leading =, +, -, @ is quoted
-// away, so a spreadsheet never runs a formula from a reply.
-std::string CampoCsv(std::string_view v, bool texto) {
+// How the raw rows are written: RFC 4180 for programs, or for a Brazilian spreadsheet (a UTF-8
+// byte-order mark so it reads the accents, ';' between fields, decimal comma, local date and time).
+struct TFormatoCsv {
+  bool Planilha = false;
+  char Separador() const { return Planilha ? ';' : ','; }
+};
+
+// One CSV field. A server's text is shown visibly and a leading =, +, -, @ is quoted away, so a
+// spreadsheet never runs a formula from a reply.
+std::string CampoCsv(std::string_view v, bool texto, TFormatoCsv formato) {
   std::string s = texto ? TextoVisivel(v) : std::string(v);
   if (texto && !s.empty() && (s[0] == '=' || s[0] == '+' || s[0] == '-' || s[0] == '@')) s.insert(0, "'");
-  if (s.find_first_of(",\"\n\r") == std::string::npos) return s;
+  if (s.find_first_of(std::string(1, formato.Separador()) + "\"\n\r") == std::string::npos) return s;
   std::string q = "\"";
   for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
   return q + "\"";
 }
 
-void Csv(THistorico& h, const TFiltroHistorico& f, std::ostream& saida) {
-  saida << "momento,uf,familia,ambiente,endpoint,desfecho,cstat,xmotivo,tmed,duracao_ms,camada,"
-           "serie_certificado,origem,servidor_verificado\r\n";
+// Milliseconds as seconds with a decimal comma: "1,250".
+std::string SegundosDecimais(std::int64_t ms) {
+  return std::to_string(ms / 1000) + "," + NumeroComZeros(ms % 1000, 3);
+}
+
+void Csv(THistorico& h, const TFiltroHistorico& f, TFormatoCsv formato, std::ostream& saida) {
+  const char sep = formato.Separador();
+  if (formato.Planilha) saida << "\xEF\xBB\xBF";
+  const std::vector<const char*> colunas = {"momento",  "uf",
+                                            "familia",  "ambiente",
+                                            "endpoint", "desfecho",
+                                            "cstat",    "xmotivo",
+                                            "tmed",     formato.Planilha ? "duracao_s" : "duracao_ms",
+                                            "camada",   "serie_certificado",
+                                            "origem",   "servidor_verificado"};
+  for (std::size_t i = 0; i < colunas.size(); ++i) saida << (i ? std::string(1, sep) : "") << colunas[i];
+  saida << "\r\n";
   h.Percorrer(f, [&](const TRegistroHistorico& r) {
     const auto opcional = [](const std::optional<std::int64_t>& v) { return v ? std::to_string(*v) : ""; };
-    saida << MomentoISO(r.MomentoMs) << ',' << r.UF << ',' << NomeFamilia(r.Familia) << ','
-          << NomeAmbiente(r.Ambiente) << ',' << CampoCsv(r.Endpoint, true) << ',' << NomeDesfecho(r.Desfecho)
-          << ',' << opcional(r.cStat) << ',' << CampoCsv(r.xMotivo, true) << ',' << opcional(r.tMed) << ','
-          << r.DuracaoMs << ',' << NomeCamada(r.Camada) << ',' << CampoCsv(r.SerieCertificado, true) << ','
-          << NomeOrigem(r.Origem) << ',' << (r.ServidorVerificado ? (*r.ServidorVerificado ? "1" : "0") : "")
+    saida << (formato.Planilha ? MomentoBR(r.MomentoMs) : MomentoISO(r.MomentoMs)) << sep << r.UF << sep
+          << NomeFamilia(r.Familia) << sep << NomeAmbiente(r.Ambiente) << sep
+          << CampoCsv(r.Endpoint, true, formato) << sep << NomeDesfecho(r.Desfecho) << sep
+          << opcional(r.cStat) << sep << CampoCsv(r.xMotivo, true, formato) << sep << opcional(r.tMed) << sep
+          << (formato.Planilha ? SegundosDecimais(r.DuracaoMs) : std::to_string(r.DuracaoMs)) << sep
+          << NomeCamada(r.Camada) << sep << CampoCsv(r.SerieCertificado, true, formato) << sep
+          << NomeOrigem(r.Origem) << sep << (r.ServidorVerificado ? (*r.ServidorVerificado ? "1" : "0") : "")
           << "\r\n";
   });
 }
@@ -149,6 +174,10 @@ std::unique_ptr<TComando> TComandoHistorico::Criar(CLI::App& app, const std::sha
       ->type_name("AMBIENTE");
   DeclararJson(app, o.Json);
   app.add_flag("--csv", o.Csv, "exporta as linhas do período em CSV");
+  app.add_flag(
+      "--planilha", o.Planilha,
+      "com --csv: para planilha brasileira (BOM UTF-8, ponto e vírgula, vírgula decimal, data e hora "
+      "locais)");
   app.add_option("--grafico", o.Grafico,
                  "grava o gráfico de latência e falhas de uma UF (--uf) em arquivo .svg ou .png")
       ->type_name("ARQUIVO");
@@ -159,6 +188,7 @@ std::unique_ptr<TComando> TComandoHistorico::Criar(CLI::App& app, const std::sha
 void TComandoHistorico::Concluir() {
   FOpcoes.UFs = LerUFs(FUFs);
   if (FOpcoes.Json && FOpcoes.Csv) throw EArgumento("Use --json ou --csv, não os dois");
+  if (FOpcoes.Planilha && !FOpcoes.Csv) throw EArgumento("--planilha exige --csv");
   if (!FOpcoes.Grafico.empty() && FOpcoes.UFs.size() != 1) throw EArgumento("--grafico exige uma UF (--uf)");
   FOpcoes.Ambiente = LerAmbiente(FAmbiente);
   FOpcoes.Familias = LerFamilias(FFamilias);
@@ -189,7 +219,7 @@ int ExecutarHistorico(const TOpcoesRelatorio& o, std::ostream& saida) {
       return kSaidaOk;
     }
     if (o.Csv) {
-      Csv(h, f, saida);
+      Csv(h, f, TFormatoCsv{o.Planilha}, saida);
       return kSaidaOk;
     }
     const std::vector<TResumoServico> v = ResumirHistorico(h, f);

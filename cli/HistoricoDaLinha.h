@@ -32,7 +32,8 @@ struct TOpcoesRelatorio {
   TdoxTipoAmbiente Ambiente = TdoxTipoAmbiente::taProducao;
   bool Json = false;
   bool Csv = false;
-  std::string Grafico;  // .svg or .png
+  bool Planilha = false;  // the CSV for a Brazilian spreadsheet
+  std::string Grafico;    // .svg or .png
 };
 
 // quorel-status historico. Raises EArgumento for a bad window or a history that cannot be read.

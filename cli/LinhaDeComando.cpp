@@ -2,12 +2,14 @@
 
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "cli/AjudaPortugues.h"
 #include "cli/ComandoCertificados.h"
 #include "cli/ComandoServicos.h"
 #include "cli/ComandoStatus.h"
+#include "cli/Configuracao.h"
 #include "cli/Demonstracao.h"
 #include "cli/HistoricoDaLinha.h"
 #include "verificacao/VersaoQuorel.h"
@@ -31,7 +33,8 @@ constexpr TEntradaComando kComandos[] = {
     {"historico", "relatório do histórico por UF e família: disponibilidade, latência p50/p95 e quedas",
      &TComandoHistorico::Criar},
     {"servicos",
-     "lista a tabela de endereços do serviço de status (família, UF, ambiente, autorizador, URL, fonte e data "
+     "lista a tabela de endereços do serviço de status (família, UF, ambiente, autorizador, URL, fonte e "
+     "data "
      "da última confirmação); com --verificar, confere o WSDL de cada endereço",
      &TComandoServicos::Criar},
 };
@@ -50,8 +53,12 @@ void Herdar(CLI::App& programa, CLI::App& comando) {
     if (de->count() == 0 || de->get_lnames().empty()) continue;
     CLI::Option* para = comando.get_option_no_throw("--" + de->get_lnames().front());
     if (para == nullptr || para->count() > 0) continue;
-    para->add_result(de->results());
-    para->run_callback();
+    try {
+      para->add_result(de->results());
+      para->run_callback();
+    } catch (const CLI::Error& e) {
+      throw EArgumento("Argumento inválido: " + MensagemEmPortugues(e, comando));
+    }
   }
 }
 
@@ -68,6 +75,14 @@ std::unique_ptr<TComando> LerComando(int argc, const char* const* argv) {
   app.set_version_flag("--version", TextoVersao("quorel-status"),
                        "mostra a versão e as das bibliotecas OpenSSL, libcurl e libxml2");
   const auto programa = std::make_shared<TOpcoesPrograma>();
+  std::string configuracao;
+  const auto declararConfiguracao = [&configuracao](CLI::App& a) {
+    a.add_option("--config", configuracao,
+                 "arquivo INI com as opções: cada opção longa é uma chave (uf = SP); a linha de comando "
+                 "prevalece")
+        ->type_name("ARQUIVO");
+  };
+  declararConfiguracao(app);
   std::vector<TDeclarado> comandos;
   for (const TEntradaComando& e : kComandos) {
     TDeclarado d;
@@ -77,6 +92,7 @@ std::unique_ptr<TComando> LerComando(int argc, const char* const* argv) {
       d.Flag = app.add_flag(std::string(e.Nome), descricao);
     } else if (!e.Nome.empty()) {
       onde = d.Palavra = ComandoEmPortugues(app, std::string(e.Nome), std::string(e.Descricao));
+      declararConfiguracao(*d.Palavra);
     }
     d.Comando = e.Criar(*onde, programa);
     comandos.push_back(std::move(d));
@@ -97,17 +113,27 @@ std::unique_ptr<TComando> LerComando(int argc, const char* const* argv) {
 
   // A command word first, then a flag of the program, else the program alone.
   TDeclarado* escolhido = &comandos.front();
-  const auto palavra = std::ranges::find_if(comandos, [](const TDeclarado& d) { return d.Palavra && d.Palavra->parsed(); });
-  const auto flag = std::ranges::find_if(comandos, [](const TDeclarado& d) { return d.Flag && d.Flag->count() > 0; });
+  const auto palavra =
+      std::ranges::find_if(comandos, [](const TDeclarado& d) { return d.Palavra && d.Palavra->parsed(); });
+  const std::optional<TConfiguracao> arquivo =
+      configuracao.empty() ? std::nullopt : std::optional(LerConfiguracao(configuracao));
+  if (arquivo) ConferirConfiguracao(*arquivo, app);
   if (palavra != comandos.end()) {
     escolhido = &*palavra;
-    try {
-      Herdar(app, *escolhido->Palavra);
-    } catch (const CLI::Error& e) {
-      throw EArgumento("Argumento inválido: " + MensagemEmPortugues(e, app));
+    // What was typed before the word, then the file's section of the command, then its top.
+    CLI::App& comando = *escolhido->Palavra;
+    Herdar(app, comando);
+    if (arquivo) {
+      AplicarConfiguracao(*arquivo, comando.get_name(), comando);
+      AplicarConfiguracao(*arquivo, "", app);
+      Herdar(app, comando);
     }
-  } else if (flag != comandos.end()) {
-    escolhido = &*flag;
+  } else {
+    if (arquivo) AplicarConfiguracao(*arquivo, "", app);
+    // A flag of the program, typed or from the file.
+    const auto flag =
+        std::ranges::find_if(comandos, [](const TDeclarado& d) { return d.Flag && d.Flag->count() > 0; });
+    if (flag != comandos.end()) escolhido = &*flag;
   }
   escolhido->Comando->Concluir();
   return std::move(escolhido->Comando);

@@ -41,6 +41,8 @@ TEST(OpcoesLinha, BadInputIsOnePortugueseLine) {
       {{"--serie", "01", "--pfx", "a.pfx"}, "não os dois"},
       {{"--proxy", "semporta"}, "Proxy sem porta"},
       {{"--intervalo", "60"}, "exigem --todas-ufs"},
+      {{"--todas-ufs", "--intervalo", "179"}, "--intervalo de 179 s é menor que o mínimo de 180 s"},
+      {{"--todas-ufs", "--ao-mudar", "true"}, "exigem --todas-ufs e --intervalo (ou --rodadas)"},
       {{"--senha", "abc"}, "Argumento inválido"},  // no password on the command line
       {{"--concorrencia", "0"}, "Concorrência"},
   };
