@@ -115,8 +115,9 @@ TEST_F(Configuracao, RefusesWhatItCannotUseNamingTheFileAndTheLine) {
       const std::string m = e.what();
       EXPECT_NE(m.find(c.trecho), std::string::npos) << m;
       EXPECT_EQ(m.find('\n'), std::string::npos) << m;
-      if (std::string(c.trecho).find("linha") != std::string::npos)
+      if (std::string(c.trecho).find("linha") != std::string::npos) {
         EXPECT_EQ(m.rfind("Configuração " + a + ", linha ", 0), 0u) << m;
+      }
     }
   }
   try {
