@@ -24,8 +24,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev tinyproxy-bin python3
   # install and package: man pages from markdown, PNG icons from the SVG, the .deb (cpack's
   # dpkg-shlibdeps) and its checks; systemd-analyze for the monitor's units (a container may lack
-  # systemd); a clean Debian root where the command-line package is installed alone (mmdebstrap)
-  pandoc librsvg2-bin dpkg-dev lintian desktop-file-utils appstream systemd mmdebstrap
+  # systemd)
+  pandoc librsvg2-bin dpkg-dev lintian desktop-file-utils appstream systemd
 )
 
 missing=()

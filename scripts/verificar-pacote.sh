@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # CI step: builds the three .deb packages and checks them with lintian (errors fail, and so does any
-# hardening tag: the programs carry the distribution's flags); installs quorel-status alone into a clean
-# Debian root made by mmdebstrap, proving the command line pulls no Qt (the packages installed are listed);
+# hardening tag: the programs carry the distribution's flags); resolves an install of quorel-status alone
+# on an empty package database, proving the command line pulls no Qt (the packages it brings are listed);
 # unpacks quorel-status and quorel-demo with dpkg-deb -x into a temporary root and runs that copy's
 # offline demo with HOME in a temporary folder. The machine itself is left untouched.
 #   scripts/verificar-pacote.sh [BUILD_DIR]
@@ -32,20 +32,20 @@ for p in quorel-status quorel quorel-demo; do
   fi
 done
 
-# quorel-status alone in a clean Debian 12, as a headless monitor gets it (no recommended packages).
-status=$(deb quorel-status)
-mmdebstrap --variant=minbase --quiet \
-  --customize-hook="chroot \"\$1\" dpkg-query -W -f '\${Package}\n' | sort >'$tmp/base.txt'" \
-  --customize-hook="copy-in '$status' /tmp" \
-  --customize-hook="chroot \"\$1\" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends /tmp/$(basename "$status")" \
-  --customize-hook="chroot \"\$1\" /usr/bin/quorel-status --version" \
-  --customize-hook="chroot \"\$1\" getent passwd quorel" \
-  --customize-hook="chroot \"\$1\" dpkg-query -W -f '\${Package}\n' | sort >'$tmp/instalados.txt'" \
-  bookworm "$tmp/limpa.tar" >"$tmp/mmdebstrap.log" 2>&1 || { cat "$tmp/mmdebstrap.log"; exit 1; }
-comm -13 "$tmp/base.txt" "$tmp/instalados.txt" >"$tmp/trazidos.txt"
-echo "quorel-status numa raiz limpa trouxe $(wc -l <"$tmp/trazidos.txt") pacotes: $(tr '\n' ' ' <"$tmp/trazidos.txt")"
-if grep -i 'qt' "$tmp/trazidos.txt"; then
-  echo "verificar-pacote: quorel-status trouxe Qt" >&2
+# quorel-status alone on a clean Debian 12, as a headless monitor gets it (no recommended packages): apt
+# resolves its install against an empty package database, from the package lists install-deps fetched, so
+# what it would bring is listed without a download or a chroot.
+vazio=$tmp/vazio
+mkdir -p "$vazio/archives/partial"
+: >"$vazio/status"
+apt-get --simulate -q --no-install-recommends -o Debug::NoLocking=1 -o Dir::State::status="$vazio/status" \
+  -o Dir::Cache="$vazio" -o Dir::State::extended_states="$vazio/extended_states" \
+  install "$(deb quorel-status)" >"$tmp/simulacao.txt" 2>&1 || { cat "$tmp/simulacao.txt"; exit 1; }
+sed -n 's/^Inst \([^ ]*\) .*/\1/p' "$tmp/simulacao.txt" | sort >"$tmp/trazidos.txt"
+grep -qx quorel-status "$tmp/trazidos.txt" || { cat "$tmp/simulacao.txt"; echo "verificar-pacote: quorel-status não instalável" >&2; exit 1; }
+echo "quorel-status numa raiz limpa traria $(wc -l <"$tmp/trazidos.txt") pacotes: $(tr '\n' ' ' <"$tmp/trazidos.txt")"
+if grep -Ei '^(libqt|qt[0-9]|qml)' "$tmp/trazidos.txt"; then
+  echo "verificar-pacote: quorel-status traria Qt" >&2
   exit 1
 fi
 

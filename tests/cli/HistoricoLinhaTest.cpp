@@ -169,10 +169,10 @@ TEST_F(HistoricoLinha, PlanilhaIsTheCsvABrazilianSpreadsheetOpens) {
       << "seconds with a decimal comma: " << linha;
   EXPECT_EQ(linha.find('.', linha.find(";falha;")), std::string::npos) << "no decimal point: " << linha;
 
-  // The plain CSV is left as programs read it.
+  // The plain CSV is left as programs read it: no mark, ',' between fields, a ';' nothing to quote.
   const TSaida p = Relatorio({"--csv"});
   EXPECT_EQ(p.Saida.rfind("momento,uf,", 0), 0u) << p.Saida;
-  EXPECT_NE(p.Saida.find(",\"Paralisado; volta às 14h\","), std::string::npos) << p.Saida;
+  EXPECT_NE(p.Saida.find(",108,Paralisado; volta às 14h,"), std::string::npos) << p.Saida;
 }
 
 TEST_F(HistoricoLinha, PictureAsSvgAndPngWithoutADisplay) {

@@ -595,14 +595,17 @@ TEST_F(QuorelStatus, ColoursOnATerminalUnlessNoColorOrADumbTerminal) {
                                          "XDG_DATA_HOME=" + (FPasta / "dados").string(),
                                          "QUOREL_TESTE_SENHA=senha123", "QUOREL_PKCS11_MODULE="};
     ambiente.insert(ambiente.end(), c.ambiente.begin(), c.ambiente.end());
+    // The spawner appends to a file: each case its own.
+    const fs::path saida = FPasta / ("tty-" + std::to_string(&c - casos));
+    const fs::path erros = saida.string() + "-erros";
     TProcesso p({.Argv = {"/usr/bin/script", "-qec", linha + c.extra, "/dev/null"},
                  .Ambiente = ambiente,
                  .Saida = TDestinoSaida::dsArquivo,
                  .Erros = TDestinoSaida::dsArquivo,
-                 .ArquivoSaida = (FPasta / "tty").string(),
-                 .ArquivoErros = (FPasta / "tty-erros").string()});
-    ASSERT_EQ(p.Esperar(std::chrono::minutes(2)), 0) << teste::LerArquivo(FPasta / "tty-erros");
-    const std::string tela = teste::LerArquivo(FPasta / "tty");
+                 .ArquivoSaida = saida.string(),
+                 .ArquivoErros = erros.string()});
+    ASSERT_EQ(p.Esperar(std::chrono::minutes(2)), 0) << teste::LerArquivo(erros);
+    const std::string tela = teste::LerArquivo(saida);
     ASSERT_NE(tela.find("NFe: Serviço em Operação"), std::string::npos) << tela;
     EXPECT_EQ(tela.find("\033[") != std::string::npos, c.cores) << tela;
   }
