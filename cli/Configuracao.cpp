@@ -118,7 +118,8 @@ void ConferirConfiguracao(const TConfiguracao& c, CLI::App& programa) {
       app = nullptr;
       for (CLI::App* sub : programa.get_subcommands([](CLI::App*) { return true; }))
         if (sub->get_name() == i.Secao) app = sub;
-      if (app == nullptr) throw EArgumento(Onde(c.Arquivo, i.Linha) + "comando desconhecido: [" + i.Secao + "]");
+      if (app == nullptr)
+        throw EArgumento(Onde(c.Arquivo, i.Linha) + "comando desconhecido: [" + i.Secao + "]");
     }
     if (!Segredo(i.Chave) && OpcaoDaChave(*app, i.Chave) == nullptr)
       throw EArgumento(Onde(c.Arquivo, i.Linha) + "chave desconhecida: " + i.Chave +

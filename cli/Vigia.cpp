@@ -46,7 +46,8 @@ void Recarregar(const TOpcoesLinha& o, TPreparo& preparo, TPanorama& panorama, c
 }
 
 bool ChamouNaRodada(const TResultadoPanorama& r) {
-  return std::ranges::any_of(r.Endpoints, [&r](const TEndpoint& e) { return e.RodadaConsultada == r.Rodada; });
+  return std::ranges::any_of(r.Endpoints,
+                             [&r](const TEndpoint& e) { return e.RodadaConsultada == r.Rodada; });
 }
 
 }  // namespace

@@ -97,13 +97,16 @@ TEST_F(Configuracao, RefusesWhatItCannotUseNamingTheFileAndTheLine) {
       {"chave de um comando no topo", "desde = 7d\n", 0600, "linha 1: chave desconhecida: desde"},
       {"chave do programa num comando", "[servicos]\nintervalo = 300\n", 0600,
        "linha 2: chave desconhecida: intervalo em [servicos]"},
-      {"comando desconhecido", "[relatorio]\ndesde = 7d\n", 0600, "linha 2: comando desconhecido: [relatorio]"},
+      {"comando desconhecido", "[relatorio]\ndesde = 7d\n", 0600,
+       "linha 2: comando desconhecido: [relatorio]"},
       {"linha sem igual", "todas-ufs\n", 0600, "linha 1: esperado chave = valor"},
       {"flag com outro valor", "json = talvez\n", 0600, "linha 1: json aceita sim ou nao, não talvez"},
-      {"número inválido", "tempo-limite = muito\n", 0600, "linha 1: valor inválido para --tempo-limite: muito"},
+      {"número inválido", "tempo-limite = muito\n", 0600,
+       "linha 1: valor inválido para --tempo-limite: muito"},
       {"config dentro da config", "config = outra.conf\n", 0600, "linha 1: chave desconhecida: config"},
       {"valor que o comando recusa", "uf = XX\n", 0600, "UF desconhecida: XX"},
-      {"intervalo abaixo do mínimo", "todas-ufs = sim\nintervalo = 120\n", 0600, "menor que o mínimo de 180 s"},
+      {"intervalo abaixo do mínimo", "todas-ufs = sim\nintervalo = 120\n", 0600,
+       "menor que o mínimo de 180 s"},
   };
   for (const TCaso& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -124,7 +127,8 @@ TEST_F(Configuracao, RefusesWhatItCannotUseNamingTheFileAndTheLine) {
     Ler<TComandoStatus>({"--config", FPasta.Arquivo("nao-existe.conf")});
     ADD_FAILURE() << "arquivo ausente aceito";
   } catch (const EArgumento& e) {
-    EXPECT_NE(std::string(e.what()).find("Não foi possível ler o arquivo de configuração"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("Não foi possível ler o arquivo de configuração"),
+              std::string::npos);
   }
 }
 

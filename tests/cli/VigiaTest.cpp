@@ -42,7 +42,8 @@ TEST(Vigia, TheNextRoundStartsAfterTheIntervalAndNeverFindsTheEndpointsStillWait
     // The rate rules as the panorama keeps them: the call registered at the round's end.
     TLimiteChamadas limite;
     limite.Registrar("https://sefaz/ws", "cert", fim, 107);
-    EXPECT_EQ(limite.Consultar("https://sefaz/ws", "cert", proxima).Motivo, TLimiteChamadas::TMotivo::mcNenhum);
+    EXPECT_EQ(limite.Consultar("https://sefaz/ws", "cert", proxima).Motivo,
+              TLimiteChamadas::TMotivo::mcNenhum);
   }
 }
 
