@@ -61,11 +61,15 @@ grep -q 'useradd --system' "$tmp/controle/postinst" || falha "postinst não cria
 # Hardening of every program, as the packages carry them.
 for p in quorel-status quorel quorel-demo; do dpkg-deb -x "$(deb $p)" "$tmp/raiz"; done
 for programa in usr/bin/quorel-status usr/bin/quorel usr/libexec/quorel/quorel-sefaz-sim; do
+  # Read whole first: grep -q leaving a pipe early would fail the pipeline under pipefail.
   arquivo=$tmp/raiz/$programa
-  readelf -lW "$arquivo" | grep -q GNU_RELRO || falha "$programa sem RELRO"
-  readelf -dW "$arquivo" | grep -Eq 'BIND_NOW|FLAGS.*\bNOW\b' || falha "$programa sem BIND_NOW"
-  readelf --dyn-syms -W "$arquivo" | grep -q '__stack_chk_fail' || falha "$programa sem stack protector"
-  readelf --dyn-syms -W "$arquivo" | grep -Eq '__[a-z_]+_chk@' || falha "$programa sem FORTIFY"
+  readelf -lW "$arquivo" >"$tmp/segmentos"
+  readelf -dW "$arquivo" >"$tmp/dinamica"
+  readelf --dyn-syms -W "$arquivo" >"$tmp/simbolos"
+  grep -q GNU_RELRO "$tmp/segmentos" || falha "$programa sem RELRO"
+  grep -Eq 'BIND_NOW|FLAGS.*\bNOW\b' "$tmp/dinamica" || falha "$programa sem BIND_NOW"
+  grep -q '__stack_chk_fail' "$tmp/simbolos" || falha "$programa sem stack protector"
+  grep -Eq '__[a-z_]+_chk@' "$tmp/simbolos" || falha "$programa sem FORTIFY"
 done
 
 if [ "$falhas" -gt 0 ]; then
