@@ -4,10 +4,13 @@
 // endpoint. Resident memory and open file descriptors are sampled after each round; they must stay
 // flat (within 10 % of the figure after the warm-up rounds). Prints a table and exits 1 when not flat.
 //
-//   bench_panorama_soak [--rodadas N] [--token]
+//   bench_panorama_soak [--rodadas N] [--token] [--monitor]
 //
-// --token uses the test PKI's SoftHSM2 token instead of the PFX. Needs the test PKI in build/pki (ctest's
-// `pki` fixture, or tools/mkpki.sh build/pki). Loopback only.
+// --token uses the test PKI's SoftHSM2 token instead of the PFX. --monitor adds what a watch runs beside
+// its rounds: the metrics fed and served on loopback while three clients trickle a byte at a time at
+// the server and a scrape after each round must still be answered, and an --ao-mudar command for every
+// change, with MDF-e answering 108 on every other round (27 UFs flip each round). Needs the test PKI in
+// build/pki (ctest's `pki` fixture, or tools/mkpki.sh build/pki). Loopback only.
 
 #include <dirent.h>
 #include <unistd.h>
@@ -20,9 +23,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/MonitorSoak.h"
 #include "cli/Demonstracao.h"
 #include "dfe/PastaDosSchemas.h"
 #include "tests/support/SimuladorSefaz.h"
@@ -60,16 +65,26 @@ struct TAmostra {
   double Segundos;
 };
 
+// Every other MDF-e call answers 108, so that every round flips the 27 UFs it serves.
+std::vector<std::string> RegrasAlternadas(unsigned rodadas) {
+  std::vector<std::string> r;
+  for (unsigned n = 2; n <= rodadas; n += 2)
+    r.push_back("servico=mdfe n=" + std::to_string(n) + " cstat=108");
+  return r;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   unsigned rodadas = 1000;
-  bool token = false;
+  bool token = false, monitor = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--rodadas") == 0 && i + 1 < argc)
       rodadas = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
     else if (std::strcmp(argv[i], "--token") == 0)
       token = true;
+    else if (std::strcmp(argv[i], "--monitor") == 0)
+      monitor = true;
   }
   const std::string pki = TSimuladorSefaz::PastaPki();
   if (token) {
@@ -83,7 +98,9 @@ int main(int argc, char** argv) {
   fs::create_directories(pasta);
   ::setenv("XDG_DATA_HOME", (pasta / "dados").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (pasta / "config").c_str(), 1);
-  TSimuladorSefaz sim({.LimiteSegundos = 24 * 3600});  // its request log goes to stderr
+  // its request log goes to stderr
+  TSimuladorSefaz sim({.Regras = monitor ? RegrasAlternadas(rodadas) : std::vector<std::string>{},
+                       .LimiteSegundos = 24 * 3600});
   std::ofstream(pasta / "servicos.ini") << quorel::cli::IniApontandoPara(sim.Porta());
 
   quorel::TOpcoesPanorama o;
@@ -105,6 +122,8 @@ int main(int argc, char** argv) {
   };
 
   quorel::TPanorama panorama(std::move(o));
+  std::optional<quorel::bench::TMonitorSoak> vigia;
+  if (monitor) vigia.emplace();
   std::vector<TAmostra> amostras;
   std::size_t falhas = 0;
   const auto inicio = std::chrono::steady_clock::now();
@@ -116,11 +135,12 @@ int main(int argc, char** argv) {
         std::cerr << "rodada " << rodada << ": " << e.URL << " não foi chamado (regras de frequência)\n";
         return 2;
       }
-      if (e.Resposta.Retorno.cStat == 107)
+      if (e.Resposta.Retorno.cStat == 107 || (monitor && e.Resposta.Retorno.cStat == 108))
         ++chamados;
       else  // a call that failed (a time-out on a loaded machine) is counted, not fatal
         std::cerr << "rodada " << rodada << ": " << e.URL << ": " << e.Resposta.TextoErro << "\n";
     }
+    if (vigia) vigia->Rodada(r);
     falhas += r.Endpoints.size() - chamados;
     // The logs are the user's to keep; here they would only fill the disk.
     if (rodada % 100 == 0) {
@@ -132,12 +152,14 @@ int main(int argc, char** argv) {
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count()});
   }
 
+  if (vigia) vigia->Concluir();
+  const bool monitorBem = !vigia || vigia->Relatar(std::cout);
   std::cout << "rodada  RSS(KB)  fds  respostas-107  s\n";
   for (const TAmostra& a : amostras)
     if (a.Rodada == 1 || a.Rodada == 10 || a.Rodada % 100 == 0 || a.Rodada == kAquecimento ||
         a.Rodada == rodadas)
       std::printf("%6u %8ld %4d %10zu %6.0f\n", a.Rodada, a.RssKB, a.Fds, a.Chamados, a.Segundos);
-  if (amostras.size() <= kAquecimento) return 0;
+  if (amostras.size() <= kAquecimento) return monitorBem ? 0 : 1;
   const TAmostra& ref = amostras[kAquecimento - 1];
   long rssMax = 0;
   int fdsMax = 0;
@@ -152,5 +174,6 @@ int main(int argc, char** argv) {
       kAquecimento, ref.RssKB, rssMax, crescimento, ref.Fds, fdsMax, falhas);
   std::error_code ec;
   fs::remove_all(pasta, ec);
-  return crescimento <= 10.0 && fdsMax <= ref.Fds ? 0 : 1;
+  const int folga = vigia ? quorel::bench::TMonitorSoak::kDescritoresDeTransito : 0;
+  return crescimento <= 10.0 && fdsMax <= ref.Fds + folga && monitorBem ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 
 #include "cli/ComandoAoMudar.h"
 #include "cli/HistoricoDaLinha.h"
+#include "cli/SaidaVerificacao.h"
 #include "xml/ArquivoAtomico.h"
 #include "xml/ArquivoLimitado.h"
 #include "xml/TextoVisivel.h"
@@ -44,6 +45,10 @@ void TAcompanhamento::Avisar(bool& avisado, const std::string& m) {
   if (avisado) return;
   avisado = true;
   FAvisos << "quorel-status: aviso: " << TextoVisivel(m) << "\n" << std::flush;
+}
+
+void TAcompanhamento::AvisarLogs(const std::vector<std::string>& Avisos) {
+  if (!Avisos.empty()) Avisar(FAvisouLogs, kAvisoLogNaoGravado + Avisos.front());
 }
 
 void TAcompanhamento::Registrar(const std::vector<historico::TRegistroHistorico>& Registros,

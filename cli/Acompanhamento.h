@@ -35,6 +35,8 @@ class TAcompanhamento {
   // One run's rows, and its certificate (serial, days to expiry) when it was read.
   void Registrar(const std::vector<historico::TRegistroHistorico>& Registros, const std::string& Serie,
                  std::optional<int> DiasParaVencer);
+  // Why some of a run's logs could not be kept (the run's results stand); told once per process.
+  void AvisarLogs(const std::vector<std::string>& Avisos);
 
  private:
   void Avisar(bool& avisado, const std::string& m);
@@ -53,6 +55,7 @@ class TAcompanhamento {
   bool FAvisouComando = false;
   bool FAvisouFila = false;
   bool FAvisouSaida = false;
+  bool FAvisouLogs = false;
   // Last, so they go first: no command left running, no signal action left pointing here.
   std::unique_ptr<TFilaAoMudar> FFila;
   std::optional<TAoSinal> FParada;

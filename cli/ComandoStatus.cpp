@@ -184,6 +184,7 @@ int ExecutarUmaUF(const TOpcoesLinha& o, std::ostream& saida) {
   const TRelatorioVerificacao& r = verificacao.Executar(preparo.Certificado, opcoes);
   const std::string serie = SerieCarregada(componentes);
   const TResultadoEtapa& cert = r.Linha(TEtapaVerificacao::evCertificado);
+  acompanhamento.AvisarLogs(r.AvisosLog());
   acompanhamento.Registrar(historico::RegistrosDaVerificacao(r, o.Ambiente, serie, historico::AgoraUtcMs(),
                                                              historico::TOrigemVerificacao::ovLinha),
                            serie,

@@ -170,6 +170,7 @@ nlohmann::json JsonPanorama(const TResultadoPanorama& r, const TOpcoesLinha& o, 
           {"endpoints", endpoints},
           {"servidoresNaoVerificados", LinhaServidoresNaoVerificados(r)},
           {"certificadoRecusadoSo", LinhaCertificadoRecusadoSo(r)},
+          {"avisos", r.AvisosLog()},
           {"ufs", ufs}};
 }
 

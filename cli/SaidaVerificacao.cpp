@@ -239,6 +239,7 @@ nlohmann::json JsonVerificacao(const TRelatorioVerificacao& r, TdoxTipoAmbiente 
       {"dataAtual", DataHoraISO(momento)},
       {"dataCertificado", DataHoraISO(r.Linha(TEtapaVerificacao::evCertificado).Vencimento)},
       {"servidoresNaoVerificados", LinhaServidoresNaoVerificados(r)},
+      {"avisos", r.AvisosLog()},
       {"checagens", linhas}};
 }
 

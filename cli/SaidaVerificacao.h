@@ -33,6 +33,9 @@ struct TPaleta {
 // The mark's glyph, without colour; "" for none.
 const char* TextoMarca(TMarca m) noexcept;
 
+// Told when a call's request or reply could not be kept on disk; the call's result stands.
+inline constexpr const char* kAvisoLogNaoGravado = "Log da chamada não gravado (o resultado vale): ";
+
 // Every text that may come from a server is shown visibly (see TextoVisivel): nothing raw reaches
 // the terminal.
 std::string TabelaVerificacao(const TRelatorioVerificacao& r, const TPaleta& p);

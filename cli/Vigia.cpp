@@ -92,6 +92,7 @@ int ExecutarPanorama(const TOpcoesLinha& o, std::ostream& saida) {
     const TResultadoPanorama& r = panorama.Rodar(parada.Token());
     const auto fim = TRelogioVigia::now();
     // A signal ended the round: what it decided is kept, nothing half-done is printed.
+    acompanhamento.AvisarLogs(r.AvisosLog());
     acompanhamento.Registrar(
         historico::RegistrosDoPanorama(r, o.Ambiente, historico::AgoraUtcMs(),
                                        historico::TOrigemVerificacao::ovPanorama),

@@ -39,6 +39,7 @@ TDFeWebService::~TDFeWebService() = default;
 void TDFeWebService::Clear() {
   FPrefixoArquivos.clear();
   FRespostaSalva = false;
+  FAvisoGravacao.clear();
   FPDadosMsg.clear();
   FPRetornoWS.clear();
   FPRetWS.clear();
@@ -57,12 +58,12 @@ bool TDFeWebService::Executar() {
   try {
     DefinirDadosMsg();
     DefinirEnvelopeSoap();
-    SalvarEnvio();
+    GuardarLog(&TDFeWebService::SalvarEnvio);
     try {
       EnviarDados();
       resultado = TratarResposta();
       FazerLog(GerarMsgLog(), true);
-      SalvarResposta();
+      GuardarLog(&TDFeWebService::SalvarResposta);
     } catch (const std::exception& E) {
       resultado = false;
       SalvarRespostaRecusada();
@@ -169,9 +170,14 @@ void TDFeWebService::SalvarRespostaRecusada() {
   // What a server said, even when the exchange failed on it (an HTTP error page, a reply of the wrong
   // type), is kept for the user; a failure to save it must not hide the failure of the call.
   if (FPRetornoWS.empty() || FRespostaSalva) return;
+  GuardarLog(&TDFeWebService::SalvarResposta);
+}
+
+void TDFeWebService::GuardarLog(void (TDFeWebService::*Passo)()) {
   try {
-    SalvarResposta();
-  } catch (const std::exception&) {
+    (this->*Passo)();
+  } catch (const std::exception& e) {
+    if (FAvisoGravacao.empty()) FAvisoGravacao = e.what();
   }
 }
 

@@ -50,6 +50,10 @@ class TDFeWebService {
   const std::string& Msg() const { return FPMsg; }
   const std::string& ArqEnv() const { return FPArqEnv; }
   const std::string& ArqResp() const { return FPArqResp; }
+  // Why the request or reply files of the last call could not be kept (a full disk, a folder that
+  // became read-only); empty when they were. A log that cannot be kept never stands for the call's
+  // result: the call goes on and its result stands.
+  const std::string& AvisoGravacao() const { return FAvisoGravacao; }
 
   // Called by FazerLog for a message to be shown when no log handler took it and
   // WebServices.Visualizar is on.
@@ -112,6 +116,8 @@ class TDFeWebService {
  private:
   // After a failed exchange: the reply body received, if any, saved as SalvarResposta saves it.
   void SalvarRespostaRecusada();
+  // Runs a saving step; its failure is kept in AvisoGravacao instead of ending the call.
+  void GuardarLog(void (TDFeWebService::*Passo)());
   // The retry loop around the facade's Enviar.
   void TransmitirComRetentativas();
   // The files of the request or the reply, named prefixo-parte.xml and prefixo-parte-soap.xml. A reply
@@ -125,7 +131,8 @@ class TDFeWebService {
 
   TDFeExibirMensagem FOnExibirMensagem;
   std::string FPrefixoArquivos;  // empty until the call's first file is saved
-  bool FRespostaSalva = false;   // SalvarResposta ran (or was tried) for this call
+  std::string FAvisoGravacao;
+  bool FRespostaSalva = false;  // SalvarResposta ran (or was tried) for this call
 };
 
 }  // namespace quorel

@@ -18,6 +18,10 @@ packages=(
   # history of checks (SQLite), its plot in the window (Qt Charts, whose CMake package needs Qt6OpenGL's,
   # which qt6-charts-dev does not pull in); promtool and a real Prometheus for the metrics tests
   libsqlite3-dev qt6-charts-dev libqt6opengl6-dev prometheus
+  # old Logs packed into one .zip per folder and day
+  libarchive-dev
+  # each UF's UTC offset, daylight time included, from the system's tz database
+  tzdata
   # historico --grafico arquivo.png: the plot's SVG rasterised without a display
   librsvg2-dev
   # tests and benchmarks

@@ -83,6 +83,7 @@ TRespostaStatus ExecutarStatusServico(TComponentesVerificacao& Componentes, TFam
           .count();
 
   r.Retorno = {campos.Campos(), servico.URL(), servico.VersaoServico()};
+  r.AvisoLog = servico.AvisoGravacao();
   const TRetornoStatus& ret = r.Retorno;
   // A call that returned posted; one that raised tells through its exception whether it did.
   if (r.Executou)

@@ -32,6 +32,9 @@ struct TRespostaStatus {
   bool Cancelada = false;
   // The transport was asked to post: a request may have reached the server (a cancelled call too).
   bool Tentou = false;
+  // Why the call's request or reply could not be kept on disk; empty when they were. Never changes
+  // the result: the service's answer stands.
+  std::string AvisoLog;
 };
 
 // Runs Executar of the family's WebServices().StatusServico() with the component's current

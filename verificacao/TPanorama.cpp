@@ -43,6 +43,16 @@ std::string IdCertificado(const TCertificadoEscolhido& c) {
 
 }  // namespace
 
+std::vector<std::string> TResultadoPanorama::AvisosLog() const {
+  std::vector<std::string> v;
+  for (const TEndpoint& e : Endpoints) {
+    const std::string& a = e.Resposta.AvisoLog;
+    if (e.RodadaConsultada == Rodada && !a.empty() && std::find(v.begin(), v.end(), a) == v.end())
+      v.push_back(a);
+  }
+  return v;
+}
+
 std::string_view NomeEstadoCelula(TEstadoCelula e) noexcept {
   return kNomesEstado(e);
 }

@@ -116,6 +116,9 @@ struct TResultadoPanorama {
   std::int64_t DuracaoMs = 0;
   // The round was stopped: endpoints it did not get to keep their earlier answer (RodadaConsultada).
   bool Cancelada = false;
+
+  // The distinct reasons why this round's logs could not be kept, in endpoint order.
+  std::vector<std::string> AvisosLog() const;
 };
 
 // The state of a cell whose endpoint was asked this round.

@@ -1,5 +1,7 @@
 #include "verificacao/TResultadoEtapa.h"
 
+#include <algorithm>
+
 #include "xml/NomesEnum.h"
 
 namespace quorel {
@@ -17,6 +19,14 @@ std::string_view NomeAmbiente(TdoxTipoAmbiente a) noexcept {
 
 std::optional<TdoxTipoAmbiente> AmbienteDoNome(std::string_view nome) noexcept {
   return kNomesAmbiente.Valor(nome);
+}
+
+std::vector<std::string> TRelatorioVerificacao::AvisosLog() const {
+  std::vector<std::string> v;
+  for (const TResultadoEtapa& l : Linhas) {
+    if (!l.AvisoLog.empty() && std::find(v.begin(), v.end(), l.AvisoLog) == v.end()) v.push_back(l.AvisoLog);
+  }
+  return v;
 }
 
 std::string_view NomeEtapa(TEtapaVerificacao e) {

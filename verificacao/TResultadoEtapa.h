@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "status/TCamposRetornoStatus.h"
 #include "verificacao/Familias.h"
@@ -90,6 +91,9 @@ struct TResultadoEtapa {
   // shows the expiry date only: front ends put it beside the row (tooltip, an extra line).
   std::string AvisoVencimento;
 
+  // Service checks: why the call's request or reply could not be kept on disk (empty when kept).
+  std::string AvisoLog;
+
   // Wall time of the check, milliseconds.
   std::int64_t DuracaoMs = 0;
   // A check that raised: the exception's message.
@@ -125,6 +129,9 @@ struct TRelatorioVerificacao {
   // Today's date and the certificate's expiry as DD/MM/YYYY, as the last check that read them wrote them.
   std::string DataAtual;
   std::string DataCertificado;
+
+  // The distinct reasons why logs of this run could not be kept, in row order.
+  std::vector<std::string> AvisosLog() const;
 
   TResultadoEtapa& Linha(TEtapaVerificacao e) { return Linhas[Indice(e)]; }
   const TResultadoEtapa& Linha(TEtapaVerificacao e) const { return Linhas[Indice(e)]; }

@@ -239,6 +239,7 @@ bool TVerificacao::Concluir(TPlano& p) {
     return false;
   }
   l.ChamadaFeita = true;
+  l.AvisoLog = r.AvisoLog;
   l.Retorno = r.Retorno;
   l.DuracaoMs = r.DuracaoMs;
   l.Diagnostico = r.Diagnostico;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "xml/TimeZoneConf.h"
+#include "xml/ZonaHoraria.h"
 
 namespace quorel {
 
@@ -59,6 +60,40 @@ constexpr std::array<std::string_view, 5> kUFsMenos4 = {"AM", "RR", "RO", "MT", 
 constexpr std::array<std::string_view, 21> kUFsMenos3 = {"AP", "PA", "MA", "PI", "TO", "GO", "CE",
                                                          "RN", "PB", "PE", "AL", "SE", "BA", "MG",
                                                          "ES", "RJ", "SP", "PR", "SC", "RS", "DF"};
+
+// Each UF's zone in the tz database; the database holds the history of every decree.
+struct TZonaDaUF {
+  std::string_view UF;
+  std::string_view Zona;
+};
+constexpr std::array<TZonaDaUF, 27> kZonasDasUFs = {{
+    {"AC", "America/Rio_Branco"},  {"AL", "America/Maceio"},    {"AP", "America/Belem"},
+    {"AM", "America/Manaus"},      {"BA", "America/Bahia"},     {"CE", "America/Fortaleza"},
+    {"DF", "America/Sao_Paulo"},   {"ES", "America/Sao_Paulo"}, {"GO", "America/Sao_Paulo"},
+    {"MA", "America/Fortaleza"},   {"MT", "America/Cuiaba"},    {"MS", "America/Campo_Grande"},
+    {"MG", "America/Sao_Paulo"},   {"PA", "America/Belem"},     {"PB", "America/Fortaleza"},
+    {"PR", "America/Sao_Paulo"},   {"PE", "America/Recife"},    {"PI", "America/Fortaleza"},
+    {"RJ", "America/Sao_Paulo"},   {"RN", "America/Fortaleza"}, {"RS", "America/Sao_Paulo"},
+    {"RO", "America/Porto_Velho"}, {"RR", "America/Boa_Vista"}, {"SC", "America/Sao_Paulo"},
+    {"SP", "America/Sao_Paulo"},   {"SE", "America/Maceio"},    {"TO", "America/Araguaina"},
+}};
+
+// The UF's zone, read once per process; nullptr for an unknown UF or a machine without the database.
+const TZonaHoraria* ZonaDaUF(std::string_view uf) {
+  static const auto zonas = [] {
+    std::array<std::optional<TZonaHoraria>, kZonasDasUFs.size()> r;
+    for (std::size_t i = 0; i < r.size(); ++i) r[i] = TZonaHoraria::Carregar(kZonasDasUFs[i].Zona);
+    return r;
+  }();
+  const auto p = std::ranges::find(kZonasDasUFs, uf, &TZonaDaUF::UF);
+  if (p == kZonasDasUFs.end()) return nullptr;
+  const auto& z = zonas[static_cast<std::size_t>(p - kZonasDasUFs.begin())];
+  return z ? &*z : nullptr;
+}
+
+std::int64_t SegundosLocais(TDataHora t) {
+  return std::chrono::floor<std::chrono::seconds>(t.ComoLocal()).time_since_epoch().count();
+}
 
 template <std::size_t N>
 bool Contem(const std::array<std::string_view, N>& lista, std::string_view uf) {
@@ -118,6 +153,8 @@ std::string FusoDoSistema() {
 }
 
 bool HorarioDeVeraoUF(std::string_view uf, TDataHora t) {
+  if (const TZonaHoraria* z = ZonaDaUF(uf)) return z->EmLocal(SegundosLocais(t)).Verao;
+  // Without the tz database: the decrees up to their abolition in 2019.
   if (!Contem(kUFsComHorarioDeVerao, uf)) return false;
   const int ano = t.Ano() - (t.Mes() < 10 ? 1 : 0);
   // Daylight-saving time was abolished in 2019; the last period (2018-2019) began on the first
@@ -140,6 +177,7 @@ std::string FusoDaUF(std::string_view uf, TDataHora t) {
       break;
   }
   if (uf == "90" || uf == "91" || uf.empty()) uf = "DF";
+  if (const TZonaHoraria* z = ZonaDaUF(uf)) return Deslocamento(z->EmLocal(SegundosLocais(t)).MinutosUTC);
   const int verao = HorarioDeVeraoUF(uf, t) ? 60 : 0;
   if (Contem(kUFsMenos4, uf)) return Deslocamento(-240 + verao);
   if (Contem(kUFsMenos3, uf)) return Deslocamento(-180 + verao);

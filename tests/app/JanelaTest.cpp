@@ -15,22 +15,14 @@
 #include "app/DialogoCertificado.h"
 #include "app/Versao.h"
 #include "tests/app/JanelaTeste.h"
+#include "tests/support/Arquivos.h"
 
 using namespace quorel;
 using namespace quorel::app;
 using namespace quorel::teste;
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string LerArquivo(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 class JanelaTest : public QObject {
   Q_OBJECT

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -198,6 +201,49 @@ TEST(FilaAoMudar, StoppingDropsTheQueueAndEndsEveryRunningGroupEvenOneIgnoringSi
   EXPECT_EQ(eventos.Linha(0ms), std::nullopt) << "the queued third ran";
   EXPECT_FALSE(fila.Enfileirar({"QUOREL_N=4"}, "n"));
   EXPECT_EQ(avisados.load(), 0) << "a command stopped on a signal is not reported";
+}
+
+// One NF-e check of SP, in operation or not.
+historico::TRegistroHistorico Estado(bool emOperacao) {
+  historico::TRegistroHistorico r;
+  r.UF = "SP", r.Familia = TFamiliaStatus::fsNFe, r.Ambiente = TdoxTipoAmbiente::taProducao;
+  r.Desfecho = emOperacao ? TDesfecho::deSucesso : TDesfecho::deFalha;
+  r.cStat = emOperacao ? 107 : 108;
+  r.xMotivo = emOperacao ? "Serviço em Operação" : "Serviço Paralisado Momentaneamente";
+  return r;
+}
+
+std::string Ler(const std::filesystem::path& p) {
+  std::ifstream f(p);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+TEST(AoMudar, CommandRunsOncePerChangeWithTheFactsInItsEnvironmentNeverInItsText) {
+  teste::TPastaTemporaria pasta;
+  const auto registro = pasta.Caminho() / "alertas.txt";
+  TOpcoesLinha o;
+  o.SemHistorico = true;
+  o.AoMudar =
+      "printf '%s|%s|%s|%s|%s|%s\\n' \"$QUOREL_UF\" \"$QUOREL_FAMILIA\" \"$QUOREL_DESFECHO_ANTERIOR\" "
+      "\"$QUOREL_DESFECHO\" \"$QUOREL_CSTAT\" \"$QUOREL_XMOTIVO\" >> '" +
+      registro.string() + "'; echo saida-do-comando";
+  std::ostringstream avisos;
+  {
+    TAcompanhamento acompanhamento(o, avisos);  // its end waits for the commands queued
+
+    historico::TRegistroHistorico hostil = Estado(false);
+    hostil.xMotivo = "$(touch '" + (pasta.Caminho() / "invadido").string() + "') `id` \x1b[2J;\nfim";
+    acompanhamento.Registrar({Estado(true)}, "", std::nullopt);  // baseline
+    acompanhamento.Registrar({hostil}, "", std::nullopt);        // change: one alert
+    acompanhamento.Registrar({Estado(true)}, "", std::nullopt);  // flapping back within 10 minutes
+  }
+
+  const std::string esperado = "SP|NFe|sucesso|falha|108|$(touch '" +
+                               (pasta.Caminho() / "invadido").string() + "') `id` \\x1B[2J; fim\n";
+  EXPECT_EQ(Ler(registro), esperado);
+  EXPECT_FALSE(std::filesystem::exists(pasta.Caminho() / "invadido"))
+      << "the server's text reached the shell";
+  EXPECT_EQ(avisos.str(), "") << "the command's own output goes to stderr, not to the caller's stream";
 }
 
 }  // namespace

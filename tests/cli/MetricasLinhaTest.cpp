@@ -1,11 +1,8 @@
 // quorel-status --metricas in a watch: /metrics fetched over loopback and accepted by promtool, the
 // textfile written atomically, and a real Prometheus on 127.0.0.1 scraping it and answering the value
 // back through its HTTP API, while scrapes make no SEFAZ call.
-#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +17,7 @@
 #include "cli/ProcessoFilho.h"
 #include "tests/cli/RodarQuorelStatus.h"
 #include "tests/support/Arquivos.h"
+#include "tests/support/PortaLocal.h"
 #include "tests/support/SimuladorSefaz.h"
 
 namespace quorel::cli {
@@ -48,20 +46,8 @@ std::string Obter(const std::string& url) {
   return r == CURLE_OK ? corpo : std::string();
 }
 
-// A loopback port free right now, for a program that binds it itself.
-int PortaLivre() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
-// Waits for `pronto`, checking every 50 ms, at most `limite`.
+// Waits for `pronto`, checking every 50 ms, at most `limite`: the child writing its textfile and a
+// Prometheus answering its query API offer nothing to wait on but asking again.
 bool Esperar(const std::function<bool()>& pronto, std::chrono::seconds limite) {
   const auto fim = std::chrono::steady_clock::now() + limite;
   while (std::chrono::steady_clock::now() < fim) {
@@ -179,7 +165,7 @@ TEST_F(MetricasLinha, RealPrometheusScrapesItAndAnswersTheValueWithoutCallingSef
                                               "scrape_configs:\n  - job_name: quorel\n    static_configs:\n"
                                               "      - targets: ['"
                                            << alvo << "']\n";
-  const int porta = PortaLivre();
+  const int porta = teste::PortaLivreAbaixoDasEfemeras();
   TProcessoFilho prometheus({"/usr/bin/prometheus", "--config.file=" + (FPasta / "prometheus.yml").string(),
                              "--storage.tsdb.path=" + (FPasta / "tsdb").string(),
                              "--web.listen-address=127.0.0.1:" + std::to_string(porta)},

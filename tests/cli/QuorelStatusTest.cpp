@@ -361,6 +361,38 @@ TEST_F(QuorelStatus, PanoramaSurvivesOneEndpointsHostileText) {
 // Every fault a server or the network can throw at one call ends in its defined outcome, well within
 // a bound of a few time-outs (a stalled call is stopped and reported), with the request and whatever
 // reply came kept under Logs/, and nothing from the server printed raw, as JSON or as the table.
+// A disk that takes no more bytes (here a file-size limit of zero, which a full disk answers alike:
+// every write fails) keeps no log, yet the SEFAZ's answers are the result: one UF in operation exits
+// 0 and the panorama shows its cells answered; the lost logs are told once on stderr and in `avisos`.
+TEST_F(QuorelStatus, ALogThatCannotBeKeptNeverTurnsAnAnswerIntoAFailure) {
+  Simular();
+  const auto rodar = [&](std::vector<std::string> args) {
+    std::vector<std::string> argv = {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\"",
+                                     QUOREL_BINARY_DIR "/bin/quorel-status", "--sem-historico"};
+    for (const std::string& a : Base()) argv.push_back(a);
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto p = std::make_unique<TProcesso>(TOpcoesProcesso{.Argv = argv,
+                                                         .Saida = TDestinoSaida::dsCapturada,
+                                                         .Erros = TDestinoSaida::dsCapturada,
+                                                         .LimiteCaptura = std::size_t{4} << 20});
+    EXPECT_EQ(p->EsperarOuParar(std::chrono::minutes(2)), 0) << p->Erros();
+    return p;
+  };
+  const auto umaUF = rodar({"--uf", "SP", "--json"});
+  const json j = json::parse(umaUF->Saida());
+  EXPECT_EQ(Linha(j, "NFe")["cStat"], 107);
+  EXPECT_EQ(Linha(j, "NFe")["desfecho"], "sucesso");
+  ASSERT_FALSE(j["avisos"].empty());
+  const std::string aviso = "Log da chamada não gravado (o resultado vale): ";
+  EXPECT_EQ(umaUF->Erros().find(aviso), umaUF->Erros().rfind(aviso)) << "told more than once";
+  EXPECT_NE(umaUF->Erros().find(aviso), std::string::npos) << umaUF->Erros();
+
+  const auto panorama = rodar({"--todas-ufs", "--familias", "NFe", "--json"});
+  const json p = json::parse(panorama->Saida());
+  EXPECT_EQ(p["ufs"]["SP"]["NFe"]["estado"], "em-operacao");
+  EXPECT_FALSE(p["avisos"].empty());
+}
+
 TEST_F(QuorelStatus, FaultMatrixEndsDefinedKeepsLogsAndPrintsNothingRaw) {
   struct Caso {
     const char* nome;

@@ -23,7 +23,7 @@ std::vector<std::string> ArquivosDe(const TPastaTemporaria& pasta) {
   return nomes;
 }
 
-std::string LerArquivo(const TPastaTemporaria& pasta, const std::string& nome) {
+std::string ArquivoDaPasta(const TPastaTemporaria& pasta, const std::string& nome) {
   std::ifstream f(pasta.Caminho() / nome, std::ios::binary);
   std::ostringstream s;
   s << f.rdbuf();

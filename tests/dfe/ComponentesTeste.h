@@ -18,7 +18,7 @@ namespace quorel::teste {
 
 // Names of the files directly in the folder, sorted; the content of one file.
 std::vector<std::string> ArquivosDe(const TPastaTemporaria& pasta);
-std::string LerArquivo(const TPastaTemporaria& pasta, const std::string& nome);
+std::string ArquivoDaPasta(const TPastaTemporaria& pasta, const std::string& nome);
 
 enum class TFamilia { NFe, NFCe, CTe, MDFe };
 const char* NomeFamilia(TFamilia f);

@@ -284,8 +284,9 @@ TEST_F(StatusServicoTest, ChamadasNoMesmoSegundoNaoSobrescrevemEFicamPareadas) {
     const std::string prefixo = nome.substr(0, nome.size() - std::string("-ped-sta.xml").size());
     EXPECT_TRUE(prefixo == "20240305102030" || prefixo.starts_with("20240305102030_")) << prefixo;
     const std::string quem =
-        chamada(LerArquivo(saida, nome) + LerArquivo(saida, prefixo + "-ped-sta-soap.xml"));
-    EXPECT_EQ(chamada(LerArquivo(saida, prefixo + "-sta.xml") + LerArquivo(saida, prefixo + "-sta-soap.xml")),
+        chamada(ArquivoDaPasta(saida, nome) + ArquivoDaPasta(saida, prefixo + "-ped-sta-soap.xml"));
+    EXPECT_EQ(chamada(ArquivoDaPasta(saida, prefixo + "-sta.xml") +
+                      ArquivoDaPasta(saida, prefixo + "-sta-soap.xml")),
               quem)
         << prefixo;
     ++porChamador[quem];
@@ -302,10 +303,10 @@ TEST_F(StatusServicoTest, NomeTomadoPorOutroArquivoOuLinkNaoEhTocado) {
   TComponenteTeste c = Criar(TFamilia::NFe, "4.00");
   ASSERT_TRUE(c.Servico->Executar());
 
-  EXPECT_EQ(LerArquivo(saida, "20240305102030-ped-sta.xml"), "de outro");
-  EXPECT_EQ(LerArquivo(pasta, "alvo"), "alvo");
-  EXPECT_EQ(LerArquivo(saida, "20240305102030_2-ped-sta.xml"), kDecl + c.Servico->DadosMsg());
-  EXPECT_EQ(LerArquivo(saida, "20240305102030_2_2-sta.xml"), kDecl + c.Servico->RetWS());
+  EXPECT_EQ(ArquivoDaPasta(saida, "20240305102030-ped-sta.xml"), "de outro");
+  EXPECT_EQ(ArquivoDaPasta(pasta, "alvo"), "alvo");
+  EXPECT_EQ(ArquivoDaPasta(saida, "20240305102030_2-ped-sta.xml"), kDecl + c.Servico->DadosMsg());
+  EXPECT_EQ(ArquivoDaPasta(saida, "20240305102030_2_2-sta.xml"), kDecl + c.Servico->RetWS());
 }
 
 TEST_F(StatusServicoTest, ArquivosGuardamDocumentosEEnvelopesComoForamESeguem) {
@@ -314,10 +315,10 @@ TEST_F(StatusServicoTest, ArquivosGuardamDocumentosEEnvelopesComoForamESeguem) {
   ASSERT_TRUE(c.Servico->Executar());
 
   const std::string p = "20240305102030";
-  EXPECT_EQ(LerArquivo(saida, p + "-ped-sta.xml"), kDecl + c.Servico->DadosMsg());
-  EXPECT_EQ(LerArquivo(saida, p + "-ped-sta-soap.xml"), c.Sefaz->Envios[0].ConteudoXML);
-  EXPECT_EQ(LerArquivo(saida, p + "-sta.xml"), kDecl + c.Servico->RetWS());
-  EXPECT_EQ(LerArquivo(saida, p + "-sta-soap.xml"), c.Servico->RetornoWS());
+  EXPECT_EQ(ArquivoDaPasta(saida, p + "-ped-sta.xml"), kDecl + c.Servico->DadosMsg());
+  EXPECT_EQ(ArquivoDaPasta(saida, p + "-ped-sta-soap.xml"), c.Sefaz->Envios[0].ConteudoXML);
+  EXPECT_EQ(ArquivoDaPasta(saida, p + "-sta.xml"), kDecl + c.Servico->RetWS());
+  EXPECT_EQ(ArquivoDaPasta(saida, p + "-sta-soap.xml"), c.Servico->RetornoWS());
   EXPECT_TRUE(c.Servico->RetWS().starts_with("<retConsStatServMDFe versao=\"3.00\""));
 }
 
@@ -357,7 +358,7 @@ TEST_P(FalhaTest, PaginaDeErroRecusadaFicaGuardadaComoVeio) {
   c.Sefaz->Respostas.push_back(TFalha{"Service Unavailable (503)", pagina});
   EXPECT_THROW(c.Servico->Executar(), EZeltDFeException);
   EXPECT_THAT(ArquivosDe(saida), ElementsAre("20240305102030-ped-sta.xml", "20240305102030-sta.txt"));
-  EXPECT_EQ(LerArquivo(saida, "20240305102030-sta.txt"), pagina);
+  EXPECT_EQ(ArquivoDaPasta(saida, "20240305102030-sta.txt"), pagina);
 }
 
 TEST_P(FalhaTest, TratadorDeLogQueAbsorveFazRetornarFalsoEVeOsTextos) {
@@ -456,7 +457,7 @@ TEST_F(StatusServicoTest, EventoDeTransmissaoQueTrataDeixaARespostaVaziaSemExcec
   EXPECT_EQ(c.Campos->tpAmb(), TdoxTipoAmbiente::taProducao);
   // The empty reply is kept as it came: an empty text file, no XML declaration alone.
   EXPECT_THAT(ArquivosDe(saida), ElementsAre("20240305102030-ped-sta.xml", "20240305102030-sta.txt"));
-  EXPECT_EQ(LerArquivo(saida, "20240305102030-sta.txt"), "");
+  EXPECT_EQ(ArquivoDaPasta(saida, "20240305102030-sta.txt"), "");
 }
 
 TEST_F(StatusServicoTest, EventoDeTransmissaoQueNaoDecideDeixaOErroSeguir) {
@@ -617,7 +618,7 @@ TEST_P(RespostaTest, TerminaComoOLeiauteDizSemExcecao) {
   const std::string& doc = c.Servico->RetWS();
   EXPECT_THAT(ArquivosDe(saida),
               ElementsAre("20240305102030-ped-sta.xml", "20240305102030-sta" + std::string(caso.extensao)));
-  const std::string salvo = LerArquivo(saida, "20240305102030-sta" + std::string(caso.extensao));
+  const std::string salvo = ArquivoDaPasta(saida, "20240305102030-sta" + std::string(caso.extensao));
   if (doc.empty())
     EXPECT_EQ(salvo, caso.resposta);
   else

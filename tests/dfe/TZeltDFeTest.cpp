@@ -11,6 +11,7 @@
 #include "dfe/TZeltMDFe.h"
 #include "dfe/TZeltNFe.h"
 #include "security/FatosTransporte.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/PastaTemporaria.h"
 #include "xml/Excecoes.h"
 
@@ -18,11 +19,7 @@ namespace quorel {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string LerArquivo(const std::string& arquivo) {
-  std::ifstream entrada(arquivo, std::ios::binary);
-  return {std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>()};
-}
+using teste::LerArquivo;
 
 TEST(TZeltDFe, ModelAndNamespaceNames) {
   TZeltDFe base;

@@ -1,13 +1,11 @@
-// Alerts on a change of state: the comparison with its quiet period (an injected clock), and the
-// --ao-mudar command run for real with the facts in its environment.
+// Alerts on a change of state: the comparison with its quiet period (an injected clock).
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "cli/Acompanhamento.h"
 #include "historico/TAlertas.h"
-#include "tests/historico/PastaTemporaria.h"
+#include "tests/support/PastaTemporaria.h"
 
 namespace quorel::historico {
 namespace {
@@ -69,38 +67,6 @@ TEST(Alertas, OneAlertPerChangeAtMostOncePerQuietPeriodAndTheLastWordIsTold) {
       }
     }
   }
-}
-
-std::string Ler(const std::filesystem::path& p) {
-  std::ifstream f(p);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-TEST(Alertas, CommandRunsOncePerChangeWithTheFactsInItsEnvironmentNeverInItsText) {
-  teste::TPastaTemporaria pasta("ao-mudar");
-  const auto registro = pasta / "alertas.txt";
-  cli::TOpcoesLinha o;
-  o.SemHistorico = true;
-  o.AoMudar =
-      "printf '%s|%s|%s|%s|%s|%s\\n' \"$QUOREL_UF\" \"$QUOREL_FAMILIA\" \"$QUOREL_DESFECHO_ANTERIOR\" "
-      "\"$QUOREL_DESFECHO\" \"$QUOREL_CSTAT\" \"$QUOREL_XMOTIVO\" >> '" +
-      registro.string() + "'; echo saida-do-comando";
-  std::ostringstream avisos;
-  {
-    cli::TAcompanhamento acompanhamento(o, avisos);  // its end waits for the commands queued
-
-    TRegistroHistorico hostil = Estado(false);
-    hostil.xMotivo = "$(touch '" + (pasta / "invadido").string() + "') `id` \x1b[2J;\nfim";
-    acompanhamento.Registrar({Estado(true)}, "", std::nullopt);  // baseline
-    acompanhamento.Registrar({hostil}, "", std::nullopt);        // change: one alert
-    acompanhamento.Registrar({Estado(true)}, "", std::nullopt);  // flapping back within 10 minutes
-  }
-
-  const std::string esperado =
-      "SP|NFe|sucesso|falha|108|$(touch '" + (pasta / "invadido").string() + "') `id` \\x1B[2J; fim\n";
-  EXPECT_EQ(Ler(registro), esperado);
-  EXPECT_FALSE(std::filesystem::exists(pasta / "invadido")) << "the server's text reached the shell";
-  EXPECT_EQ(avisos.str(), "") << "the command's own output goes to stderr, not to the caller's stream";
 }
 
 }  // namespace

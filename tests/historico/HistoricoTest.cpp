@@ -9,8 +9,8 @@
 
 #include "historico/TGravadorHistorico.h"
 #include "historico/THistorico.h"
-#include "tests/historico/PastaTemporaria.h"
 #include "tests/support/Erro.h"
+#include "tests/support/PastaTemporaria.h"
 
 namespace quorel::historico {
 namespace {
@@ -55,8 +55,8 @@ std::string Pragma(const std::filesystem::path& arquivo, const std::string& nome
 }
 
 TEST(Historico, NewFileGetsTheCurrentSchemaInWalModeAndKeepsEveryField) {
-  TPastaTemporaria pasta("hist-novo");
-  const auto arquivo = pasta / "sub/historico.sqlite";  // the folder is made too
+  TPastaTemporaria pasta;
+  const auto arquivo = pasta.Caminho() / "sub/historico.sqlite";  // the folder is made too
   {
     THistorico h(arquivo);
     EXPECT_EQ(h.VersaoEsquema(), kVersaoEsquema);
@@ -84,8 +84,8 @@ TEST(Historico, NewFileGetsTheCurrentSchemaInWalModeAndKeepsEveryField) {
 }
 
 TEST(Historico, OlderSchemaIsMigratedKeepingItsRowsAndNewerIsRefusedUnchanged) {
-  TPastaTemporaria pasta("hist-migra");
-  const auto v1 = pasta / "v1.sqlite";
+  TPastaTemporaria pasta;
+  const auto v1 = pasta.Caminho() / "v1.sqlite";
   // The layout of the first release, with one row, as it would be found on a user's disk.
   SqlDireto(
       v1,
@@ -107,7 +107,7 @@ TEST(Historico, OlderSchemaIsMigratedKeepingItsRowsAndNewerIsRefusedUnchanged) {
     EXPECT_FALSE(rows[0].ServidorVerificado.has_value());
   }
 
-  const auto v9 = pasta / "v9.sqlite";
+  const auto v9 = pasta.Caminho() / "v9.sqlite";
   SqlDireto(v9, "CREATE TABLE outra (x); PRAGMA user_version = 9;");
   EXPECT_EQ(teste::Erro([&] { THistorico h(v9); }),
             "Histórico: o arquivo foi gravado por uma versão mais nova (esquema 9); nada foi alterado");
@@ -115,8 +115,8 @@ TEST(Historico, OlderSchemaIsMigratedKeepingItsRowsAndNewerIsRefusedUnchanged) {
 }
 
 TEST(Historico, FiltersKeepTheWindowUfsFamiliesAndEnvironment) {
-  TPastaTemporaria pasta("hist-filtro");
-  THistorico h(pasta / "h.sqlite");
+  TPastaTemporaria pasta;
+  THistorico h(pasta.Caminho() / "h.sqlite");
   TRegistroHistorico homolog = Registro("SP", "NFe", 300);
   homolog.Ambiente = TdoxTipoAmbiente::taHomologacao;
   h.Gravar({Registro("SP", "NFe", 100), Registro("SP", "CTe", 200), Registro("MG", "NFe", 300),
@@ -140,8 +140,8 @@ TEST(Historico, FiltersKeepTheWindowUfsFamiliesAndEnvironment) {
 }
 
 TEST(Historico, LockedOrDamagedFileIsReportedOnceAndNeverFailsTheCheck) {
-  TPastaTemporaria pasta("hist-falha");
-  const auto arquivo = pasta / "h.sqlite";
+  TPastaTemporaria pasta;
+  const auto arquivo = pasta.Caminho() / "h.sqlite";
   { THistorico h(arquivo); }
 
   struct TCaso {
@@ -175,8 +175,8 @@ TEST(Historico, LockedOrDamagedFileIsReportedOnceAndNeverFailsTheCheck) {
       {"link simbólico",
        [&] {
          std::filesystem::remove(arquivo);
-         std::ofstream(pasta / "alvo");
-         std::filesystem::create_symlink(pasta / "alvo", arquivo);
+         std::ofstream(pasta.Caminho() / "alvo");
+         std::filesystem::create_symlink(pasta.Caminho() / "alvo", arquivo);
        },
        "é um link simbólico, não um arquivo comum; nada foi alterado"},
       // A FIFO (or a device) would be read as a database: the read waits forever.
@@ -197,14 +197,14 @@ TEST(Historico, LockedOrDamagedFileIsReportedOnceAndNeverFailsTheCheck) {
     EXPECT_NE(avisos[0].find(c.trecho), std::string::npos) << c.nome << ": " << avisos[0];
     EXPECT_NE(avisos[0].find("a verificação continua sem histórico"), std::string::npos) << c.nome;
   }
-  EXPECT_EQ(std::filesystem::file_size(pasta / "alvo"), 0u) << "the link's target was left alone";
+  EXPECT_EQ(std::filesystem::file_size(pasta.Caminho() / "alvo"), 0u) << "the link's target was left alone";
   EXPECT_FALSE(std::filesystem::exists(arquivo.string() + "-journal"));
 }
 
 // A watch that runs for months hears of each spell of trouble once, and of its end.
 TEST(Historico, LockReleasedLaterLetsTheNextRunWriteAndEachChangeIsToldOnce) {
-  TPastaTemporaria pasta("hist-volta");
-  const auto arquivo = pasta / "h.sqlite";
+  TPastaTemporaria pasta;
+  const auto arquivo = pasta.Caminho() / "h.sqlite";
   { THistorico h(arquivo); }
   std::unique_ptr<TBancoSqlite> outro;
   const auto bloquear = [&] {
@@ -239,8 +239,8 @@ TEST(Historico, LockReleasedLaterLetsTheNextRunWriteAndEachChangeIsToldOnce) {
 
 // A full disk says so in the user's words, not sqlite's "disk I/O error".
 TEST(Historico, AFullDiskIsSaidSo) {
-  TPastaTemporaria pasta("hist-cheio");
-  THistorico h(pasta / "h.sqlite");
+  TPastaTemporaria pasta;
+  THistorico h(pasta.Caminho() / "h.sqlite");
   h.Gravar({Registro("SP", "NFe", 1)});
   // The file may not grow by a page: what a full file system does to it.
   TComandoSqlite paginas = h.Banco().Preparar("PRAGMA page_count");
@@ -257,16 +257,16 @@ TEST(Historico, AFullDiskIsSaidSo) {
 // The history holds certificate serials and endpoints: its folder and files are the user's alone
 // whatever the umask, and those an earlier release left open are tightened.
 TEST(Historico, FolderAndFilesAreTheUsersAlone) {
-  TPastaTemporaria pasta("hist-modos");
+  TPastaTemporaria pasta;
   const mode_t antes = ::umask(022);
   const auto modo = [](const std::filesystem::path& p) {
     struct stat i {};
     return ::lstat(p.c_str(), &i) == 0 ? i.st_mode & 07777 : 0u;
   };
-  const auto arquivo = pasta / "nova/sub/h.sqlite";
+  const auto arquivo = pasta.Caminho() / "nova/sub/h.sqlite";
   { THistorico(arquivo).Gravar({Registro("SP", "NFe", 1)}); }
-  EXPECT_EQ(modo(pasta / "nova"), 0700u);
-  EXPECT_EQ(modo(pasta / "nova/sub"), 0700u);
+  EXPECT_EQ(modo(pasta.Caminho() / "nova"), 0700u);
+  EXPECT_EQ(modo(pasta.Caminho() / "nova/sub"), 0700u);
   THistorico h(arquivo);
   h.Gravar({Registro("SP", "NFe", 2)});
   for (const char* sufixo : {"", "-wal", "-shm"}) EXPECT_EQ(modo(arquivo.string() + sufixo), 0600u) << sufixo;
@@ -274,7 +274,7 @@ TEST(Historico, FolderAndFilesAreTheUsersAlone) {
   // As an earlier release left them: the files 0644. The folder the file was put in is not touched
   // (it may be anything the user chose); the user's data folder is Quorel's own.
   // Another program holding the file open keeps its -wal and -shm on disk meanwhile.
-  const auto velho = pasta / "velho/h.sqlite";
+  const auto velho = pasta.Caminho() / "velho/h.sqlite";
   { THistorico criar(velho); }
   TBancoSqlite outro(velho, false);
   outro.Executar("SELECT count(*) FROM verificacoes");
@@ -282,10 +282,10 @@ TEST(Historico, FolderAndFilesAreTheUsersAlone) {
     ASSERT_TRUE(std::filesystem::exists(velho.string() + sufixo)) << sufixo;
     ::chmod((velho.string() + sufixo).c_str(), 0644);
   }
-  ::chmod((pasta / "velho").c_str(), 0755);
+  ::chmod((pasta.Caminho() / "velho").c_str(), 0755);
   THistorico(velho).Gravar({Registro("SP", "NFe", 3)});
   for (const char* sufixo : {"", "-wal", "-shm"}) EXPECT_EQ(modo(velho.string() + sufixo), 0600u) << sufixo;
-  EXPECT_EQ(modo(pasta / "velho"), 0755u);
+  EXPECT_EQ(modo(pasta.Caminho() / "velho"), 0755u);
   ::umask(antes);
 }
 

@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/ProcessoFilho.h"
 #include "historico/TMetricas.h"
 #include "historico/TServidorMetricas.h"
-#include "tests/historico/PastaTemporaria.h"
 #include "tests/support/Erro.h"
+#include "tests/support/PastaTemporaria.h"
+#include "xml/Processo.h"
 
 namespace quorel::historico {
 namespace {
@@ -70,18 +70,19 @@ TEST(Metricas, TextHoldsTheLatestStatePerServiceAndTheHistogram) {
 }
 
 TEST(Metricas, PromtoolAcceptsTheText) {
-  teste::TPastaTemporaria pasta("promtool");
+  teste::TPastaTemporaria pasta;
   TMetricas m;
   Exemplo(m);
   TRegistroHistorico verificado = Linha("SP", "NFe", "sucesso", 107, 90, 1'700'000'120'000);
   verificado.ServidorVerificado = false;
   m.Registrar({verificado});
-  std::ofstream(pasta / "m.prom") << m.Texto();
-  const int codigo =
-      cli::Rodar({"/bin/sh", "-c", "promtool check metrics < '" + (pasta / "m.prom").string() + "'"},
-                 (pasta / "saida").string());
-  std::ifstream f(pasta / "saida");
-  const std::string saida{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  std::ofstream(pasta.Caminho() / "m.prom") << m.Texto();
+  TProcesso promtool(
+      {.Argv = {"/bin/sh", "-c", "promtool check metrics < '" + (pasta.Caminho() / "m.prom").string() + "'"},
+       .Saida = TDestinoSaida::dsCapturada,
+       .Erros = TDestinoSaida::dsNaSaida});
+  const int codigo = promtool.EsperarOuParar(std::chrono::minutes(2));
+  const std::string& saida = promtool.Saida();
   EXPECT_EQ(codigo, 0) << saida;
   EXPECT_EQ(saida, "") << "promtool's lint found something";
 }

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "historico/ResumoHistorico.h"
-#include "tests/historico/PastaTemporaria.h"
+#include "tests/support/PastaTemporaria.h"
 
 namespace quorel::historico {
 namespace {
@@ -22,7 +22,7 @@ TRegistroHistorico Linha(const char* uf, const char* familia, std::int64_t momen
 
 class ResumoHistorico : public ::testing::Test {
  protected:
-  ResumoHistorico() : FPasta("resumo"), FHistorico(FPasta / "h.sqlite") {
+  ResumoHistorico() : FHistorico(FPasta.Caminho() / "h.sqlite") {
     std::vector<TRegistroHistorico> v;
     // SP NF-e: ten checks a second apart, 100..1000 ms; the 4th and 5th answered 108.
     for (int i = 1; i <= 10; ++i) {

@@ -6,14 +6,12 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/Arquivos.h"
+
 namespace quorel {
 namespace {
 
-std::string LerArquivo(const std::string& caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  EXPECT_TRUE(f) << caminho;
-  return {std::istreambuf_iterator<char>(f), {}};
-}
+using teste::LerArquivo;
 
 TEST(Recursos, ServiceTablesAreEmbeddedByteForByteAndFoundInAnyCase) {
   struct Caso {

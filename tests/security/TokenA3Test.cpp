@@ -10,12 +10,14 @@
 #include "security/TCertificadosComPIN.h"
 #include "security/TDFeCapicom.h"
 #include "security/TDFeSSL.h"
+#include "tests/support/Erro.h"
 #include "tests/support/PKI.h"
 #include "tests/support/PastaTemporaria.h"
 
 namespace quorel {
 namespace {
 
+using teste::Erro;
 using teste::PKI;
 
 TOpcoesArmazem OpcoesToken(const teste::TPastaTemporaria& pasta) {
@@ -32,15 +34,6 @@ struct TFachada {
   }
   TDFeSSL SSL;
 };
-
-std::string Erro(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EZeltDFeException& e) {
-    return e.what();
-  }
-  return "(nenhum erro)";
-}
 
 // Signs with the key and checks the signature with the certificate's public key.
 bool AssinaEConfere(const TMaterialTLS& m) {

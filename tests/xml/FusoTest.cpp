@@ -61,20 +61,24 @@ TEST(Fuso, HorarioDeVeraoUF) {
       // 2011-2012: from the third Sunday of October to Carnival Sunday + 7 days.
       {"RS", T::De(2011, 10, 15, 23, 59), false},
       {"RS", T::De(2011, 10, 16), true},
-      {"SP", T::De(2012, 2, 19, 12), true},  // 19 Feb 2012 is Carnival Sunday
-      {"SP", T::De(2012, 2, 26), true},
-      {"SP", T::De(2012, 2, 26, 0, 0, 1), false},
+      {"SP", T::De(2012, 2, 19, 12), true},      // 19 Feb 2012 is Carnival Sunday
+      {"SP", T::De(2012, 2, 25, 23, 30), true},  // the repeated hour reads as its first pass
+      {"SP", T::De(2012, 2, 26), false},         // clocks went back to 23:00 at 00:00
       // 2016-2017 ends on the third Sunday of February.
-      {"DF", T::De(2017, 2, 19), true},
-      {"DF", T::De(2017, 2, 20), false},
+      {"DF", T::De(2017, 2, 18, 23, 59), true},
+      {"DF", T::De(2017, 2, 19), false},
       {"MS", T::De(2017, 10, 15), true},
       // The last period: 4 Nov 2018 to 17 Feb 2019.
       {"SP", T::De(2018, 10, 21), false},
       {"SP", T::De(2018, 11, 3, 23, 59), false},
       {"SP", T::De(2018, 11, 4), true},
       {"SP", T::De(2019, 1, 15), true},
-      {"SP", T::De(2019, 2, 17), true},
-      {"SP", T::De(2019, 2, 18), false},
+      {"SP", T::De(2019, 2, 16, 23, 59), true},
+      {"SP", T::De(2019, 2, 17), false},
+      // The tz database knows what a fixed list of states did not: Tocantins kept daylight time in
+      // 2012-2013, Acre was at -04:00 from 2008 to 2013.
+      {"TO", T::De(2012, 12, 1), true},
+      {"BA", T::De(2012, 1, 15), true},
       // Abolished since.
       {"SP", T::De(2019, 10, 20), false},
       {"SP", T::De(2019, 11, 10), false},
@@ -114,12 +118,14 @@ TEST_F(FusoGlobal, FusoDaUFByMode) {
   };
   const Caso casos[] = {
       {"SP", T::De(2026, 1, 15), "-03:00"},  // no daylight time any more
-      {"SP", T::De(2017, 1, 1), "-02:00"},  {"SP", T::De(2012, 2, 25), "-02:00"},
-      {"SP", T::De(2019, 1, 1), "-02:00"},  {"BA", T::De(2017, 1, 1), "-03:00"},
-      {"MT", T::De(2017, 1, 1), "-03:00"},  {"MT", T::De(2017, 6, 1), "-04:00"},
-      {"AM", T::De(2017, 1, 1), "-04:00"},  {"RO", T::De(2026, 1, 15), "-04:00"},
-      {"AC", T::De(2017, 1, 1), "-05:00"},  {"", T::De(2017, 1, 1), "-02:00"},  // counts as DF
-      {"91", T::De(2017, 1, 1), "-02:00"},  {"90", T::De(2026, 1, 15), "-03:00"},
+      {"SP", T::De(2017, 1, 1), "-02:00"},         {"SP", T::De(2012, 2, 25), "-02:00"},
+      {"SP", T::De(2019, 1, 1), "-02:00"},         {"BA", T::De(2017, 1, 1), "-03:00"},
+      {"MT", T::De(2017, 1, 1), "-03:00"},         {"MT", T::De(2017, 6, 1), "-04:00"},
+      {"AM", T::De(2017, 1, 1), "-04:00"},         {"RO", T::De(2026, 1, 15), "-04:00"},
+      {"AC", T::De(2017, 1, 1), "-05:00"},         {"AC", T::De(2010, 1, 1), "-04:00"},
+      {"SP", T::De(2018, 11, 4, 0, 30), "-02:00"},  // a skipped half hour: the clock already moved
+      {"TO", T::De(2012, 12, 1), "-02:00"},        {"", T::De(2017, 1, 1), "-02:00"},  // counts as DF
+      {"91", T::De(2017, 1, 1), "-02:00"},         {"90", T::De(2026, 1, 15), "-03:00"},
       {"XX", T::De(2017, 1, 1), "-03:00"},
   };
   for (const auto& c : casos) EXPECT_EQ(FusoDaUF(c.uf, c.t), c.fuso) << c.uf << " " << DataHoraBR(c.t);
