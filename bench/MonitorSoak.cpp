@@ -45,7 +45,8 @@ bool Raspar(int porta) {
     if (n <= 0) break;
     resposta.append(b, static_cast<std::size_t>(n));
   }
-  return resposta.starts_with("HTTP/1.1 200") && resposta.find("quorel_servico_em_operacao{") != std::string::npos;
+  return resposta.starts_with("HTTP/1.1 200") &&
+         resposta.find("quorel_servico_em_operacao{") != std::string::npos;
 }
 
 }  // namespace
@@ -84,8 +85,8 @@ void TMonitorSoak::Gotejar() {
 }
 
 void TMonitorSoak::Rodada(const TResultadoPanorama& r) {
-  const auto registros = historico::RegistrosDoPanorama(r, TdoxTipoAmbiente::taProducao, historico::AgoraUtcMs(),
-                                                        historico::TOrigemVerificacao::ovPanorama);
+  const auto registros = historico::RegistrosDoPanorama(
+      r, TdoxTipoAmbiente::taProducao, historico::AgoraUtcMs(), historico::TOrigemVerificacao::ovPanorama);
   FMetricas.Registrar(registros);
   for (const historico::TMudanca& m : FAlertas.Comparar(registros)) {
     ++FMudancas;
@@ -104,8 +105,9 @@ void TMonitorSoak::Concluir() {
 
 bool TMonitorSoak::Relatar(std::ostream& s) const {
   s << "monitor: " << FRaspagens << " raspagens, " << FRaspagensFalhas << " sem resposta; " << FConexoesLentas
-    << " conexões lentas; " << FMudancas << " mudanças, " << FTerminados << " comandos --ao-mudar concluídos, "
-    << FRecusadas << " recusados (fila cheia), " << FFalhasComando << " com erro\n";
+    << " conexões lentas; " << FMudancas << " mudanças, " << FTerminados
+    << " comandos --ao-mudar concluídos, " << FRecusadas << " recusados (fila cheia), " << FFalhasComando
+    << " com erro\n";
   return FRaspagensFalhas == 0 && FFalhasComando == 0 && FTerminados + FRecusadas == FMudancas;
 }
 

@@ -170,7 +170,8 @@ std::string Compactar(const std::vector<TLog>& logs) {
     archive_entry_set_size(e.get(), static_cast<la_int64_t>(l.Bytes.size()));
     archive_entry_set_mtime(e.get(), l.Modificado, 0);
     Conferir(a.get(), archive_write_header(a.get(), e.get()), l.Nome);
-    if (archive_write_data(a.get(), l.Bytes.data(), l.Bytes.size()) < 0) Conferir(a.get(), ARCHIVE_FATAL, l.Nome);
+    if (archive_write_data(a.get(), l.Bytes.data(), l.Bytes.size()) < 0)
+      Conferir(a.get(), ARCHIVE_FATAL, l.Nome);
   }
   Conferir(a.get(), archive_write_close(a.get()), "zip");
   return zip;

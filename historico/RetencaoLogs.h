@@ -19,14 +19,14 @@ inline constexpr unsigned kDiasManterLogs = 90;
 inline constexpr std::size_t kArquivosPorPasso = 2000;
 
 struct TOpcoesRetencaoLogs {
-  unsigned ManterDias = kDiasManterLogs;  // archives of days older than this are deleted; 0 keeps all
+  unsigned ManterDias = kDiasManterLogs;        // archives of days older than this are deleted; 0 keeps all
   std::size_t MaxArquivos = kArquivosPorPasso;  // loose files packed in one call at most
 };
 
 struct TResultadoRetencaoLogs {
-  std::size_t Empacotados = 0;  // loose files now inside an archive (and removed)
-  std::size_t Apagados = 0;     // archives deleted
-  bool Pendente = false;        // the bound was reached: more to pack on the next call
+  std::size_t Empacotados = 0;      // loose files now inside an archive (and removed)
+  std::size_t Apagados = 0;         // archives deleted
+  bool Pendente = false;            // the bound was reached: more to pack on the next call
   std::vector<std::string> Avisos;  // what could not be done, one line each; the rest went on
 };
 

@@ -88,8 +88,8 @@ class TTextoPosix {
       return true;
     }
     std::size_t n = 0;
-    while (FPos + n < FT.size() && ((FT[FPos + n] >= 'A' && FT[FPos + n] <= 'Z') ||
-                                    (FT[FPos + n] >= 'a' && FT[FPos + n] <= 'z')))
+    while (FPos + n < FT.size() &&
+           ((FT[FPos + n] >= 'A' && FT[FPos + n] <= 'Z') || (FT[FPos + n] >= 'a' && FT[FPos + n] <= 'z')))
       ++n;
     FPos += n;
     return n >= 3;
@@ -144,7 +144,9 @@ std::int64_t MomentoLocal(const TRegraPosix::TDia& d, int ano) {
       const auto mes = month{static_cast<unsigned>(d.Mes)};
       const auto semana = weekday{static_cast<unsigned>(d.DiaSemana)};
       const sys_days ultimo = year_month_weekday_last{a, mes, weekday_last{semana}};
-      dia = d.Semana == 5 ? ultimo : sys_days{year_month_weekday{a, mes, weekday_indexed{semana, static_cast<unsigned>(d.Semana)}}};
+      dia = d.Semana == 5 ? ultimo
+                          : sys_days{year_month_weekday{
+                                a, mes, weekday_indexed{semana, static_cast<unsigned>(d.Semana)}}};
       if (d.Semana != 5 && year_month_day{dia}.month() != mes) dia = ultimo;
       break;
     }
@@ -182,11 +184,13 @@ std::optional<TRegraPosix> TRegraPosix::Ler(std::string_view texto) {
 
 TDeslocamentoZona TRegraPosix::EmUTC(std::int64_t segundos) const {
   if (!VeraoSeg) return {PadraoSeg / 60, false};
-  const int ano = static_cast<int>(year_month_day{floor<days>(sys_seconds{seconds{segundos + PadraoSeg}})}.year());
+  const int ano =
+      static_cast<int>(year_month_day{floor<days>(sys_seconds{seconds{segundos + PadraoSeg}})}.year());
   const std::int64_t inicio = MomentoLocal(Inicio, ano) - PadraoSeg;
   const std::int64_t fim = MomentoLocal(Fim, ano) - *VeraoSeg;
   // In the southern hemisphere the period starts late in one year and ends early in the next.
-  const bool verao = inicio < fim ? (segundos >= inicio && segundos < fim) : !(segundos >= fim && segundos < inicio);
+  const bool verao =
+      inicio < fim ? (segundos >= inicio && segundos < fim) : !(segundos >= fim && segundos < inicio);
   return {(verao ? *VeraoSeg : PadraoSeg) / 60, verao};
 }
 

@@ -54,19 +54,19 @@ TEST(RetencaoLogs, PacksOldDaysDeletesOldArchivesAndTouchesNothingElse) {
     TDestino destino;
   };
   const Caso casos[] = {
-      {"NFe/20261213090000-ped-sta.xml", dtSolto},   // today
-      {"NFe/20261212235959-sta.xml", dtSolto},       // yesterday: not yet a whole day old
+      {"NFe/20261213090000-ped-sta.xml", dtSolto},  // today
+      {"NFe/20261212235959-sta.xml", dtSolto},      // yesterday: not yet a whole day old
       {"NFe/20261211080000-ped-sta.xml", dtEmpacotado},
       {"NFe/20261211080000-sta.xml", dtEmpacotado},
       {"NFe/20261211080000_2-sta-soap.txt", dtEmpacotado},
       {"NFe/20260101120000-127.0.0.1-wsdl.xml", dtEmpacotado},
-      {"NFe/notas.txt", dtSolto},                    // not a name of ours
+      {"NFe/notas.txt", dtSolto},  // not a name of ours
       {"NFe/20261211-sta.xml", dtSolto},
-      {"NFe/20261311000000-sta.xml", dtSolto},       // no such month
-      {"NFe/20260901.zip", dtApagado},               // 103 days old
-      {"NFe/20260915.zip", dtSolto},                 // 89 days old
+      {"NFe/20261311000000-sta.xml", dtSolto},  // no such month
+      {"NFe/20260901.zip", dtApagado},          // 103 days old
+      {"NFe/20260915.zip", dtSolto},            // 89 days old
       {"NFe/20260901-relatorio.zip", dtSolto},
-      {"CTe/20261201000000-sta.xml", dtSolto},       // its day's archive path is a folder
+      {"CTe/20261201000000-sta.xml", dtSolto},  // its day's archive path is a folder
   };
   for (const Caso& c : casos) GravarArquivo(logs / c.arquivo, c.arquivo);
   fs::create_directory(cte / "20261201.zip");
@@ -74,8 +74,7 @@ TEST(RetencaoLogs, PacksOldDaysDeletesOldArchivesAndTouchesNothingElse) {
 
   const TResultadoRetencaoLogs r = AplicarRetencaoLogs(logs, kAgora);
 
-  for (const Caso& c : casos)
-    EXPECT_EQ(fs::exists(logs / c.arquivo), c.destino == dtSolto) << c.arquivo;
+  for (const Caso& c : casos) EXPECT_EQ(fs::exists(logs / c.arquivo), c.destino == dtSolto) << c.arquivo;
   EXPECT_EQ(r.Empacotados, 4u);
   EXPECT_EQ(r.Apagados, 1u);
   EXPECT_FALSE(r.Pendente);
