@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <ostream>
 
@@ -68,7 +69,24 @@ std::string TabelaCertificados(const std::vector<TItemArmazem>& itens, TDataHora
   return TabelaAlinhada(linhas);
 }
 
-int ExecutarCertificados(const TOpcoesLinha& o, std::ostream& saida) {
+std::unique_ptr<TComando> TComandoCertificados::Criar(CLI::App& app,
+                                                      const std::shared_ptr<TOpcoesPrograma>&) {
+  auto c = std::make_unique<TComandoCertificados>();
+  DeclararJson(app, c->FOpcoes.Json);
+  return c;
+}
+
+std::unique_ptr<TComando> TComandoImportar::Criar(CLI::App& app, const std::shared_ptr<TOpcoesPrograma>&) {
+  auto c = std::make_unique<TComandoImportar>();
+  app.add_option("arquivo", c->FOpcoes.ArquivoImportar, "arquivo PFX/P12 a importar")
+      ->required()
+      ->type_name("ARQUIVO");
+  DeclararSenha(app, c->FOpcoes);
+  DeclararJson(app, c->FOpcoes.Json);
+  return c;
+}
+
+int ExecutarCertificados(const TOpcoesCertificados& o, std::ostream& saida) {
   const TArmazemCertificados armazem;
   const std::vector<TItemArmazem> itens = armazem.Listar();
   const TDataHora agora = TDataHora::Agora();
@@ -88,13 +106,11 @@ int ExecutarCertificados(const TOpcoesLinha& o, std::ostream& saida) {
   return kSaidaOk;
 }
 
-int ExecutarImportar(const TOpcoesLinha& o, std::ostream& saida) {
+int ExecutarImportar(const TOpcoesImportar& o, std::ostream& saida) {
   std::error_code e;
   if (!fs::is_regular_file(o.ArquivoImportar, e) || ::access(o.ArquivoImportar.c_str(), R_OK) != 0)
     throw EArgumento("Arquivo PFX não encontrado ou ilegível: " + o.ArquivoImportar);
-  TOpcoesLinha comPfx = o;
-  comPfx.ArquivoPFX = o.ArquivoImportar;
-  const TTextoSecreto senha = LerSenha(comPfx, true);
+  const TTextoSecreto senha = LerSenha(o, o.ArquivoImportar, true);
   const TArmazemCertificados armazem;
   const TItemArmazem c = armazem.ImportarPFX(o.ArquivoImportar, senha.Texto());
   if (o.Json) {

@@ -8,7 +8,6 @@
 #include <iostream>
 #include <map>
 
-#include "cli/AjudaPortugues.h"
 #include "cli/ComandoStatus.h"
 #include "cli/Preparacao.h"
 #include "cli/TabelaTexto.h"
@@ -89,7 +88,7 @@ std::vector<TLinhaServico> Filtrar(std::vector<TLinhaServico> linhas, const TOpc
   return linhas;
 }
 
-int Listar(const TOpcoesLinha& o, std::ostream& saida) {
+int Listar(const TOpcoesComandoServicos& o, std::ostream& saida) {
   TComponentesVerificacao c(o.Servicos.Familias);
   if (!o.IniServicos.empty()) {
     const std::string ini = fs::absolute(o.IniServicos).string();
@@ -105,7 +104,7 @@ int Listar(const TOpcoesLinha& o, std::ostream& saida) {
   return kSaidaOk;
 }
 
-int Verificar(const TOpcoesLinha& o, std::ostream& saida) {
+int Verificar(const TOpcoesComandoServicos& o, std::ostream& saida) {
   const TPreparo p = Preparar(o);
   TComponentesVerificacao c(o.Servicos.Familias);
   Aplicar(c, o, p);
@@ -140,53 +139,40 @@ int Verificar(const TOpcoesLinha& o, std::ostream& saida) {
 
 }  // namespace
 
-CLI::App* DeclararComandoServicos(CLI::App& app, TOpcoesLinha& o) {
+std::unique_ptr<TComando> TComandoServicos::Criar(CLI::App& c, const std::shared_ptr<TOpcoesPrograma>&) {
+  auto comando = std::make_unique<TComandoServicos>();
+  TOpcoesComandoServicos& o = comando->FOpcoes;
   TOpcoesServicos& s = o.Servicos;
-  CLI::App* c = ComandoEmPortugues(
-      app, "servicos",
-      "lista a tabela de endereços do serviço de status (família, UF, ambiente, autorizador, URL, fonte e "
-      "data da última confirmação); com --verificar, confere o WSDL de cada endereço");
-  c->add_flag("--verificar", s.Verificar,
-              "pede o WSDL (?wsdl) de cada endereço distinto, um por vez e com um segundo entre eles, e "
-              "confere namespace, operação e binding SOAP 1.2; sai com 1 se algum não estiver ok");
-  c->add_flag("--json", o.Json, "saída em JSON");
-  c->add_option("--uf,-u", s.UFsTexto, "só estas UFs, separadas por vírgula (padrão: toda a tabela)")
+  c.add_flag("--verificar", s.Verificar,
+             "pede o WSDL (?wsdl) de cada endereço distinto, um por vez e com um segundo entre eles, e "
+             "confere namespace, operação e binding SOAP 1.2; sai com 1 se algum não estiver ok");
+  DeclararJson(c, o.Json);
+  c.add_option("--uf,-u", s.UFsTexto, "só estas UFs, separadas por vírgula (padrão: toda a tabela)")
       ->type_name("LISTA");
-  c->add_option("--ambiente,-a", s.AmbienteTexto, "só producao ou só homologacao (padrão os dois)")
+  c.add_option("--ambiente,-a", s.AmbienteTexto, "só producao ou só homologacao (padrão os dois)")
       ->type_name("AMBIENTE");
-  c->add_option("--familias,-f", s.FamiliasTexto, AjudaFamilias())->type_name("LISTA");
-  c->add_flag("--todas-familias", s.TodasFamilias, "todas as famílias");
-  c->add_option("--servicos", o.IniServicos, "arquivo INI com os endereços (padrão: a tabela embutida)")
-      ->type_name("ARQUIVO");
-  c->add_option("--serie,-s", o.NumeroSerie, "--verificar: certificado de cliente do repositório")
-      ->type_name("SÉRIE");
-  c->add_option("--pfx", o.ArquivoPFX, "--verificar: arquivo PFX/P12 do certificado de cliente")
-      ->type_name("ARQUIVO");
-  c->add_option("--senha-arquivo", o.SenhaArquivo, "arquivo cuja primeira linha é a senha do PFX ou o PIN")
-      ->type_name("ARQUIVO");
-  c->add_option("--senha-env", o.SenhaVariavel, "variável de ambiente com a senha do PFX ou o PIN")
-      ->type_name("VARIÁVEL");
-  c->add_option("--tempo-limite", o.TempoLimiteMs, "tempo limite de cada pedido, em ms")->type_name("MS");
-  c->add_flag("--verificar-servidor", o.VerificarServidor,
-              "recusa servidor que não comprovar sua identidade (conta como falha de TLS)");
-  c->add_option("--proxy", o.Proxy, "proxy HTTP, host:porta")->type_name("HOST:PORTA");
-  c->add_option("--proxy-usuario", o.ProxyUsuario, "usuário do proxy (senha em QUOREL_PROXY_SENHA)")
-      ->type_name("USUÁRIO");
-  c->add_option("--logs", o.PastaLogs, "--verificar: pasta onde gravar os WSDL recebidos")
-      ->type_name("PASTA");
-  return c;
+  c.add_option("--familias,-f", s.FamiliasTexto, AjudaFamilias())->type_name("LISTA");
+  c.add_flag("--todas-familias", s.TodasFamilias, "todas as famílias");
+  DeclararArquivoServicos(c, o.IniServicos, "arquivo INI com os endereços (padrão: a tabela embutida)");
+  DeclararCertificado(c, o, "--verificar: certificado de cliente do repositório",
+                      "--verificar: arquivo PFX/P12 do certificado de cliente");
+  DeclararRede(c, o, "tempo limite de cada pedido, em ms",
+               "recusa servidor que não comprovar sua identidade (conta como falha de TLS)");
+  DeclararLogs(c, o.PastaLogs, "--verificar: pasta onde gravar os WSDL recebidos");
+  return comando;
 }
 
-void ConcluirOpcoesServicos(TOpcoesLinha& o) {
-  TOpcoesServicos& s = o.Servicos;
-  o.Comando = TComandoLinha::clServicos;
+void TComandoServicos::Concluir() {
+  TOpcoesServicos& s = FOpcoes.Servicos;
   s.UFs = LerUFs(s.UFsTexto);
   if (!s.AmbienteTexto.empty()) s.Ambiente = LerAmbiente(s.AmbienteTexto);
   s.Familias = LerFamilias(s.FamiliasTexto, s.TodasFamilias);
+  ConferirCertificado(FOpcoes);
+  ConferirRede(FOpcoes);
 }
 
-int ExecutarServicos(const TOpcoesLinha& o, std::ostream& saida) {
-  ConferirArquivoServicos(o);
+int ExecutarServicos(const TOpcoesComandoServicos& o, std::ostream& saida) {
+  ConferirArquivoServicos(o.IniServicos);
   return o.Servicos.Verificar ? Verificar(o, saida) : Listar(o, saida);
 }
 

@@ -14,6 +14,7 @@
 #include "cli/Panorama.h"
 #include "cli/ProcessoFilho.h"
 #include "dfe/TConfiguracoes.h"
+#include "cli/Vigia.h"
 #include "resources/Recursos.h"
 #include "verificacao/Familias.h"
 #include "xml/Texto.h"
@@ -56,7 +57,8 @@ fs::path Achar(const std::string& nome) {
     if (fs::exists(p, e)) return fs::weakly_canonical(p, e);
   }
   throw std::runtime_error(nome +
-                           " não encontrado ao lado do programa nem em libexec/quorel ou share/quorel");
+                           " não encontrado ao lado do programa nem em libexec/quorel ou share/quorel "
+                           "(instale o pacote quorel-demo)");
 }
 
 std::string LerArquivo(const fs::path& p) {
@@ -123,7 +125,6 @@ int ExecutarDemonstracao(const TOpcoesLinha& o, std::ostream& saida) {
   saida << "Simulador da SEFAZ: https://127.0.0.1:" << porta << "\n";
 
   TOpcoesLinha d = o;
-  d.Demo = false;
   d.NumeroSerie.clear();
   d.ArquivoPFX = (pki / "client-aes.pfx").string();
   d.SenhaArquivo = (dir / "senha").string();
@@ -149,15 +150,22 @@ int ExecutarDemonstracao(const TOpcoesLinha& o, std::ostream& saida) {
   sim.Parar();
   if (!d.SemHistorico) {
     saida << "\n== Histórico destas verificações (quorel-status historico) ==\n" << std::flush;
-    TOpcoesLinha h = d;
-    h.Comando = TComandoLinha::clHistorico;
+    TOpcoesRelatorio h;
+    h.ArquivoHistorico = d.ArquivoHistorico;
     h.Desde = "1d";
-    h.UFsHistorico = {d.UF};
+    h.UFs = {d.UF};
+    h.Familias = d.Familias;
+    h.Ambiente = d.Ambiente;
+    h.Json = d.Json;
     ExecutarHistorico(h, saida);
   }
   saida << "\nSimulador parado. Requisições e respostas gravadas em " << d.PastaLogs
         << (o.PastaLogs.empty() ? " (apagada ao fim da demonstração)" : "") << ".\n";
   return std::max(umaUF, panorama);
+}
+
+int TComandoDemonstracao::Executar(std::ostream& saida) {
+  return ExecutarGravandoLogs(saida, [&] { return ExecutarDemonstracao(FPrograma->Opcoes, saida); });
 }
 
 }  // namespace quorel::cli

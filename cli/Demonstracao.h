@@ -6,8 +6,11 @@
 // it, runs the one-UF verification and the panorama, prints both and stops the simulator.
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 
+#include "cli/Comando.h"
+#include "cli/ComandoStatus.h"
 #include "cli/OpcoesLinha.h"
 
 namespace quorel::cli {
@@ -17,5 +20,21 @@ namespace quorel::cli {
 std::string IniApontandoPara(int porta);
 
 int ExecutarDemonstracao(const TOpcoesLinha& o, std::ostream& saida);
+
+// --demo: the program's own options (UF, families, environment, output) shape the demo's runs.
+class TComandoDemonstracao : public TComando {
+ public:
+  // Its flag is the table's; it declares nothing of its own.
+  static std::unique_ptr<TComando> Criar(CLI::App&, const std::shared_ptr<TOpcoesPrograma>& programa) {
+    return std::make_unique<TComandoDemonstracao>(programa);
+  }
+  explicit TComandoDemonstracao(std::shared_ptr<TOpcoesPrograma> programa) : FPrograma(std::move(programa)) {}
+
+  void Concluir() override { ConcluirOpcoesPrograma(*FPrograma); }
+  int Executar(std::ostream& saida) override;
+
+ private:
+  std::shared_ptr<TOpcoesPrograma> FPrograma;
+};
 
 }  // namespace quorel::cli

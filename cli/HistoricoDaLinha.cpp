@@ -1,5 +1,6 @@
 #include "cli/HistoricoDaLinha.h"
 
+#include <CLI/CLI.hpp>
 #include <ostream>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 #include "historico/RegistrosDeVerificacao.h"
 #include "historico/ResumoHistorico.h"
 #include "historico/SeriesHistorico.h"
+#include "xml/Texto.h"
 #include "xml/TextoVisivel.h"
 
 namespace quorel::cli {
@@ -84,58 +86,115 @@ nlohmann::json Json(const std::vector<TResumoServico>& v, const TFiltroHistorico
                         {"latenciaP95Ms", r.P95Ms},
                         {"quedas", quedas}});
   }
-  return {{"arquivo", arquivo.string()},
+  return {{"formato", kFormatoJson},
+          {"arquivo", arquivo.string()},
           {"desde", MomentoISO(*f.DesdeMs)},
           {"ate", MomentoISO(*f.AteMs)},
           {"ambiente", NomeAmbiente(*f.Ambiente)},
           {"servicos", servicos}};
 }
 
-// One CSV field (RFC 4180). A server's text is shown visibly and a leading =, +, -, @ is quoted
-// away, so a spreadsheet never runs a formula from a reply.
-std::string CampoCsv(std::string_view v, bool texto) {
+// How the raw rows are written: RFC 4180 for programs, or for a Brazilian spreadsheet (a UTF-8
+// byte-order mark so it reads the accents, ';' between fields, decimal comma, local date and time).
+struct TFormatoCsv {
+  bool Planilha = false;
+  char Separador() const { return Planilha ? ';' : ','; }
+};
+
+// One CSV field. A server's text is shown visibly and a leading =, +, -, @ is quoted away, so a
+// spreadsheet never runs a formula from a reply.
+std::string CampoCsv(std::string_view v, bool texto, TFormatoCsv formato) {
   std::string s = texto ? TextoVisivel(v) : std::string(v);
   if (texto && !s.empty() && (s[0] == '=' || s[0] == '+' || s[0] == '-' || s[0] == '@')) s.insert(0, "'");
-  if (s.find_first_of(",\"\n\r") == std::string::npos) return s;
+  if (s.find_first_of(std::string(1, formato.Separador()) + "\"\n\r") == std::string::npos) return s;
   std::string q = "\"";
   for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
   return q + "\"";
 }
 
-void Csv(THistorico& h, const TFiltroHistorico& f, std::ostream& saida) {
-  saida << "momento,uf,familia,ambiente,endpoint,desfecho,cstat,xmotivo,tmed,duracao_ms,camada,"
-           "serie_certificado,origem,servidor_verificado\r\n";
+// Milliseconds as seconds with a decimal comma: "1,250".
+std::string SegundosDecimais(std::int64_t ms) {
+  return std::to_string(ms / 1000) + "," + NumeroComZeros(ms % 1000, 3);
+}
+
+void Csv(THistorico& h, const TFiltroHistorico& f, TFormatoCsv formato, std::ostream& saida) {
+  const char sep = formato.Separador();
+  if (formato.Planilha) saida << "\xEF\xBB\xBF";
+  const std::vector<const char*> colunas = {"momento",  "uf",
+                                            "familia",  "ambiente",
+                                            "endpoint", "desfecho",
+                                            "cstat",    "xmotivo",
+                                            "tmed",     formato.Planilha ? "duracao_s" : "duracao_ms",
+                                            "camada",   "serie_certificado",
+                                            "origem",   "servidor_verificado"};
+  for (std::size_t i = 0; i < colunas.size(); ++i) saida << (i ? std::string(1, sep) : "") << colunas[i];
+  saida << "\r\n";
   h.Percorrer(f, [&](const TRegistroHistorico& r) {
     const auto opcional = [](const std::optional<std::int64_t>& v) { return v ? std::to_string(*v) : ""; };
-    saida << MomentoISO(r.MomentoMs) << ',' << r.UF << ',' << NomeFamilia(r.Familia) << ','
-          << NomeAmbiente(r.Ambiente) << ',' << CampoCsv(r.Endpoint, true) << ',' << NomeDesfecho(r.Desfecho)
-          << ',' << opcional(r.cStat) << ',' << CampoCsv(r.xMotivo, true) << ',' << opcional(r.tMed) << ','
-          << r.DuracaoMs << ',' << NomeCamada(r.Camada) << ',' << CampoCsv(r.SerieCertificado, true) << ','
-          << NomeOrigem(r.Origem) << ',' << (r.ServidorVerificado ? (*r.ServidorVerificado ? "1" : "0") : "")
+    saida << (formato.Planilha ? MomentoBR(r.MomentoMs) : MomentoISO(r.MomentoMs)) << sep << r.UF << sep
+          << NomeFamilia(r.Familia) << sep << NomeAmbiente(r.Ambiente) << sep
+          << CampoCsv(r.Endpoint, true, formato) << sep << NomeDesfecho(r.Desfecho) << sep
+          << opcional(r.cStat) << sep << CampoCsv(r.xMotivo, true, formato) << sep << opcional(r.tMed) << sep
+          << (formato.Planilha ? SegundosDecimais(r.DuracaoMs) : std::to_string(r.DuracaoMs)) << sep
+          << NomeCamada(r.Camada) << sep << CampoCsv(r.SerieCertificado, true, formato) << sep
+          << NomeOrigem(r.Origem) << sep << (r.ServidorVerificado ? (*r.ServidorVerificado ? "1" : "0") : "")
           << "\r\n";
   });
 }
 
 }  // namespace
 
-fs::path ArquivoHistorico(const TOpcoesLinha& o) {
-  return o.ArquivoHistorico.empty() ? ArquivoHistoricoPadrao() : fs::path(o.ArquivoHistorico);
+fs::path ArquivoHistorico(const std::string& dado) {
+  return dado.empty() ? ArquivoHistoricoPadrao() : fs::path(dado);
 }
 
-TGravadorHistorico GravadorDaLinha(const TOpcoesLinha& o, std::ostream& avisos) {
+TGravadorHistorico GravadorDaLinha(const TOpcoesRegistro& o, std::ostream& avisos) {
   const auto avisar = [&avisos](const std::string& m) {
     avisos << "quorel-status: aviso: " << TextoVisivel(m) << "\n" << std::flush;
   };
   if (o.SemHistorico) return TGravadorHistorico({}, avisar);
   try {
-    return TGravadorHistorico(ArquivoHistorico(o), avisar);
+    return TGravadorHistorico(ArquivoHistorico(o.ArquivoHistorico), avisar);
   } catch (const std::exception& e) {
     avisar(std::string("Histórico: ") + e.what() + " (a verificação continua sem histórico)");
     return TGravadorHistorico({}, avisar);
   }
 }
 
-int ExecutarHistorico(const TOpcoesLinha& o, std::ostream& saida) {
+std::unique_ptr<TComando> TComandoHistorico::Criar(CLI::App& app, const std::shared_ptr<TOpcoesPrograma>&) {
+  auto c = std::make_unique<TComandoHistorico>();
+  TOpcoesRelatorio& o = c->FOpcoes;
+  app.add_option("--desde", o.Desde, "início: 7d, 24h, 30m, AAAA-MM-DD ou AAAA-MM-DDThh:mm (padrão 7d)")
+      ->type_name("QUANDO");
+  app.add_option("--ate", o.Ate, "fim, nas mesmas formas (padrão agora)")->type_name("QUANDO");
+  app.add_option("--uf,-u", c->FUFs, "UFs, separadas por vírgula (padrão todas)")->type_name("LISTA");
+  app.add_option("--familias,-f", c->FFamilias, AjudaFamilias("todas"))->type_name("LISTA");
+  app.add_option("--ambiente,-a", c->FAmbiente, "producao ou homologacao (padrão producao)")
+      ->type_name("AMBIENTE");
+  DeclararJson(app, o.Json);
+  app.add_flag("--csv", o.Csv, "exporta as linhas do período em CSV");
+  app.add_flag(
+      "--planilha", o.Planilha,
+      "com --csv: para planilha brasileira (BOM UTF-8, ponto e vírgula, vírgula decimal, data e hora "
+      "locais)");
+  app.add_option("--grafico", o.Grafico,
+                 "grava o gráfico de latência e falhas de uma UF (--uf) em arquivo .svg ou .png")
+      ->type_name("ARQUIVO");
+  DeclararArquivoHistorico(app, o.ArquivoHistorico);
+  return c;
+}
+
+void TComandoHistorico::Concluir() {
+  FOpcoes.UFs = LerUFs(FUFs);
+  if (FOpcoes.Json && FOpcoes.Csv) throw EArgumento("Use --json ou --csv, não os dois");
+  if (FOpcoes.Planilha && !FOpcoes.Csv) throw EArgumento("--planilha exige --csv");
+  if (!FOpcoes.Grafico.empty() && FOpcoes.UFs.size() != 1) throw EArgumento("--grafico exige uma UF (--uf)");
+  FOpcoes.Ambiente = LerAmbiente(FAmbiente);
+  // The history reports on every family it holds unless told which.
+  FOpcoes.Familias = LerFamilias(FFamilias, FFamilias.empty());
+}
+
+int ExecutarHistorico(const TOpcoesRelatorio& o, std::ostream& saida) {
   const std::int64_t agora = AgoraUtcMs();
   TFiltroHistorico f;
   f.DesdeMs = LerMomento(o.Desde, agora);
@@ -144,12 +203,12 @@ int ExecutarHistorico(const TOpcoesLinha& o, std::ostream& saida) {
   f.AteMs = o.Ate.empty() ? std::optional<std::int64_t>(agora) : LerMomento(o.Ate, agora);
   if (!f.AteMs) throw EArgumento("Valor inválido para --ate: " + o.Ate + " (use 7d, 24h, 30m ou AAAA-MM-DD)");
   if (*f.AteMs < *f.DesdeMs) throw EArgumento("--ate é anterior a --desde");
-  f.UFs = o.UFsHistorico;
+  f.UFs = o.UFs;
   for (TFamiliaStatus fam : kFamiliasEmOrdem)
     if (o.Familias.Contem(fam)) f.Familias.push_back(fam);
   f.Ambiente = o.Ambiente;
 
-  const fs::path arquivo = ArquivoHistorico(o);
+  const fs::path arquivo = ArquivoHistorico(o.ArquivoHistorico);
   try {
     THistorico h(arquivo, true);
     if (!o.Grafico.empty()) {
@@ -160,7 +219,7 @@ int ExecutarHistorico(const TOpcoesLinha& o, std::ostream& saida) {
       return kSaidaOk;
     }
     if (o.Csv) {
-      Csv(h, f, saida);
+      Csv(h, f, TFormatoCsv{o.Planilha}, saida);
       return kSaidaOk;
     }
     const std::vector<TResumoServico> v = ResumirHistorico(h, f);

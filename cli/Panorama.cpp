@@ -1,17 +1,11 @@
 #include "cli/Panorama.h"
 
 #include <algorithm>
-#include <iostream>
 #include <ostream>
 #include <sstream>
-#include <system_error>
 
-#include "cli/Acompanhamento.h"
 #include "cli/ComandoStatus.h"
-#include "cli/ParadaDaExecucao.h"
 #include "cli/SaidaVerificacao.h"
-#include "dfe/SincronizacaoAdiada.h"
-#include "historico/RegistrosDeVerificacao.h"
 #include "verificacao/ResumoConfianca.h"
 #include "xml/TextoVisivel.h"
 
@@ -120,7 +114,7 @@ std::string MatrizPanorama(const TResultadoPanorama& r, const TOpcoesLinha& o, b
   return s.str();
 }
 
-nlohmann::json JsonPanorama(const TResultadoPanorama& r, const TOpcoesLinha& o) {
+nlohmann::json JsonPanorama(const TResultadoPanorama& r, const TOpcoesLinha& o, TDataHora momento) {
   nlohmann::json endpoints = nlohmann::json::array();
   for (const TEndpoint& e : r.Endpoints) {
     nlohmann::json atende = nlohmann::json::array();
@@ -160,7 +154,9 @@ nlohmann::json JsonPanorama(const TResultadoPanorama& r, const TOpcoesLinha& o) 
     }
     ufs[tabela[iu].sigla] = std::move(linha);
   }
-  return {{"ambiente", NomeAmbiente(o.Ambiente)},
+  return {{"formato", kFormatoJson},
+          {"momento", DataHoraISO(momento)},
+          {"ambiente", NomeAmbiente(o.Ambiente)},
           {"rodada", r.Rodada},
           {"duracaoMs", r.DuracaoMs},
           {"internet", r.InternetOnline},
@@ -187,45 +183,6 @@ int CodigoSaidaPanorama(const TResultadoPanorama& r, const TOpcoesLinha& o) {
     }
   }
   return 0;
-}
-
-int ExecutarPanorama(const TOpcoesLinha& o, std::ostream& saida) {
-  TPanorama panorama(OpcoesPanorama(o, Preparar(o)));
-  const bool laco = o.IntervaloSeg > 0 || o.Rodadas > 0;
-  const bool cores = UsarCores(o);
-  TAcompanhamento acompanhamento(o, std::cerr);
-  TParadaDaExecucao parada;
-  int codigo = 0;
-  for (unsigned rodada = 1;; ++rodada) {
-    const auto inicio = TRelogio::now();
-    const TParadaDaExecucao::TRodada emRodada(parada);
-    const TResultadoPanorama& r = panorama.Rodar(parada.Token());
-    // A signal ended the round: what it decided is kept, nothing half-done is printed.
-    acompanhamento.AvisarLogs(r.AvisosLog());
-    acompanhamento.Registrar(
-        historico::RegistrosDoPanorama(r, o.Ambiente, historico::AgoraUtcMs(),
-                                       historico::TOrigemVerificacao::ovPanorama),
-        r.SerieCertificado,
-        r.Validade.Vencimento.Vazia() ? std::nullopt : std::optional<int>(r.Validade.DiasParaVencer));
-    if (r.Cancelada) break;
-    codigo = CodigoSaidaPanorama(r, o);
-    if (o.Json) {
-      saida << TextoJson(JsonPanorama(r, o), laco ? -1 : 2) << "\n";
-    } else {
-      saida << MatrizPanorama(r, o, cores) << (laco ? "\n" : "");
-    }
-    saida.flush();
-    if (!laco || (o.Rodadas && rodada >= o.Rodadas)) break;
-    // A watch goes on when a round's files could not be synced; it says so on stderr.
-    try {
-      TSincronizacaoAdiada::ConcluirAtiva();
-    } catch (const std::system_error& e) {
-      std::cerr << "quorel-status: " << e.what() << "\n";
-    }
-    parada.Aguardar(inicio + std::chrono::seconds(std::max(1u, o.IntervaloSeg)));
-    if (parada.Parada()) break;
-  }
-  return codigo;
 }
 
 }  // namespace quorel::cli

@@ -1,6 +1,6 @@
 #pragma once
 // The all-UF panorama on the command line: the engine (verificacao/TPanorama) runs the rounds; this
-// prints each as a 27 × 4 matrix or as JSON and gives the exit code.
+// prints each as a 27 × 4 matrix or as JSON and gives the exit code (cli/Vigia.h runs them).
 
 #include <iosfwd>
 #include <string>
@@ -17,11 +17,9 @@ namespace quorel::cli {
 TOpcoesPanorama OpcoesPanorama(const TOpcoesLinha& o, const TPreparo& p);
 
 std::string MatrizPanorama(const TResultadoPanorama& r, const TOpcoesLinha& o, bool cores);
-nlohmann::json JsonPanorama(const TResultadoPanorama& r, const TOpcoesLinha& o);
+// One round that began at `momento`.
+nlohmann::json JsonPanorama(const TResultadoPanorama& r, const TOpcoesLinha& o, TDataHora momento);
 // 0 every cell in operation, 1 otherwise.
 int CodigoSaidaPanorama(const TResultadoPanorama& r, const TOpcoesLinha& o);
-
-// Runs the panorama once, or every o.IntervaloSeg seconds (o.Rodadas rounds, or forever).
-int ExecutarPanorama(const TOpcoesLinha& o, std::ostream& saida);
 
 }  // namespace quorel::cli

@@ -17,20 +17,25 @@ struct TPreparo {
   std::filesystem::path PastaSchemas;
 };
 
-TPreparo Preparar(const TOpcoesLinha& o);
+// The certificate is --serie, --pfx, else the PFX systemd handed as the credential quorel.pfx. Its
+// password: --senha-arquivo, --senha-env, `senha` of the --config file, the credential quorel.senha, else
+// asked on the terminal; with `senhaAnterior` (a watch loading a replaced PFX again) that one instead of
+// asking.
+TPreparo Preparar(const TOpcoesConsulta& o, const TTextoSecreto* senhaAnterior = nullptr);
 
 // Raises EArgumento when --servicos names a file that is missing or unreadable.
-void ConferirArquivoServicos(const TOpcoesLinha& o);
+void ConferirArquivoServicos(const std::string& arquivo);
 
-// The password of o.ArquivoPFX (or the token's PIN): from --senha-arquivo, --senha-env, else asked
-// on the terminal when `exigida`; empty when not exigida and none was given. Raises EArgumento.
-TTextoSecreto LerSenha(const TOpcoesLinha& o, bool exigida);
+// The password of the PFX file `pfx` (or the token's PIN), from where Preparar takes it; asked on the
+// terminal only when `exigida`; empty when not exigida and none was given. Raises EArgumento.
+TTextoSecreto LerSenha(const TOpcoesSenha& o, const std::string& pfx, bool exigida);
 
 // The components' settings of a run: certificate, time-out, proxy (its password from
-// QUOREL_PROXY_SENHA), services INI, folders, environment.
-TAjustesComponentes Ajustes(const TOpcoesLinha& o, const TPreparo& p);
+// QUOREL_PROXY_SENHA, `proxy-senha` of the --config file or the credential quorel.proxy-senha),
+// services INI, folders, environment.
+TAjustesComponentes Ajustes(const TOpcoesConsulta& o, const TPreparo& p);
 
 // Applies them to the components.
-void Aplicar(TComponentesVerificacao& c, const TOpcoesLinha& o, const TPreparo& p);
+void Aplicar(TComponentesVerificacao& c, const TOpcoesConsulta& o, const TPreparo& p);
 
 }  // namespace quorel::cli

@@ -224,7 +224,7 @@ nlohmann::json JsonLinha(const TResultadoEtapa& l) {
   return j;
 }
 
-nlohmann::json JsonVerificacao(const TRelatorioVerificacao& r, TdoxTipoAmbiente ambiente) {
+nlohmann::json JsonVerificacao(const TRelatorioVerificacao& r, TdoxTipoAmbiente ambiente, TDataHora momento) {
   nlohmann::json linhas = nlohmann::json::array();
   for (const TResultadoEtapa& l : r.Linhas) {
     // A family asked only on request is not listed when it was not: a default run reads as it always has.
@@ -233,14 +233,16 @@ nlohmann::json JsonVerificacao(const TRelatorioVerificacao& r, TdoxTipoAmbiente 
     linhas.push_back(JsonLinha(l));
   }
   return {
+      {"formato", kFormatoJson},
+      {"momento", DataHoraISO(momento)},
       {"uf", r.UF},
       {"ambiente", NomeAmbiente(ambiente)},
       {"concluida", r.Concluida},
       {"semCertificado", r.SemCertificado},
       {"etapaComErro", r.EtapaComErro ? nlohmann::json(NomeEtapa(*r.EtapaComErro)) : nlohmann::json(nullptr)},
       {"mensagem", r.Mensagem},
-      {"dataAtual", r.DataAtual},
-      {"dataCertificado", r.DataCertificado},
+      {"dataAtual", DataHoraISO(momento)},
+      {"dataCertificado", DataHoraISO(r.Linha(TEtapaVerificacao::evCertificado).Vencimento)},
       {"servidoresNaoVerificados", LinhaServidoresNaoVerificados(r)},
       {"avisos", r.AvisosLog()},
       {"checagens", linhas}};

@@ -47,8 +47,13 @@ nlohmann::json JsonDiagnostico(const TDiagnostico& d);
 // What the server proved (null when no TLS handshake reached its certificate).
 nlohmann::json JsonServidor(const TConfiancaServidor& s);
 nlohmann::json JsonLinha(const TResultadoEtapa& l);
-// Every check of the chain; a family outside the default set (TFamilia::Padrao) only when it was asked.
-nlohmann::json JsonVerificacao(const TRelatorioVerificacao& r, TdoxTipoAmbiente ambiente);
+// The version of the JSON outputs' shape (docs/json.md), in each one's `formato`: a field removed or
+// changed in meaning raises it, a field added does not.
+inline constexpr int kFormatoJson = 1;
+
+// One check that began at `momento`; a family outside the default set (TFamilia::Padrao) only when it was
+// asked.
+nlohmann::json JsonVerificacao(const TRelatorioVerificacao& r, TdoxTipoAmbiente ambiente, TDataHora momento);
 
 // ISO 8601 local date-time with the machine's UTC offset ("2026-12-12T10:00:00-03:00"); empty for an
 // empty date.

@@ -1,6 +1,7 @@
 #include "cli/Senha.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -88,19 +89,64 @@ std::optional<TTextoSecreto> PerguntarSenha(const std::string& pergunta) {
   return senha;
 }
 
+namespace {
+
+// Secrets kept for the run, scrambled, by name.
+class TSegredosGuardados {
+ public:
+  void Guardar(const std::string& nome, std::string_view valor) {
+    const std::lock_guard guarda(FTrava);
+    FSegredos[nome].Definir(valor);
+  }
+  std::optional<TTextoSecreto> Ler(const std::string& nome) const {
+    const std::lock_guard guarda(FTrava);
+    const auto i = FSegredos.find(nome);
+    if (i == FSegredos.end()) return std::nullopt;
+    return i->second.Clara();
+  }
+
+ private:
+  mutable std::mutex FTrava;
+  std::map<std::string, TSenhaEmbaralhada> FSegredos;
+};
+
+TSegredosGuardados& TiradosDoAmbiente() {
+  static TSegredosGuardados s;
+  return s;
+}
+
+TSegredosGuardados& Configurados() {
+  static TSegredosGuardados s;
+  return s;
+}
+
+}  // namespace
+
+void GuardarSegredoConfigurado(const std::string& chave, std::string_view valor) {
+  Configurados().Guardar(chave, valor);
+}
+
+std::optional<TTextoSecreto> SegredoConfigurado(const std::string& chave) {
+  return Configurados().Ler(chave);
+}
+
+std::string ArquivoDeCredencial(const std::string& nome) {
+  const char* pasta = std::getenv("CREDENTIALS_DIRECTORY");
+  if (!pasta || !*pasta) return {};
+  const std::string arquivo = std::string(pasta) + "/" + nome;
+  struct stat st {};
+  return ::stat(arquivo.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? arquivo : std::string();
+}
+
 std::optional<TTextoSecreto> SegredoDoAmbiente(const std::string& nome) {
   static std::mutex trava;
-  static std::map<std::string, TSenhaEmbaralhada> tirados;
   const std::lock_guard guarda(trava);
   if (char* v = std::getenv(nome.c_str())) {
-    TSenhaEmbaralhada& guardado = tirados[nome];
-    guardado.Definir(v);
+    TiradosDoAmbiente().Guardar(nome, v);
     ApagarBytes(v, std::strlen(v));
     ::unsetenv(nome.c_str());
   }
-  const auto i = tirados.find(nome);
-  if (i == tirados.end()) return std::nullopt;
-  return i->second.Clara();
+  return TiradosDoAmbiente().Ler(nome);
 }
 
 }  // namespace quorel::cli

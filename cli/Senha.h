@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "security/TextoSecreto.h"
 
@@ -17,6 +18,21 @@ TTextoSecreto SenhaDeArquivo(const std::string& arquivo);
 TTextoSecreto SenhaDeVariavel(const std::string& nome);
 // Asks on the controlling terminal with echo off; nullopt when there is no terminal.
 std::optional<TTextoSecreto> PerguntarSenha(const std::string& pergunta);
+
+// A secret a --config file gave (`senha`, `proxy-senha`), kept scrambled for the rest of the run; the
+// caller wipes its own copy. Never raises but for memory.
+void GuardarSegredoConfigurado(const std::string& chave, std::string_view valor);
+// nullopt when the file gave none. Never raises but for memory.
+std::optional<TTextoSecreto> SegredoConfigurado(const std::string& chave);
+
+// The file of a credential systemd handed the service (LoadCredential=nome:...):
+// $CREDENTIALS_DIRECTORY/nome when that variable is set and the file is there; empty otherwise.
+// Never raises but for memory.
+std::string ArquivoDeCredencial(const std::string& nome);
+// The credentials quorel-status looks for: the PFX, its password (or the token's PIN) and the proxy's.
+inline constexpr const char* kCredencialPFX = "quorel.pfx";
+inline constexpr const char* kCredencialSenha = "quorel.senha";
+inline constexpr const char* kCredencialSenhaProxy = "quorel.proxy-senha";
 
 // A secret given in an environment variable, taken out of the environment on the first read: its
 // bytes wiped where they lie (so /proc/PID/environ no longer shows them) and the variable unset, so

@@ -32,8 +32,28 @@ if(QUOREL_FUZZ)
   endif()
 endif()
 
+# The distribution's hardening (FORTIFY, stack protector, full RELRO with BIND_NOW), as dpkg-buildflags gives
+# it, so the packages carry it; the build type keeps its own -O and -g, and no path is mapped, so every
+# worktree shares the compiler cache. Sanitizer and fuzz builds instrument instead.
+add_library(quorel_hardening INTERFACE)
+find_program(QUOREL_DPKG_BUILDFLAGS dpkg-buildflags)
+if(QUOREL_DPKG_BUILDFLAGS AND NOT (QUOREL_SANITIZE OR QUOREL_TSAN OR QUOREL_FUZZ))
+  foreach(variavel CPPFLAGS CXXFLAGS LDFLAGS)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+                            ${QUOREL_DPKG_BUILDFLAGS} --get ${variavel}
+                    OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    list(FILTER flags EXCLUDE REGEX "^(-g|-O[0-9s]?|-ffile-prefix-map=.*)$")
+    if(variavel STREQUAL LDFLAGS)
+      target_link_options(quorel_hardening INTERFACE ${flags})
+    else()
+      target_compile_options(quorel_hardening INTERFACE ${flags})
+    endif()
+  endforeach()
+endif()
+
 add_library(quorel_policy INTERFACE)
-target_link_libraries(quorel_policy INTERFACE quorel_warnings quorel_sanitizers)
+target_link_libraries(quorel_policy INTERFACE quorel_warnings quorel_sanitizers quorel_hardening)
 
 # quorel_add_library(name SOURCES ... DEPS ...): a layer library with the project policy.
 function(quorel_add_library name)

@@ -27,8 +27,9 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev tinyproxy-bin python3
   # install and package: man pages from markdown, PNG icons from the SVG, the .deb (cpack's
-  # dpkg-shlibdeps) and its checks
-  pandoc librsvg2-bin dpkg-dev lintian desktop-file-utils appstream
+  # dpkg-shlibdeps) and its checks; systemd-analyze for the monitor's units (a container may lack
+  # systemd)
+  pandoc librsvg2-bin dpkg-dev lintian desktop-file-utils appstream systemd
 )
 
 missing=()

@@ -83,6 +83,13 @@ TPanorama::TPanorama(TOpcoesPanorama Opcoes)
 
 TPanorama::~TPanorama() = default;
 
+void TPanorama::TrocarAjustes(TAjustesComponentes Ajustes) {
+  FOpcoes.Ajustes = std::move(Ajustes);
+  // Components hold the certificate they read: the next round builds them anew.
+  FResolvedor.reset();
+  FTrabalhadores.clear();
+}
+
 std::unique_ptr<TComponentesVerificacao> TPanorama::NovosComponentes(TConjuntoFamilias Familias) const {
   auto c = std::make_unique<TComponentesVerificacao>(Familias);
   c->Ajustar(FOpcoes.Ajustes);

@@ -136,6 +136,9 @@ class TPanorama {
   TPanorama& operator=(const TPanorama&) = delete;
 
   void SetOnEndpoint(TOnEndpoint v) { FOnEndpoint = std::move(v); }
+  // New settings for the calls (a replaced certificate, its password): the next round reads the
+  // certificate with them; the endpoints, their last answers and the rate rules stay. Never raises.
+  void TrocarAjustes(TAjustesComponentes Ajustes);
 
   // One round: probe, certificate, then every endpoint the rate rules allow, at once up to the
   // bound. A stop requested on `parada` ends the calls under way at once and starts no more; the

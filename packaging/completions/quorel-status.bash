@@ -24,6 +24,9 @@ _quorel_status() {
     --senha-arquivo | --servicos | --historico | --metricas-arquivo)
       _filedir
       return ;;
+    --config)
+      _filedir conf
+      return ;;
     --grafico)
       _filedir '@(svg|png)'
       return ;;
@@ -48,20 +51,20 @@ _quorel_status() {
   done
   case $comando in
     certificados)
-      COMPREPLY=($(compgen -W '--json --help' -- "$cur"))
+      COMPREPLY=($(compgen -W '--json --config --help' -- "$cur"))
       return ;;
     historico)
-      COMPREPLY=($(compgen -W '--desde --ate --uf --familias --ambiente --json --csv --grafico --historico
-        --help' -- "$cur"))
+      COMPREPLY=($(compgen -W '--desde --ate --uf --familias --ambiente --json --csv --planilha --grafico --historico
+        --config --help' -- "$cur"))
       return ;;
     servicos)
       COMPREPLY=($(compgen -W '--verificar --json --uf --ambiente --familias --todas-familias --servicos --serie --pfx
         --senha-arquivo --senha-env --tempo-limite --verificar-servidor --proxy --proxy-usuario --logs
-        --help' -- "$cur"))
+        --config --help' -- "$cur"))
       return ;;
     importar)
       if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--senha-arquivo --senha-env --json --help' -- "$cur"))
+        COMPREPLY=($(compgen -W '--senha-arquivo --senha-env --json --config --help' -- "$cur"))
       else
         _filedir '@(pfx|p12|PFX|P12)'
       fi
@@ -72,7 +75,7 @@ _quorel_status() {
     COMPREPLY=($(compgen -W '--uf --todas-ufs --ambiente --familias --todas-familias --serie --pfx --senha-arquivo --senha-env
       --tempo-limite --verificar-servidor --proxy --proxy-usuario --servicos --logs --sonda --json --cores
       --concorrencia --intervalo --rodadas --historico --sem-historico --ao-mudar --metricas --metricas-arquivo
-      --demo --version --help' -- "$cur"))
+      --demo --config --version --help' -- "$cur"))
   else
     COMPREPLY=($(compgen -W 'certificados importar historico servicos' -- "$cur"))
   fi

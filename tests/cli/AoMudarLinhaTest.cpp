@@ -58,7 +58,7 @@ class AoMudarLinha : public ::testing::Test {
     argv.insert(argv.end(), {"--servicos", (FPasta / "servicos.ini").string()});
     argv.insert(argv.end(), {"--logs", (FPasta / "Logs").string()});
     for (const char* a :
-         {"--sem-historico", "--todas-ufs", "--familias", "MDFe", "--json", "--intervalo", "1"})
+         {"--sem-historico", "--todas-ufs", "--familias", "MDFe", "--json", "--rodadas", "1000000"})
       argv.emplace_back(a);
     argv.insert(argv.end(), {"--ao-mudar", comando});
     FQuorel.emplace(TOpcoesProcesso{.Argv = argv,

@@ -10,6 +10,10 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "cli/ComandoCertificados.h"
+#include "cli/ComandoServicos.h"
+#include "cli/ComandoStatus.h"
+#include "cli/LinhaDeComando.h"
 #include "cli/OpcoesLinha.h"
 #include "tests/cli/RodarQuorelStatus.h"
 #include "tests/support/PKI.h"
@@ -221,7 +225,7 @@ TEST(OpcoesLinha, ParserComplaintsArePortuguese) {
     std::vector<const char*> argv = c.args;
     argv.insert(argv.begin(), "quorel-status");
     try {
-      LerOpcoes(static_cast<int>(argv.size()), argv.data());
+      LerComando(static_cast<int>(argv.size()), argv.data());
       ADD_FAILURE() << c.mensagem;
     } catch (const EArgumento& e) {
       EXPECT_EQ(std::string(e.what()), c.mensagem);
@@ -229,31 +233,44 @@ TEST(OpcoesLinha, ParserComplaintsArePortuguese) {
   }
 }
 
+// The command a line chose; a failure when it is not of class T.
+template <class T>
+std::unique_ptr<T> LerComo(std::vector<const char*> argv) {
+  argv.insert(argv.begin(), "quorel-status");
+  std::unique_ptr<TComando> c = LerComando(static_cast<int>(argv.size()), argv.data());
+  if (dynamic_cast<T*>(c.get()) == nullptr) {
+    ADD_FAILURE() << "outro comando: " << typeid(*c).name();
+    return nullptr;
+  }
+  return std::unique_ptr<T>(static_cast<T*>(c.release()));
+}
+
 TEST(OpcoesLinha, CommandWordsChooseTheCommand) {
-  const char* lista[] = {"quorel-status", "certificados", "--json"};
-  const TOpcoesLinha l = LerOpcoes(3, lista);
-  EXPECT_EQ(l.Comando, TComandoLinha::clCertificados);
-  EXPECT_TRUE(l.Json);
-  const char* imp[] = {"quorel-status", "importar", "x.pfx", "--senha-env", "V"};
-  const TOpcoesLinha i = LerOpcoes(5, imp);
-  EXPECT_EQ(i.Comando, TComandoLinha::clImportar);
-  EXPECT_EQ(i.ArquivoImportar, "x.pfx");
-  EXPECT_EQ(i.SenhaVariavel, "V");
-  const char* servicos[] = {
-      "quorel-status", "servicos", "--verificar", "--uf", "sp,MG", "-a", "h", "-f", "NFe"};
-  const TOpcoesLinha s = LerOpcoes(9, servicos);
-  EXPECT_EQ(s.Comando, TComandoLinha::clServicos);
-  EXPECT_TRUE(s.Servicos.Verificar);
-  EXPECT_EQ(s.Servicos.UFs, (std::vector<std::string>{"SP", "MG"}));
-  EXPECT_EQ(s.Servicos.Ambiente, TdoxTipoAmbiente::taHomologacao);
-  EXPECT_TRUE(s.Servicos.Familias.Contem(TFamiliaStatus::fsNFe));
-  EXPECT_FALSE(s.Servicos.Familias.Contem(TFamiliaStatus::fsCTe));
-  const char* listar[] = {"quorel-status", "servicos"};
-  const TOpcoesLinha soLista = LerOpcoes(2, listar);
-  EXPECT_FALSE(soLista.Servicos.Verificar);
-  EXPECT_FALSE(soLista.Servicos.Ambiente.has_value());  // both environments
-  const char* status[] = {"quorel-status", "--uf", "RS"};
-  EXPECT_EQ(LerOpcoes(3, status).Comando, TComandoLinha::clStatus);
+  const auto l = LerComo<TComandoCertificados>({"certificados", "--json"});
+  ASSERT_TRUE(l);
+  EXPECT_TRUE(l->Opcoes().Json);
+  const auto i = LerComo<TComandoImportar>({"importar", "x.pfx", "--senha-env", "V"});
+  ASSERT_TRUE(i);
+  EXPECT_EQ(i->Opcoes().ArquivoImportar, "x.pfx");
+  EXPECT_EQ(i->Opcoes().SenhaVariavel, "V");
+  const auto s =
+      LerComo<TComandoServicos>({"servicos", "--verificar", "--uf", "sp,MG", "-a", "h", "-f", "NFe"});
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(s->Opcoes().Servicos.Verificar);
+  EXPECT_EQ(s->Opcoes().Servicos.UFs, (std::vector<std::string>{"SP", "MG"}));
+  EXPECT_EQ(s->Opcoes().Servicos.Ambiente, TdoxTipoAmbiente::taHomologacao);
+  EXPECT_TRUE(s->Opcoes().Servicos.Familias.Contem(TFamiliaStatus::fsNFe));
+  EXPECT_FALSE(s->Opcoes().Servicos.Familias.Contem(TFamiliaStatus::fsCTe));
+  const auto soLista = LerComo<TComandoServicos>({"servicos"});
+  ASSERT_TRUE(soLista);
+  EXPECT_FALSE(soLista->Opcoes().Servicos.Verificar);
+  EXPECT_FALSE(soLista->Opcoes().Servicos.Ambiente.has_value());  // both environments
+  EXPECT_TRUE(LerComo<TComandoStatus>({"--uf", "RS"}));
+  // Shared options given before the word count for the command, unless given again after it.
+  const auto antes = LerComo<TComandoServicos>({"--json", "--pfx", "a.pfx", "servicos", "--pfx", "b.pfx"});
+  ASSERT_TRUE(antes);
+  EXPECT_TRUE(antes->Opcoes().Json);
+  EXPECT_EQ(antes->Opcoes().ArquivoPFX, "b.pfx");
 }
 
 }  // namespace

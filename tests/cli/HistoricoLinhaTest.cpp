@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "cli/Demonstracao.h"
 #include "cli/ProcessoFilho.h"
@@ -145,6 +146,35 @@ TEST_F(HistoricoLinha, ReportTableJsonAndCsvOverTheRunsKept) {
   EXPECT_NE(vazio.Saida.find("Nenhuma verificação no período."), std::string::npos) << vazio.Saida;
 }
 
+// The CSV a Brazilian spreadsheet opens as it is: a UTF-8 byte-order mark (accents read right), ';'
+// between fields (the comma is the decimal mark), seconds with a decimal comma, local date and time; a
+// server's text holding ';' stays one field.
+TEST_F(HistoricoLinha, PlanilhaIsTheCsvABrazilianSpreadsheetOpens) {
+  Simular({.Regras = {"servico=nfe cstat=108 xmotivo=\"Paralisado; volta às 14h\""}});
+  ASSERT_EQ(Rodar({"--uf", "SP", "--familias", "NFe"}).Codigo, 1);
+
+  const TSaida c = Relatorio({"--csv", "--planilha"});
+  ASSERT_EQ(c.Codigo, 0) << c.Erros;
+  ASSERT_EQ(c.Saida.rfind(
+                "\xEF\xBB\xBFmomento;uf;familia;ambiente;endpoint;desfecho;cstat;xmotivo;tmed;duracao_s;", 0),
+            0u)
+      << c.Saida;
+  const std::string linha = c.Saida.substr(c.Saida.find("\r\n") + 2);
+  // "13/12/2026 10:00:00;SP;NFe;producao;https://...;falha;108;\"Paralisado; volta às 14h\";;0,153;..."
+  EXPECT_TRUE(
+      std::regex_search(linha, std::regex("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2};SP;NFe;producao;")))
+      << linha;
+  EXPECT_NE(linha.find(";108;\"Paralisado; volta às 14h\";"), std::string::npos) << linha;
+  EXPECT_TRUE(std::regex_search(linha, std::regex(";\\d+,\\d{3};")))
+      << "seconds with a decimal comma: " << linha;
+  EXPECT_EQ(linha.find('.', linha.find(";falha;")), std::string::npos) << "no decimal point: " << linha;
+
+  // The plain CSV is left as programs read it: no mark, ',' between fields, a ';' nothing to quote.
+  const TSaida p = Relatorio({"--csv"});
+  EXPECT_EQ(p.Saida.rfind("momento,uf,", 0), 0u) << p.Saida;
+  EXPECT_NE(p.Saida.find(",108,Paralisado; volta às 14h,"), std::string::npos) << p.Saida;
+}
+
 TEST_F(HistoricoLinha, PictureAsSvgAndPngWithoutADisplay) {
   Simular({.Regras = {"servico=nfe n=1 cstat=108"}});
   ASSERT_EQ(Rodar({"--uf", "SP", "--familias", "NFe,CTe"}).Codigo, 1);
@@ -217,6 +247,7 @@ TEST_F(HistoricoLinha, ReportRefusesBadWindowsAndMissingFileWithOneLine) {
       {"desde malformado", {"--desde", "sete dias"}, "Valor inválido para --desde: sete dias"},
       {"ate antes de desde", {"--desde", "2026-12-10", "--ate", "2026-12-01"}, "--ate é anterior a --desde"},
       {"json e csv", {"--json", "--csv"}, "Use --json ou --csv"},
+      {"planilha sem csv", {"--planilha"}, "--planilha exige --csv"},
       {"uf desconhecida", {"--uf", "SP,XX"}, "UF desconhecida: XX"},
       {"arquivo ausente", {}, "Histórico: arquivo não encontrado"},
   };

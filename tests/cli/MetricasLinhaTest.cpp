@@ -100,7 +100,7 @@ class MetricasLinha : public ::testing::Test {
   std::string Vigiar() {
     std::vector<std::string> args = {QUOREL_BINARY_DIR "/bin/quorel-status"};
     for (std::string& a : Panorama()) args.push_back(std::move(a));
-    args.insert(args.end(), {"--intervalo", "1", "--metricas", "127.0.0.1:0"});
+    args.insert(args.end(), {"--rodadas", "1000000", "--metricas", "127.0.0.1:0"});
     FQuorel = std::make_unique<TProcessoFilho>(args, (FPasta / "out").string(), (FPasta / "err").string());
     const std::string marca = "quorel-status: métricas em ";
     EXPECT_TRUE(Esperar([&] { return fs::exists(FPasta / "quorel.prom") || !FQuorel->Vivo(); },

@@ -4,14 +4,18 @@
 
 #include <vector>
 
+#include "cli/ComandoStatus.h"
 #include "cli/Demonstracao.h"
+#include "cli/LinhaDeComando.h"
 
 namespace quorel::cli {
 namespace {
 
+// The options of the program alone, as the command line gave them.
 TOpcoesLinha Ler(std::vector<const char*> args) {
   args.insert(args.begin(), "quorel-status");
-  return LerOpcoes(static_cast<int>(args.size()), args.data());
+  const std::unique_ptr<TComando> c = LerComando(static_cast<int>(args.size()), args.data());
+  return dynamic_cast<const TComandoStatus&>(*c).Opcoes();
 }
 
 TEST(OpcoesLinha, ReadsUfEnvironmentAndFamilies) {
@@ -86,6 +90,8 @@ TEST(OpcoesLinha, BadInputIsOnePortugueseLine) {
       {{"--serie", "01", "--pfx", "a.pfx"}, "não os dois"},
       {{"--proxy", "semporta"}, "Proxy sem porta"},
       {{"--intervalo", "60"}, "exigem --todas-ufs"},
+      {{"--todas-ufs", "--intervalo", "179"}, "--intervalo de 179 s é menor que o mínimo de 180 s"},
+      {{"--todas-ufs", "--ao-mudar", "true"}, "exigem --todas-ufs e --intervalo (ou --rodadas)"},
       {{"--senha", "abc"}, "Argumento inválido"},  // no password on the command line
       {{"--concorrencia", "0"}, "Concorrência"},
   };

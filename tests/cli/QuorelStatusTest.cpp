@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <thread>
 
 #include "cli/Demonstracao.h"
 #include "cli/ProcessoFilho.h"
 #include "tests/cli/RodarQuorelStatus.h"
+#include "tests/support/Arquivos.h"
 #include "tests/support/PastaTemporaria.h"
 #include "tests/support/PortaLocal.h"
 #include "tests/support/SimuladorSefaz.h"
@@ -300,24 +302,21 @@ TEST_F(QuorelStatus, PanoramaAsksEachEndpointOnceAndSharesTheAnswer) {
   EXPECT_NE(matriz.Saida.find("TO   ✔ 107"), std::string::npos) << matriz.Saida;
 }
 
-// The rules hold for every repetition, whatever paces it: --rodadas alone repeats at once.
+// The rules hold for every repetition, whatever paces it: --rodadas alone repeats at once (a watch's
+// --intervalo is never below the rules' 180 s).
 TEST_F(QuorelStatus, LoopKeepsTheRateRulesAndBacksOffAfter656) {
   struct TCaso {
     const char* regra;
     const char* motivo;
-    std::vector<std::string> ritmo;
   };
   const TCaso casos[] = {
-      {"cstat=656", "cstat-656", {"--intervalo", "1"}},
-      {"cstat=107", "intervalo-minimo", {"--intervalo", "1"}},
-      {"cstat=107", "intervalo-minimo", {}},
+      {"cstat=656", "cstat-656"},
+      {"cstat=107", "intervalo-minimo"},
   };
-  for (const auto& [regra, motivo, ritmo] : casos) {
-    SCOPED_TRACE(std::string(regra) + (ritmo.empty() ? " sem --intervalo" : ""));
+  for (const auto& [regra, motivo] : casos) {
+    SCOPED_TRACE(regra);
     Simular({.Regras = {std::string("servico=mdfe ") + regra}});
-    std::vector<std::string> args = {"--todas-ufs", "--json", "--familias", "MDFe", "--rodadas", "2"};
-    args.insert(args.end(), ritmo.begin(), ritmo.end());
-    const TSaida s = Rodar(args);
+    const TSaida s = Rodar({"--todas-ufs", "--json", "--familias", "MDFe", "--rodadas", "2"});
     std::istringstream linhas(s.Saida);
     std::string r1, r2;
     std::getline(linhas, r1), std::getline(linhas, r2);
@@ -367,8 +366,7 @@ TEST_F(QuorelStatus, BadInputIsOneLineOnStderrExitTwoAndNoOutput) {
 // shows the server's text visibly.
 TEST_F(QuorelStatus, PanoramaSurvivesOneEndpointsHostileText) {
   Simular({.Regras = {"servico=mdfe cstat=108 xmotivo=\"Servi\\xe7o \\xff\\x1b[2J\\x1b]0;x\\x07 fim\""}});
-  const TSaida s =
-      Rodar({"--todas-ufs", "--json", "--familias", "NFe,MDFe", "--intervalo", "1", "--rodadas", "2"});
+  const TSaida s = Rodar({"--todas-ufs", "--json", "--familias", "NFe,MDFe", "--rodadas", "2"});
   EXPECT_EQ(s.Codigo, 1) << s.Erros;
   std::istringstream linhas(s.Saida);
   int rodadas = 0;
@@ -565,6 +563,152 @@ TEST_F(QuorelStatus, FaultMatrixEndsDefinedKeepsLogsAndPrintsNothingRaw) {
     EXPECT_EQ(t.Saida.find("\xC2\x9B"), std::string::npos) << t.Saida;  // no C1 control either
     EXPECT_NE(t.Saida.find(c.trechoTabela), std::string::npos) << t.Saida;
   }
+}
+
+// A service's run: no option but --config, the PFX and its password handed as systemd credentials
+// ($CREDENTIALS_DIRECTORY/quorel.pfx, quorel.senha), nothing secret on the line or in the file; the same
+// file holding a password refused while any user of the machine can read it.
+TEST_F(QuorelStatus, ConfigFileAndSystemdCredentialsRunACheckWithNothingSecretOnTheLine) {
+  Simular();
+  const fs::path credenciais = FPasta / "credenciais";
+  fs::create_directories(credenciais);
+  fs::copy_file(TSimuladorSefaz::PastaPki() + "/client-aes.pfx", credenciais / "quorel.pfx");
+  std::ofstream(credenciais / "quorel.senha") << "senha123\n";
+  const fs::path conf = FPasta / "monitor.conf";
+  std::ofstream(conf) << "; monitor\nuf = SP\nfamilias = NFe\njson = sim\ntempo-limite = 5000\n"
+                      << "servicos = " << (FPasta / "servicos.ini").string() << "\n"
+                      << "logs = " << (FPasta / "Logs").string() << "\n"
+                      << "sonda = 127.0.0.1:" << FSim->Porta() << "\n";
+  fs::permissions(conf, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  ::setenv("CREDENTIALS_DIRECTORY", credenciais.c_str(), 1);
+  const TSaida s = Rodar({"--config", conf.string()}, false);
+  ASSERT_EQ(s.Codigo, 0) << s.Erros;
+  const json j = json::parse(s.Saida);
+  EXPECT_EQ(Linha(j, "NFe")["desfecho"], "sucesso");
+  EXPECT_EQ(Linha(j, "CTe")["desfecho"], "nao-selecionada");
+
+  // The line wins over the file.
+  const TSaida cte = Rodar({"--config", conf.string(), "--familias", "CTe"}, false);
+  ASSERT_EQ(cte.Codigo, 0) << cte.Erros;
+  EXPECT_EQ(Linha(json::parse(cte.Saida), "CTe")["desfecho"], "sucesso");
+
+  std::ofstream(conf, std::ios::app) << "senha = senha123\n";
+  teste::EsperarRecusa(Rodar({"--config", conf.string()}, false),
+                       "senha num arquivo que qualquer usuário da máquina pode ler");
+  fs::remove(credenciais / "quorel.senha");
+  fs::permissions(conf, fs::perms::owner_read | fs::perms::owner_write);
+  const TSaida dono = Rodar({"--config", conf.string()}, false);
+  ::unsetenv("CREDENTIALS_DIRECTORY");
+  EXPECT_EQ(dono.Codigo, 0) << "the file's own password, the file only its owner's: " << dono.Erros;
+}
+
+// The machine contract of --json: its format's version, and every time of ours in ISO 8601 with the
+// UTC offset, the moment of each check and of each line of a watch included.
+TEST_F(QuorelStatus, JsonCarriesItsFormatAndEveryTimeWithItsOffset) {
+  Simular();
+  const std::regex iso("\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}([+-]\\d{2}:\\d{2}|Z)");
+  const TSaida s = Rodar({"--uf", "SP", "--familias", "NFe", "--json"});
+  ASSERT_EQ(s.Codigo, 0) << s.Erros;
+  const json j = json::parse(s.Saida);
+  EXPECT_EQ(j["formato"], 1);
+  for (const char* campo : {"momento", "dataAtual", "dataCertificado"})
+    EXPECT_TRUE(std::regex_match(j[campo].get<std::string>(), iso)) << campo << ": " << j[campo];
+  EXPECT_TRUE(std::regex_match(Linha(j, "NFe")["servidor"]["validade"].get<std::string>(), iso));
+  EXPECT_FALSE(j.dump().find("\"cor\"") != std::string::npos ||
+               j.dump().find("\"icone\"") != std::string::npos);
+
+  const TSaida v = Rodar({"--todas-ufs", "--familias", "MDFe", "--json", "--rodadas", "2"});
+  ASSERT_EQ(v.Codigo, 0) << v.Erros;
+  std::istringstream linhas(v.Saida);
+  std::vector<std::string> momentos;
+  for (std::string linha; std::getline(linhas, linha);) {
+    const json r = json::parse(linha);
+    EXPECT_EQ(r["formato"], 1);
+    EXPECT_EQ(r["rodada"], momentos.size() + 1);
+    momentos.push_back(r["momento"]);
+    EXPECT_TRUE(std::regex_match(momentos.back(), iso)) << momentos.back();
+    EXPECT_TRUE(std::regex_match(r["certificado"]["vencimento"].get<std::string>(), iso));
+  }
+  ASSERT_EQ(momentos.size(), 2u) << v.Saida;
+  EXPECT_LT(momentos[0], momentos[1]) << "each line its own round's time";
+}
+
+// Colours only on a terminal, and not even there when the user's environment asks for none (NO_COLOR
+// set, TERM=dumb); --cores sim still gives them. The program runs under script(1), on a pseudo-terminal.
+TEST_F(QuorelStatus, ColoursOnATerminalUnlessNoColorOrADumbTerminal) {
+  Simular();
+  std::string linha = QUOREL_BINARY_DIR "/bin/quorel-status";
+  for (const std::string& a : Base()) linha += " '" + a + "'";
+  linha += " --uf SP --familias NFe";
+  struct TCaso {
+    const char* nome;
+    std::vector<std::string> ambiente;
+    const char* extra;
+    bool cores;
+  };
+  const TCaso casos[] = {
+      {"terminal", {"TERM=xterm"}, "", true},
+      {"NO_COLOR", {"TERM=xterm", "NO_COLOR=1"}, "", false},
+      {"NO_COLOR vazio não conta", {"TERM=xterm", "NO_COLOR="}, "", true},
+      {"TERM=dumb", {"TERM=dumb"}, "", false},
+      {"--cores sim vence NO_COLOR", {"TERM=xterm", "NO_COLOR=1"}, " --cores sim", true},
+  };
+  for (const TCaso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    std::vector<std::string> ambiente = {"PATH=/usr/bin:/bin", "HOME=" + FPasta.string(),
+                                         "XDG_DATA_HOME=" + (FPasta / "dados").string(),
+                                         "QUOREL_TESTE_SENHA=senha123", "QUOREL_PKCS11_MODULE="};
+    ambiente.insert(ambiente.end(), c.ambiente.begin(), c.ambiente.end());
+    // The spawner appends to a file: each case its own.
+    const fs::path saida = FPasta / ("tty-" + std::to_string(&c - casos));
+    const fs::path erros = saida.string() + "-erros";
+    TProcesso p({.Argv = {"/usr/bin/script", "-qec", linha + c.extra, "/dev/null"},
+                 .Ambiente = ambiente,
+                 .Saida = TDestinoSaida::dsArquivo,
+                 .Erros = TDestinoSaida::dsArquivo,
+                 .ArquivoSaida = saida.string(),
+                 .ArquivoErros = erros.string()});
+    ASSERT_EQ(p.Esperar(std::chrono::minutes(2)), 0) << teste::LerArquivo(erros);
+    const std::string tela = teste::LerArquivo(saida);
+    ASSERT_NE(tela.find("NFe: Serviço em Operação"), std::string::npos) << tela;
+    EXPECT_EQ(tela.find("\033[") != std::string::npos, c.cores) << tela;
+  }
+}
+
+// A watch notices a PFX replaced on disk (here by an expired one, as an unattended renewal gone wrong
+// would leave it) and loads it before its next round, saying so once on stderr.
+TEST_F(QuorelStatus, APfxReplacedDuringAWatchIsLoadedAgainBeforeTheNextRound) {
+  Simular();
+  const fs::path pfx = FPasta / "empresa.pfx";
+  fs::copy_file(TSimuladorSefaz::PastaPki() + "/client-aes.pfx", pfx);
+  std::vector<std::string> argv = {QUOREL_BINARY_DIR "/bin/quorel-status"};
+  for (const std::string& a : Base()) argv.push_back(a);
+  argv[2] = pfx.string();  // after "--pfx"
+  for (const char* a : {"--todas-ufs", "--familias", "MDFe", "--json", "--sem-historico", "--rodadas", "5"})
+    argv.emplace_back(a);
+  TProcesso p({.Argv = argv,
+               .Saida = TDestinoSaida::dsCapturada,
+               .Erros = TDestinoSaida::dsArquivo,
+               .ArquivoErros = (FPasta / "erros").string(),
+               .LimiteCaptura = std::size_t{1} << 20});
+  const std::optional<std::string> primeira = p.LerLinha(std::chrono::minutes(2));
+  ASSERT_TRUE(primeira) << teste::LerArquivo(FPasta / "erros");
+  EXPECT_FALSE(json::parse(*primeira)["certificado"]["vencido"]);
+  fs::copy_file(TSimuladorSefaz::PastaPki() + "/expired.pfx", FPasta / "novo.pfx");
+  fs::rename(FPasta / "novo.pfx", pfx);
+
+  std::vector<bool> vencidos;
+  while (const std::optional<std::string> l = p.LerLinha(std::chrono::minutes(1)))
+    vencidos.push_back(json::parse(*l)["certificado"]["vencido"]);
+  ASSERT_EQ(p.Esperar(std::chrono::minutes(1)), 1) << teste::LerArquivo(FPasta / "erros");
+  ASSERT_EQ(vencidos.size(), 4u);
+  EXPECT_TRUE(vencidos.back()) << "the replaced certificate was never loaded";
+  for (std::size_t i = 1; i < vencidos.size(); ++i) EXPECT_TRUE(!vencidos[i - 1] || vencidos[i]);
+  const std::string erros = teste::LerArquivo(FPasta / "erros");
+  const std::string aviso =
+      "quorel-status: certificado trocado em " + pfx.string() + ": recarregado (série 0E0E0E01)\n";
+  EXPECT_NE(erros.find(aviso), std::string::npos) << erros;
+  EXPECT_EQ(erros.find(aviso), erros.rfind(aviso)) << "said more than once: " << erros;
 }
 
 }  // namespace
