@@ -46,7 +46,8 @@ void DeclararOpcoesPrograma(CLI::App& app, TOpcoesPrograma& p) {
   app.add_option("--ambiente,-a", p.Ambiente, "producao ou homologacao (padrão producao)")
       ->type_name("AMBIENTE");
   app.add_option("--familias,-f", p.Familias, AjudaFamilias())->type_name("LISTA");
-  app.add_flag("--todas-familias", p.TodasFamilias, "todas as famílias: " + NomesDasFamilias(false, ",", ","));
+  app.add_flag("--todas-familias", p.TodasFamilias,
+               "todas as famílias: " + NomesDasFamilias(false, ",", ","));
   DeclararCertificado(app, o);
   DeclararRede(app, o);
   DeclararArquivoServicos(app, o.IniServicos);

@@ -9,12 +9,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/ComandoStatus.h"
 #include "cli/Demonstracao.h"
+#include "cli/LinhaDeComando.h"
 #include "cli/OpcoesLinha.h"
 #include "cli/Panorama.h"
 #include "cli/SaidaVerificacao.h"
@@ -52,7 +55,8 @@ cli::TOpcoesLinha Opcoes(std::vector<std::string> args) {
   args.insert(args.begin(), "quorel-status");
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
-  return cli::LerOpcoes(static_cast<int>(argv.size()), argv.data());
+  const std::unique_ptr<cli::TComando> c = cli::LerComando(static_cast<int>(argv.size()), argv.data());
+  return dynamic_cast<const cli::TComandoStatus&>(*c).Opcoes();
 }
 
 class FamiliasCamadas : public ::testing::Test {
@@ -104,8 +108,8 @@ TEST_F(FamiliasCamadas, CadaLinhaDaTabelaChegaATodasAsCamadas) {
   const cli::TOpcoesLinha linha = Opcoes({"--todas-familias", "--uf", "SP"});
   EXPECT_EQ(linha.Familias, todas);
   const std::vector<std::string> colunas = ColunasDaMatriz(cli::MatrizPanorama(rodada, linha, false));
-  const json jsonPanorama = cli::JsonPanorama(rodada, linha);
-  const json jsonCadeia = cli::JsonVerificacao(relatorio, TdoxTipoAmbiente::taProducao);
+  const json jsonPanorama = cli::JsonPanorama(rodada, linha, TDataHora::Agora());
+  const json jsonCadeia = cli::JsonVerificacao(relatorio, TdoxTipoAmbiente::taProducao, TDataHora::Agora());
   const std::string ajuda = cli::AjudaFamilias();
 
   // The history: the chain's rows through SQL and back; the metrics of the panorama's.

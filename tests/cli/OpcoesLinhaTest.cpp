@@ -4,8 +4,10 @@
 
 #include <vector>
 
+#include "cli/ComandoServicos.h"
 #include "cli/ComandoStatus.h"
 #include "cli/Demonstracao.h"
+#include "cli/HistoricoDaLinha.h"
 #include "cli/LinhaDeComando.h"
 
 namespace quorel::cli {
@@ -41,31 +43,35 @@ TEST(OpcoesLinha, DefaultFamiliesAllFamiliesAndTheHistory) {
     const char* nome;
     std::vector<const char*> args;
     TConjuntoFamilias familias;
-    bool servicos;  // the set is the servicos command's
+  };
+  // The families the command read from the line will ask or report on.
+  const auto FamiliasLidas = [](std::vector<const char*> args) {
+    args.insert(args.begin(), "quorel-status");
+    const std::unique_ptr<TComando> c = LerComando(static_cast<int>(args.size()), args.data());
+    if (const auto* h = dynamic_cast<const TComandoHistorico*>(c.get())) return h->Opcoes().Familias;
+    if (const auto* s = dynamic_cast<const TComandoServicos*>(c.get())) return s->Opcoes().Servicos.Familias;
+    return dynamic_cast<const TComandoStatus&>(*c).Opcoes().Familias;
   };
   const Caso casos[] = {
-      {"padrão", {}, padrao, false},
-      {"todas", {"--todas-familias"}, TConjuntoFamilias::Todas(), false},
+      {"padrão", {}, padrao},
+      {"todas", {"--todas-familias"}, TConjuntoFamilias::Todas()},
       {"novas pelo nome",
        {"--familias", "nfcom,NF3e,BPe,dce"},
        TConjuntoFamilias::Nenhuma()
            .Incluir(TFamiliaStatus::fsNFCom)
            .Incluir(TFamiliaStatus::fsNF3e)
            .Incluir(TFamiliaStatus::fsBPe)
-           .Incluir(TFamiliaStatus::fsDCe),
-       false},
-      {"histórico sem --familias", {"historico"}, TConjuntoFamilias::Todas(), false},
+           .Incluir(TFamiliaStatus::fsDCe)},
+      {"histórico sem --familias", {"historico"}, TConjuntoFamilias::Todas()},
       {"histórico com --familias",
        {"historico", "--familias", "BPe"},
-       TConjuntoFamilias::Nenhuma().Incluir(TFamiliaStatus::fsBPe),
-       false},
-      {"servicos", {"servicos"}, padrao, true},
-      {"servicos de todas", {"servicos", "--todas-familias"}, TConjuntoFamilias::Todas(), true},
+       TConjuntoFamilias::Nenhuma().Incluir(TFamiliaStatus::fsBPe)},
+      {"servicos", {"servicos"}, padrao},
+      {"servicos de todas", {"servicos", "--todas-familias"}, TConjuntoFamilias::Todas()},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
-    const TOpcoesLinha o = Ler(c.args);
-    EXPECT_EQ(c.servicos ? o.Servicos.Familias : o.Familias, c.familias);
+    EXPECT_EQ(FamiliasLidas(c.args), c.familias);
   }
   // What --help says of them, from the family table.
   const std::string ajuda = AjudaFamilias();
