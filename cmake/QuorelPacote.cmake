@@ -27,7 +27,7 @@ set(versao_exata "(= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_STATUS_PACKAGE_NAME quorel-status)
 set(CPACK_DEBIAN_STATUS_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_STATUS_PACKAGE_DEPENDS "libp11-3")
-set(CPACK_DEBIAN_STATUS_PACKAGE_RECOMMENDS "bash-completion, p11-kit-modules, librsvg2-2")
+set(CPACK_DEBIAN_STATUS_PACKAGE_RECOMMENDS "bash-completion, p11-kit-modules, librsvg2-2, tzdata")
 set(CPACK_DEBIAN_STATUS_PACKAGE_SUGGESTS "quorel-demo")
 set(CPACK_DEBIAN_STATUS_PACKAGE_CONTROL_EXTRA
     ${PROJECT_SOURCE_DIR}/packaging/deb/postinst ${PROJECT_SOURCE_DIR}/packaging/deb/conffiles)
