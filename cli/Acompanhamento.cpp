@@ -17,7 +17,8 @@ TAcompanhamento::TAcompanhamento(const TOpcoesLinha& o, std::ostream& avisos,
     : FAvisos(avisos),
       FGravador(GravadorDaLinha(o, avisos)),
       FArquivoMetricas(o.MetricasArquivo),
-      FMaxFila(OpcoesAoMudar.MaxFila) {
+      FMaxFila(OpcoesAoMudar.MaxFila),
+      FManterLogs(o.ManterLogs) {
   if (!o.AoMudar.empty()) {
     FAlertas.emplace();
     FFila = std::make_unique<TFilaAoMudar>(
@@ -49,6 +50,12 @@ void TAcompanhamento::Avisar(bool& avisado, const std::string& m) {
 
 void TAcompanhamento::AvisarLogs(const std::vector<std::string>& Avisos) {
   if (!Avisos.empty()) Avisar(FAvisouLogs, kAvisoLogNaoGravado + Avisos.front());
+}
+
+void TAcompanhamento::ManterLogs(const std::filesystem::path& PastaLogs) {
+  const historico::TResultadoRetencaoLogs r =
+      historico::AplicarRetencaoLogs(PastaLogs, TDataHora::Agora(), {.ManterDias = FManterLogs});
+  if (!r.Avisos.empty()) Avisar(FAvisouRetencao, r.Avisos.front());
 }
 
 void TAcompanhamento::Registrar(const std::vector<historico::TRegistroHistorico>& Registros,
