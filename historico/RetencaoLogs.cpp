@@ -205,56 +205,71 @@ std::size_t EmpacotarDia(const fs::path& pasta, const std::string& dia, const st
   return prontos.size();
 }
 
+// One folder's files: archives past the days deleted, whole old days packed, within the bound.
+void ManterPasta(const fs::path& pasta, TDataHora hoje, const TOpcoesRetencaoLogs& opcoes,
+                 TResultadoRetencaoLogs& r) {
+  const TDataHora ultimoEmpacotado = hoje - std::chrono::days{2};
+  std::error_code ec;
+  std::map<std::string, std::vector<std::string>> porDia;
+  std::vector<fs::path> vencidos;
+  for (const fs::directory_entry& a : fs::directory_iterator(pasta, ec)) {
+    const std::string n = a.path().filename().string();
+    if (!a.is_regular_file(ec) || a.is_symlink(ec)) continue;
+    const bool log = NomeDeLog(n);
+    if (!log && !NomeDeArquivoDoDia(n)) continue;
+    const std::optional<TDataHora> dia = DiaDoNome(n);
+    if (!dia) continue;
+    if (log && *dia <= ultimoEmpacotado)
+      porDia[n.substr(0, 8)].push_back(n);
+    else if (!log && opcoes.ManterDias > 0 && *dia < hoje - std::chrono::days{opcoes.ManterDias})
+      vencidos.push_back(a.path());
+  }
+  if (ec) r.Avisos.push_back("Logs: " + pasta.string() + ": " + ec.message());
+  for (const fs::path& v : vencidos) {
+    if (::unlink(v.c_str()) == 0)
+      ++r.Apagados;
+    else
+      r.Avisos.push_back("Logs: " + v.string() + ": " + std::generic_category().message(errno));
+  }
+  for (auto& [dia, nomes] : porDia) {
+    const std::size_t resta = opcoes.MaxArquivos - std::min(opcoes.MaxArquivos, r.Empacotados);
+    if (resta == 0) {
+      r.Pendente = true;
+      return;
+    }
+    if (nomes.size() > resta) {
+      std::ranges::sort(nomes);
+      nomes.resize(resta);
+      r.Pendente = true;
+    }
+    try {
+      r.Empacotados += EmpacotarDia(pasta, dia, nomes, r.Avisos);
+    } catch (const std::exception& e) {
+      r.Avisos.push_back("Logs: " + (pasta / (dia + ".zip")).string() + ": " + e.what());
+    }
+  }
+}
+
+// A folder of its own, never one reached through a link.
+bool PastaPropria(const fs::directory_entry& e) {
+  std::error_code ec;
+  return e.is_directory(ec) && !e.is_symlink(ec);
+}
+
 }  // namespace
 
 TResultadoRetencaoLogs AplicarRetencaoLogs(const fs::path& pastaLogs, TDataHora agora,
                                            const TOpcoesRetencaoLogs& opcoes) {
   TResultadoRetencaoLogs r;
-  const TDataHora hoje = agora.Data();
-  const TDataHora ultimoEmpacotado = hoje - std::chrono::days{2};
   std::error_code ec;
   fs::directory_iterator familias(pastaLogs, ec);
   if (ec) return r;  // no Logs yet: nothing to keep
   for (const fs::directory_entry& f : familias) {
-    if (!f.is_directory(ec) || f.is_symlink(ec)) continue;
-    std::map<std::string, std::vector<std::string>> porDia;
-    std::vector<fs::path> vencidos;
-    for (const fs::directory_entry& a : fs::directory_iterator(f.path(), ec)) {
-      const std::string n = a.path().filename().string();
-      if (!a.is_regular_file(ec) || a.is_symlink(ec)) continue;
-      const bool log = NomeDeLog(n);
-      if (!log && !NomeDeArquivoDoDia(n)) continue;
-      const std::optional<TDataHora> dia = DiaDoNome(n);
-      if (!dia) continue;
-      if (log && *dia <= ultimoEmpacotado)
-        porDia[n.substr(0, 8)].push_back(n);
-      else if (!log && opcoes.ManterDias > 0 && *dia < hoje - std::chrono::days{opcoes.ManterDias})
-        vencidos.push_back(a.path());
-    }
-    if (ec) r.Avisos.push_back("Logs: " + f.path().string() + ": " + ec.message());
-    for (const fs::path& v : vencidos) {
-      if (::unlink(v.c_str()) == 0)
-        ++r.Apagados;
-      else
-        r.Avisos.push_back("Logs: " + v.string() + ": " + std::generic_category().message(errno));
-    }
-    for (auto& [dia, nomes] : porDia) {
-      const std::size_t resta = opcoes.MaxArquivos - std::min(opcoes.MaxArquivos, r.Empacotados);
-      if (resta == 0) {
-        r.Pendente = true;
-        break;
-      }
-      if (nomes.size() > resta) {
-        std::ranges::sort(nomes);
-        nomes.resize(resta);
-        r.Pendente = true;
-      }
-      try {
-        r.Empacotados += EmpacotarDia(f.path(), dia, nomes, r.Avisos);
-      } catch (const std::exception& e) {
-        r.Avisos.push_back("Logs: " + (f.path() / (dia + ".zip")).string() + ": " + e.what());
-      }
-    }
+    if (!PastaPropria(f)) continue;
+    ManterPasta(f.path(), agora.Data(), opcoes, r);
+    // The panorama writes each UF's calls in a folder of its own under the family's.
+    for (const fs::directory_entry& uf : fs::directory_iterator(f.path(), ec))
+      if (PastaPropria(uf)) ManterPasta(uf.path(), agora.Data(), opcoes, r);
   }
   return r;
 }

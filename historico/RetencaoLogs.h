@@ -3,8 +3,9 @@
 // day's request and reply files are packed into one archive per folder and day ("20261211.zip", which
 // every desktop opens) once all of them are more than a day old, and archives older than the days to
 // keep are deleted. Only this system's own file names are touched, in the family folders right under
-// Logs; a symbolic link is never followed, nor anything else removed. Each call does bounded work, so a
-// first pass over a year of loose files is spread over several rounds.
+// Logs and the UF folders inside them (the panorama's); a symbolic link is never followed, nor anything else
+// removed. Each call does bounded work, so a first pass over a year of loose files is spread over several
+// rounds.
 
 #include <cstddef>
 #include <filesystem>

@@ -43,7 +43,7 @@ TEST(RetencaoLogs, PacksOldDaysDeletesOldArchivesAndTouchesNothingElse) {
   teste::TPastaTemporaria t;
   const fs::path logs = t.Caminho() / "Logs";
   const fs::path nfe = logs / "NFe", cte = logs / "CTe", fora = t.Caminho() / "fora";
-  for (const fs::path& p : {nfe, cte, fora}) fs::create_directories(p);
+  for (const fs::path& p : {nfe / "SP", cte, fora}) fs::create_directories(p);
   GravarArquivo(fora / "20260101000000-sta.xml", "alheio");
   fs::create_directory_symlink(fora, logs / "Ligada");
 
@@ -66,7 +66,9 @@ TEST(RetencaoLogs, PacksOldDaysDeletesOldArchivesAndTouchesNothingElse) {
       {"NFe/20260901.zip", dtApagado},          // 103 days old
       {"NFe/20260915.zip", dtSolto},            // 89 days old
       {"NFe/20260901-relatorio.zip", dtSolto},
-      {"CTe/20261201000000-sta.xml", dtSolto},  // its day's archive path is a folder
+      {"CTe/20261201000000-sta.xml", dtSolto},          // its day's archive path is a folder
+      {"NFe/SP/20261210101010-sta.xml", dtEmpacotado},  // the panorama's UF folder
+      {"NFe/SP/20261213101010-sta.xml", dtSolto},
   };
   for (const Caso& c : casos) GravarArquivo(logs / c.arquivo, c.arquivo);
   fs::create_directory(cte / "20261201.zip");
@@ -75,7 +77,7 @@ TEST(RetencaoLogs, PacksOldDaysDeletesOldArchivesAndTouchesNothingElse) {
   const TResultadoRetencaoLogs r = AplicarRetencaoLogs(logs, kAgora);
 
   for (const Caso& c : casos) EXPECT_EQ(fs::exists(logs / c.arquivo), c.destino == dtSolto) << c.arquivo;
-  EXPECT_EQ(r.Empacotados, 4u);
+  EXPECT_EQ(r.Empacotados, 5u);
   EXPECT_EQ(r.Apagados, 1u);
   EXPECT_FALSE(r.Pendente);
   ASSERT_EQ(r.Avisos.size(), 1u);
@@ -84,6 +86,8 @@ TEST(RetencaoLogs, PacksOldDaysDeletesOldArchivesAndTouchesNothingElse) {
             "20261211080000-ped-sta.xml=NFe/20261211080000-ped-sta.xml\n"
             "20261211080000-sta.xml=NFe/20261211080000-sta.xml\n"
             "20261211080000_2-sta-soap.txt=NFe/20261211080000_2-sta-soap.txt\n");
+  EXPECT_EQ(ConteudoDoZip(nfe / "SP" / "20261210.zip"),
+            "20261210101010-sta.xml=NFe/SP/20261210101010-sta.xml\n");
   EXPECT_EQ(ConteudoDoZip(nfe / "20260101.zip"),
             "20260101120000-127.0.0.1-wsdl.xml=NFe/20260101120000-127.0.0.1-wsdl.xml\n");
   struct stat st {};
