@@ -17,8 +17,7 @@ TAcompanhamento::TAcompanhamento(const TOpcoesLinha& o, std::ostream& avisos,
     : FAvisos(avisos),
       FGravador(GravadorDaLinha(o, avisos)),
       FArquivoMetricas(o.MetricasArquivo),
-      FMaxFila(OpcoesAoMudar.MaxFila),
-      FManterLogs(o.ManterLogs) {
+      FMaxFila(OpcoesAoMudar.MaxFila) {
   if (!o.AoMudar.empty()) {
     FAlertas.emplace();
     FFila = std::make_unique<TFilaAoMudar>(
@@ -50,12 +49,6 @@ void TAcompanhamento::Avisar(bool& avisado, const std::string& m) {
 
 void TAcompanhamento::AvisarLogs(const std::vector<std::string>& Avisos) {
   if (!Avisos.empty()) Avisar(FAvisouLogs, kAvisoLogNaoGravado + Avisos.front());
-}
-
-void TAcompanhamento::ManterLogs(const std::filesystem::path& PastaLogs) {
-  const historico::TResultadoRetencaoLogs r =
-      historico::AplicarRetencaoLogs(PastaLogs, TDataHora::Agora(), {.ManterDias = FManterLogs});
-  if (!r.Avisos.empty()) Avisar(FAvisouRetencao, r.Avisos.front());
 }
 
 void TAcompanhamento::Registrar(const std::vector<historico::TRegistroHistorico>& Registros,

@@ -5,7 +5,6 @@
 // copied to stderr; SIGINT/SIGTERM stops them). None of it changes the run's output or exit code: a
 // problem is told once on stderr.
 
-#include <filesystem>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
@@ -16,7 +15,6 @@
 #include "cli/FilaAoMudar.h"
 #include "cli/OpcoesLinha.h"
 #include "cli/ParadaPorSinal.h"
-#include "historico/RetencaoLogs.h"
 #include "historico/TAlertas.h"
 #include "historico/TGravadorHistorico.h"
 #include "historico/TMetricas.h"
@@ -39,9 +37,6 @@ class TAcompanhamento {
                  std::optional<int> DiasParaVencer);
   // Why some of a run's logs could not be kept (the run's results stand); told once per process.
   void AvisarLogs(const std::vector<std::string>& Avisos);
-  // Packs the Logs folder's old days and deletes archives past --manter-logs (bounded work per call);
-  // what could not be done is told once per process.
-  void ManterLogs(const std::filesystem::path& PastaLogs);
 
  private:
   void Avisar(bool& avisado, const std::string& m);
@@ -56,13 +51,11 @@ class TAcompanhamento {
   std::optional<historico::TAlertas> FAlertas;
   std::string FArquivoMetricas;
   std::size_t FMaxFila = 0;
-  unsigned FManterLogs = historico::kDiasManterLogs;
   bool FAvisouArquivo = false;
   bool FAvisouComando = false;
   bool FAvisouFila = false;
   bool FAvisouSaida = false;
   bool FAvisouLogs = false;
-  bool FAvisouRetencao = false;
   // Last, so they go first: no command left running, no signal action left pointing here.
   std::unique_ptr<TFilaAoMudar> FFila;
   std::optional<TAoSinal> FParada;

@@ -52,7 +52,6 @@ void DeclararOpcoesPrograma(CLI::App& app, TOpcoesPrograma& p) {
   DeclararRede(app, o);
   DeclararArquivoServicos(app, o.IniServicos);
   DeclararLogs(app, o.PastaLogs);
-  DeclararRetencaoLogs(app, o.ManterLogs);
   app.add_option("--sonda", o.Sonda, "host[:porta] da sonda de internet (padrão QUOREL_PROBE_HOST)")
       ->type_name("HOST[:PORTA]");
   DeclararJson(app, o.Json);
@@ -186,7 +185,6 @@ int ExecutarUmaUF(const TOpcoesLinha& o, std::ostream& saida) {
   const std::string serie = SerieCarregada(componentes);
   const TResultadoEtapa& cert = r.Linha(TEtapaVerificacao::evCertificado);
   acompanhamento.AvisarLogs(r.AvisosLog());
-  acompanhamento.ManterLogs(preparo.PastaLogs);
   acompanhamento.Registrar(historico::RegistrosDaVerificacao(r, o.Ambiente, serie, historico::AgoraUtcMs(),
                                                              historico::TOrigemVerificacao::ovLinha),
                            serie,

@@ -95,13 +95,6 @@ void DeclararLogs(CLI::App& app, std::string& pasta, std::string_view ajuda) {
       ->type_name("PASTA");
 }
 
-void DeclararRetencaoLogs(CLI::App& app, unsigned& dias) {
-  app.add_option("--manter-logs", dias,
-                 "dias que os Logs compactados (um .zip por pasta e dia, depois de um dia) são mantidos; 0 "
-                 "mantém tudo (padrão 90)")
-      ->type_name("DIAS");
-}
-
 void DeclararArquivoHistorico(CLI::App& app, std::string& arquivo) {
   app.add_option("--historico", arquivo,
                  "arquivo do histórico (padrão $XDG_DATA_HOME/quorel/historico.sqlite)")

@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "historico/RetencaoLogs.h"
 #include "verificacao/TPanorama.h"
 #include "verificacao/TResultadoEtapa.h"
 #include "xml/Codigos.h"
@@ -55,7 +54,6 @@ struct TOpcoesRede {
 struct TOpcoesConsulta : TOpcoesCertificado, TOpcoesRede {
   std::string IniServicos;
   std::string PastaLogs;
-  unsigned ManterLogs = historico::kDiasManterLogs;  // days the packed Logs are kept; 0: forever
   TdoxTipoAmbiente Ambiente = TdoxTipoAmbiente::taProducao;
 };
 
@@ -95,8 +93,6 @@ void DeclararRede(CLI::App& app, TOpcoesRede& o, std::string_view ajudaTempoLimi
                   std::string_view ajudaVerificarServidor = {});
 void DeclararArquivoServicos(CLI::App& app, std::string& arquivo, std::string_view ajuda = {});
 void DeclararLogs(CLI::App& app, std::string& pasta, std::string_view ajuda = {});
-// --manter-logs: days the packed Logs are kept.
-void DeclararRetencaoLogs(CLI::App& app, unsigned& dias);
 void DeclararArquivoHistorico(CLI::App& app, std::string& arquivo);
 void DeclararJson(CLI::App& app, bool& json);
 

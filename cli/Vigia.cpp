@@ -93,7 +93,6 @@ int ExecutarPanorama(const TOpcoesLinha& o, std::ostream& saida) {
     const auto fim = TRelogioVigia::now();
     // A signal ended the round: what it decided is kept, nothing half-done is printed.
     acompanhamento.AvisarLogs(r.AvisosLog());
-    acompanhamento.ManterLogs(preparo.PastaLogs);
     acompanhamento.Registrar(
         historico::RegistrosDoPanorama(r, o.Ambiente, historico::AgoraUtcMs(),
                                        historico::TOrigemVerificacao::ovPanorama),

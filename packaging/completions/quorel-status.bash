@@ -73,7 +73,7 @@ _quorel_status() {
 
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W '--uf --todas-ufs --ambiente --familias --todas-familias --serie --pfx --senha-arquivo --senha-env
-      --tempo-limite --verificar-servidor --proxy --proxy-usuario --servicos --logs --manter-logs --sonda --json --cores
+      --tempo-limite --verificar-servidor --proxy --proxy-usuario --servicos --logs --sonda --json --cores
       --concorrencia --intervalo --rodadas --historico --sem-historico --ao-mudar --metricas --metricas-arquivo
       --demo --config --version --help' -- "$cur"))
   else

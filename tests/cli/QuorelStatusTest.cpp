@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -424,42 +423,6 @@ TEST_F(QuorelStatus, ALogThatCannotBeKeptNeverTurnsAnAnswerIntoAFailure) {
   const json p = json::parse(panorama->Saida());
   EXPECT_EQ(p["ufs"]["SP"]["NFe"]["estado"], "em-operacao");
   EXPECT_FALSE(p["avisos"].empty());
-}
-
-// Every run keeps the Logs folder bounded: a day's files packed once all are a day old, archives past
-// --manter-logs deleted (0 keeps them), today's files left as they are.
-TEST_F(QuorelStatus, EachRunPacksOldLogsAndDeletesArchivesPastTheDaysToKeep) {
-  Simular();
-  const auto dia = [](int diasAtras) {
-    const std::time_t t = std::time(nullptr) - static_cast<std::time_t>(diasAtras) * 86400;
-    std::tm local{};
-    localtime_r(&t, &local);
-    char b[16];
-    std::strftime(b, sizeof b, "%Y%m%d", &local);
-    return std::string(b);
-  };
-  const fs::path nfe = FPasta / "Logs" / "NFe";
-  fs::create_directories(nfe);
-  const std::string antigo = dia(3) + "120000-sta.xml";
-  std::ofstream(nfe / antigo) << "<retConsStatServ/>";
-  std::ofstream(nfe / (dia(100) + ".zip")) << "arquivo de 100 dias";
-  std::ofstream(nfe / (dia(200) + ".zip")) << "arquivo de 200 dias";
-
-  TSaida s = Rodar({"--uf", "SP", "--sem-historico", "--manter-logs", "150"});
-  EXPECT_EQ(s.Codigo, 0) << s.Erros;
-  EXPECT_FALSE(fs::exists(nfe / antigo));
-  EXPECT_TRUE(fs::exists(nfe / (dia(3) + ".zip")));
-  EXPECT_TRUE(fs::exists(nfe / (dia(100) + ".zip"))) << "within the 150 days asked";
-  EXPECT_FALSE(fs::exists(nfe / (dia(200) + ".zip")));
-  EXPECT_EQ(s.Erros, "");
-
-  s = Rodar({"--uf", "SP", "--sem-historico", "--manter-logs", "0"});
-  EXPECT_TRUE(fs::exists(nfe / (dia(100) + ".zip"))) << "0 keeps every archive";
-  s = Rodar({"--uf", "SP", "--sem-historico"});
-  EXPECT_FALSE(fs::exists(nfe / (dia(100) + ".zip"))) << "90 days by default";
-  bool hoje = false;
-  for (const auto& e : fs::directory_iterator(nfe)) hoje |= e.path().filename().string().starts_with(dia(0));
-  EXPECT_TRUE(hoje) << "today's files stay loose";
 }
 
 TEST_F(QuorelStatus, FaultMatrixEndsDefinedKeepsLogsAndPrintsNothingRaw) {
