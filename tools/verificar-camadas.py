@@ -25,6 +25,7 @@ ABAIXO = {
     "dfe": {"xml", "security", "status", "resources"},
     "verificacao": {"xml", "security", "status", "resources", "dfe"},
     "historico": {"xml", "security", "status", "resources", "dfe", "verificacao"},
+    "retencao": {"xml"},
     "app": {"xml", "security", "status", "resources", "dfe", "verificacao", "historico"},
     "cli": {"xml", "security", "status", "resources", "dfe", "verificacao", "historico"},
     "tools": {"xml", "security"},

@@ -1,4 +1,4 @@
-#include "historico/RetencaoLogs.h"
+#include "retencao/RetencaoLogs.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -22,7 +22,7 @@
 #include "xml/ArquivoLimitado.h"
 #include "xml/Descritor.h"
 
-namespace quorel::historico {
+namespace quorel::retencao {
 
 namespace {
 
@@ -274,4 +274,4 @@ TResultadoRetencaoLogs AplicarRetencaoLogs(const fs::path& pastaLogs, TDataHora 
   return r;
 }
 
-}  // namespace quorel::historico
+}  // namespace quorel::retencao

@@ -14,7 +14,7 @@
 
 #include "xml/DataHora.h"
 
-namespace quorel::historico {
+namespace quorel::retencao {
 
 inline constexpr unsigned kDiasManterLogs = 90;
 inline constexpr std::size_t kArquivosPorPasso = 2000;
@@ -36,4 +36,4 @@ struct TResultadoRetencaoLogs {
 TResultadoRetencaoLogs AplicarRetencaoLogs(const std::filesystem::path& pastaLogs, TDataHora agora,
                                            const TOpcoesRetencaoLogs& opcoes = {});
 
-}  // namespace quorel::historico
+}  // namespace quorel::retencao

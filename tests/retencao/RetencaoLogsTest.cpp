@@ -2,7 +2,7 @@
 // deleted and what is never touched (other names, links, a folder reached through a link), the
 // archives read back by Python's zipfile (an independent reader, as a desktop would open them), and a
 // first pass spread over several calls by the bound.
-#include "historico/RetencaoLogs.h"
+#include "retencao/RetencaoLogs.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,7 +16,7 @@
 #include "tests/support/PastaTemporaria.h"
 #include "xml/Processo.h"
 
-namespace quorel::historico {
+namespace quorel::retencao {
 namespace {
 
 namespace fs = std::filesystem;
@@ -134,4 +134,4 @@ TEST(RetencaoLogs, AFirstPassIsSpreadOverCallsAndAStoppedPassIsResumedWithoutDup
 }
 
 }  // namespace
-}  // namespace quorel::historico
+}  // namespace quorel::retencao
