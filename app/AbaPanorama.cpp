@@ -83,6 +83,9 @@ TAbaPanorama::TAbaPanorama(TContexto Contexto, QWidget* Pai) : QWidget(Pai), FCo
   FVista->verticalHeader()->setFont(cabecalhos);
   FVista->verticalHeader()->setFixedWidth(40);
   FVista->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 0px 1px; }"));
+  // After the style sheet, which gives the header a minimum section wider than 22 px: the 27 UFs must fit.
+  FVista->horizontalHeader()->setMinimumSectionSize(22);
+  for (int c = 0; c < FModelo->columnCount(); ++c) FVista->setColumnWidth(c, 22);
   FVista->setFixedHeight(FVista->horizontalHeader()->sizeHint().height() + FModelo->rowCount() * 24 +
                          2 * FVista->frameWidth());
   layout->addWidget(FVista);
