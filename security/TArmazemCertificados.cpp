@@ -131,9 +131,16 @@ std::vector<std::unique_ptr<TCertificadoCarregado>> TArmazemCertificados::Certif
     std::error_code ec;
     if (!fs::exists(FOpcoes.ModuloPKCS11, ec)) return r;
   }
-  std::shared_ptr<TModuloPKCS11> modulo = TModuloPKCS11::Obter(FOpcoes.ModuloPKCS11);
-  for (auto& c : modulo->ListarCertificados())
-    r.push_back(std::make_unique<TCertificadoToken>(modulo, std::move(c)));
+  try {
+    std::shared_ptr<TModuloPKCS11> modulo = TModuloPKCS11::Obter(FOpcoes.ModuloPKCS11);
+    for (auto& c : modulo->ListarCertificados())
+      r.push_back(std::make_unique<TCertificadoToken>(modulo, std::move(c)));
+  } catch (const EZeltDFeException&) {
+    // The default module present but unusable (p11-kit with no module configured, as on a fresh
+    // install) hides no token the user asked for: the A1 certificates are still listed.
+    if (FOpcoes.ModuloEscolhido) throw;
+    r.clear();
+  }
   return r;
 }
 

@@ -18,8 +18,8 @@ struct TOpcoesArmazem {
   std::string PastaPKCS12;
   // PKCS#11 module reaching the tokens; empty: no tokens.
   std::string ModuloPKCS11;
-  // The module was chosen (setting or QUOREL_PKCS11_MODULE): failing to load it is an error. The
-  // default module missing from the machine only means there are no tokens.
+  // The module was chosen (setting or QUOREL_PKCS11_MODULE): failing to load it or to list its
+  // readers is an error. The default module missing or unusable only means there are no tokens.
   bool ModuloEscolhido = false;
 
   // $XDG_DATA_HOME/quorel/certificados/ (default ~/.local/share/quorel/certificados/) and the module

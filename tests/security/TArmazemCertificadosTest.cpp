@@ -56,6 +56,17 @@ TEST_F(ArmazemPasta, ImportaGuardaPFXECrtEListaSemSenha) {
 
 // Another local user may plant a link where a fixed temporary name would be; the import writes
 // through a new file of its own and never through the link.
+// A module that cannot be loaded hides nothing when it is only the default one (a fresh install's
+// p11-kit proxy with no module configured); chosen by the user, it is an error.
+TEST_F(ArmazemPasta, ModuloPadraoInutilizavelNaoEscondeOsA1) {
+  const std::string pasta = FPasta.Arquivo("certificados");
+  TArmazemCertificados({pasta, "", false}).ImportarPFX(PKI("client-aes.pfx"), teste::kSenha);
+  const std::string naoModulo = FPasta.Arquivo("nao-e-modulo.so");
+  std::ofstream(naoModulo) << "isto não é uma biblioteca";
+  EXPECT_EQ(TArmazemCertificados({pasta, naoModulo, false}).Listar().size(), 1u);
+  EXPECT_THROW(TArmazemCertificados({pasta, naoModulo, true}).Listar(), EZeltDFeException);
+}
+
 TEST_F(ArmazemPasta, ImportacaoNaoSegueLinkPlantadoNoNomeTemporario) {
   const fs::path pasta = FPasta.Caminho() / "certificados";
   fs::create_directories(pasta);
